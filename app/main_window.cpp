@@ -1,0 +1,36 @@
+#include "app/main_window.h"
+
+#include "app/assets.h"
+#include "patch/handlers.h"
+
+namespace {
+// Top to bottom as they appear; the number in a button's name is its control id.
+const ButtonDescription kButtons[] = {
+    {"按钮3", 3, "安装汉化", 20, 229, 120, 30, true, HandleInstallClicked},
+    {"按钮1", 1, "卸载汉化", 20, 269, 120, 30, true, HandleUninstallClicked},
+    {"按钮2", 2, "访问汉化组论坛", 20, 312, 120, 30, true, HandleForumClicked},
+};
+
+const int kTabOrder[] = {1, 2, 3};
+}  // namespace
+
+const WindowDescription MainWindow = {
+    "窗口",
+    "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen",
+    500,
+    375,
+    /*visible=*/false,
+    /*enabled=*/true,
+    /*minimiseBox=*/false,
+    /*maximiseBox=*/false,
+    /*sizable=*/false,
+    /*escapeCloses=*/true,
+    BackgroundPicture,
+    BackgroundPictureEnd,
+    "DEFAULT_ICON",
+    kButtons,
+    sizeof kButtons / sizeof kButtons[0],
+    kTabOrder,
+    sizeof kTabOrder / sizeof kTabOrder[0],
+    HandleWindowCreated,
+};

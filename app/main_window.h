@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/platform.h"
+
+// The program's only window, as a description the platform layer builds it from.
+extern const WindowDescription MainWindow;

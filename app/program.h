@@ -1,0 +1,4 @@
+#pragma once
+
+// The program's entry routine, called once on the main thread by the process start-up.
+int ProgramMain();

@@ -1,0 +1,12 @@
+# GoogleTest from Debian's googletest source package, built with the project's compiler.
+set(GOOGLETEST_SOURCE /usr/src/googletest)
+if(NOT EXISTS "${GOOGLETEST_SOURCE}/CMakeLists.txt")
+  message(FATAL_ERROR "${GOOGLETEST_SOURCE} is missing: run scripts/bootstrap first")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+if(WIN32)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+endif()
+add_subdirectory(${GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)

@@ -1,0 +1,41 @@
+# The Windows program: the real platform layer, the resources and the executable.
+include(cmake/libjpeg.cmake)
+
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections>
+                    $<$<COMPILE_LANGUAGE:CXX>:-fdata-sections>)
+target_compile_options(program_logic PRIVATE -fno-exceptions -fno-rtti)
+
+file(GLOB CONTROL_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/control_skin*.cpp)
+add_library(platform_windows STATIC
+  $<TARGET_OBJECTS:platform_pure>
+  platform/runtime.cpp platform/message_loop.cpp platform/message_box.cpp platform/shell.cpp
+  platform/files.cpp platform/window.cpp platform/window_icons.cpp platform/picture.cpp
+  ${CONTROL_SKIN_SOURCES})
+target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(platform_windows PRIVATE -fno-exceptions -fno-rtti)
+target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN)
+target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 shell32)
+target_link_libraries(program_logic PUBLIC platform_windows)
+
+# The build refuses a picture or icon that is not of the expected form.
+set(ASSETS_CHECKED "${CMAKE_BINARY_DIR}/assets-checked.stamp")
+add_custom_command(OUTPUT "${ASSETS_CHECKED}"
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_assets.py
+          "${BACKGROUND_PICTURE}" "${PROGRAM_ICON}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${ASSETS_CHECKED}"
+  DEPENDS "${BACKGROUND_PICTURE}" "${PROGRAM_ICON}" ${PROJECT_SOURCE_DIR}/tools/check_assets.py
+  COMMENT "Checking the background picture and the program icon")
+add_custom_target(check_assets DEPENDS "${ASSETS_CHECKED}")
+
+add_executable(BrindlemoorPatch WIN32 platform/entry.cpp app/resources.rc)
+target_compile_options(BrindlemoorPatch PRIVATE -fno-exceptions -fno-rtti)
+target_link_libraries(BrindlemoorPatch PRIVATE program_logic)
+target_link_options(BrindlemoorPatch PRIVATE -static -static-libgcc -static-libstdc++
+                    -Wl,--gc-sections)
+set_source_files_properties(app/resources.rc PROPERTIES
+  OBJECT_DEPENDS "${PROGRAM_ICON};${PROJECT_SOURCE_DIR}/app/app.manifest")
+add_dependencies(BrindlemoorPatch check_assets)
+
+if(BUILD_TESTING)
+  include(cmake/windows_tests.cmake)
+endif()

@@ -1,0 +1,29 @@
+# Tests of the Windows build, run under Wine in one session (prefix, Xvfb display, wineserver)
+# that a fixture starts before them and stops after them.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(WINE_ARCH win64)
+else()
+  set(WINE_ARCH win32)
+endif()
+set(WINE_SESSION "${CMAKE_BINARY_DIR}/wine")
+add_test(NAME wine_session_start
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session start ${WINE_ARCH} ${WINE_SESSION})
+add_test(NAME wine_session_stop
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session stop ${WINE_ARCH} ${WINE_SESSION})
+set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# wine_test(NAME SOURCES...): a GoogleTest binary of the platform layer, run under Wine.
+function(wine_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE platform_windows gtest_main)
+  target_link_options(${name} PRIVATE -static)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+endfunction()
+
+if(WINE_ARCH STREQUAL win64)
+  include(cmake/googletest.cmake)
+  wine_test(platform_files_test tests/win/files_test.cpp)
+  wine_test(control_skin_test tests/win/control_skin_test.cpp)
+endif()

@@ -1,0 +1,191 @@
+// The control skin: subclasses the thread's push buttons so that only their painting changes.
+#include <windows.h>
+
+#include "platform/control_skin_paint.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Where a subclassed button keeps its own window procedure.
+const char kOriginalProcProperty[] = "ControlSkin.OriginalProc";
+
+HHOOK creationHook;
+int activeStyle;  // 0 while the skin is off
+HWND hotButton;   // the button under the mouse, if skinned
+
+bool IsPushButton(HWND window) {
+  char className[16];
+  if (!GetClassNameA(window, className, sizeof className) || lstrcmpiA(className, "Button") != 0)
+    return false;
+  LONG type = GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// A Unicode window stays Unicode: its procedure is read, replaced and called in its own flavour.
+LONG_PTR WindowProcOf(HWND window) {
+  return IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                 : GetWindowLongPtrA(window, GWLP_WNDPROC);
+}
+
+void SetWindowProcOf(HWND window, LONG_PTR procedure) {
+  if (IsWindowUnicode(window))
+    SetWindowLongPtrW(window, GWLP_WNDPROC, procedure);
+  else
+    SetWindowLongPtrA(window, GWLP_WNDPROC, procedure);
+}
+
+WNDPROC OriginalProc(HWND button) {
+  return reinterpret_cast<WNDPROC>(GetPropA(button, kOriginalProcProperty));
+}
+
+LRESULT CallOriginal(WNDPROC original, HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!original) return DefWindowProcA(button, message, wParam, lParam);
+  return IsWindowUnicode(button) ? CallWindowProcW(original, button, message, wParam, lParam)
+                                 : CallWindowProcA(original, button, message, wParam, lParam);
+}
+
+// Paints at once, over anything the button's own procedure has just drawn directly.
+void Repaint(HWND button) {
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Unsubclass(HWND button);
+
+void TrackHot(HWND button, LPARAM position) {
+  RECT client;
+  GetClientRect(button, &client);
+  POINT point = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  bool inside = PtInRect(&client, point) != 0;
+  if (inside == (hotButton == button)) return;
+  if (inside) {
+    HWND previous = hotButton;
+    hotButton = button;
+    if (previous) Repaint(previous);
+    TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, button, 0};
+    TrackMouseEvent(&leave);
+  } else {
+    hotButton = nullptr;
+  }
+  Repaint(button);
+}
+
+LRESULT CALLBACK SkinProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC original = OriginalProc(button);
+  // Another subclass on top of ours can keep us in the chain after the skin went off.
+  if (!activeStyle || !IsPushButton(button))
+    return CallOriginal(original, button, message, wParam, lParam);
+
+  switch (message) {
+    case WM_PAINT: {
+      if (wParam) {
+        PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), activeStyle, hotButton == button);
+        return 0;
+      }
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(button, &paint);
+      if (dc) PaintSkinnedButton(button, dc, activeStyle, hotButton == button);
+      EndPaint(button, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), activeStyle, hotButton == button);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_MOUSEMOVE:
+      TrackHot(button, lParam);
+      break;
+    case WM_MOUSELEAVE:
+      if (hotButton == button) {
+        hotButton = nullptr;
+        Repaint(button);
+      }
+      break;
+    case BM_SETSTATE:
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE: {
+      // The button's own procedure paints some of these directly: let it, then paint over.
+      LRESULT result = CallOriginal(original, button, message, wParam, lParam);
+      Repaint(button);
+      return result;
+    }
+    case BM_SETSTYLE: {
+      LRESULT result = CallOriginal(original, button, message, wParam, lParam);
+      if (lParam) Repaint(button);
+      return result;
+    }
+    case WM_NCDESTROY:
+      Unsubclass(button);
+      break;
+  }
+  return CallOriginal(original, button, message, wParam, lParam);
+}
+
+void Subclass(HWND window) {
+  if (!IsPushButton(window) || OriginalProc(window)) return;
+  if (!SetPropA(window, kOriginalProcProperty, reinterpret_cast<HANDLE>(WindowProcOf(window))))
+    return;
+  SetWindowProcOf(window, reinterpret_cast<LONG_PTR>(&SkinProc));
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void Unsubclass(HWND button) {
+  WNDPROC original = OriginalProc(button);
+  if (!original) return;
+  if (hotButton == button) hotButton = nullptr;
+  // Under someone else's subclass we cannot unlink; SkinProc then only passes messages on.
+  if (WindowProcOf(button) == reinterpret_cast<LONG_PTR>(&SkinProc)) {
+    SetWindowProcOf(button, reinterpret_cast<LONG_PTR>(original));
+    RemovePropA(button, kOriginalProcProperty);
+  }
+  InvalidateRect(button, nullptr, TRUE);
+}
+
+BOOL CALLBACK VisitChild(HWND window, LPARAM visit) {
+  reinterpret_cast<void (*)(HWND)>(visit)(window);
+  return TRUE;
+}
+
+BOOL CALLBACK VisitTopLevel(HWND window, LPARAM visit) {
+  reinterpret_cast<void (*)(HWND)>(visit)(window);
+  EnumChildWindows(window, VisitChild, visit);  // reaches every descendant
+  return TRUE;
+}
+
+void ForEachThreadWindow(void (*visit)(HWND)) {
+  EnumThreadWindows(GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(visit));
+}
+
+// Buttons, message boxes' ones included, are caught while being created on this thread.
+LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (sent->message == WM_NCCREATE || sent->message == WM_CREATE) Subclass(sent->hwnd);
+  }
+  return CallNextHookEx(creationHook, code, wParam, lParam);
+}
+
+bool SwitchOff() {
+  if (!creationHook) return false;
+  UnhookWindowsHookEx(creationHook);
+  creationHook = nullptr;
+  activeStyle = 0;
+  ForEachThreadWindow(Unsubclass);
+  hotButton = nullptr;
+  return true;
+}
+
+}  // namespace
+
+int EnableControlSkin(int style) {
+  bool removed = SwitchOff();
+  if (style < 1 || style > 3) return removed ? 1 : 0;
+  creationHook = SetWindowsHookExA(WH_CALLWNDPROC, WatchCreation, nullptr, GetCurrentThreadId());
+  if (!creationHook) return 0;
+  activeStyle = style;
+  ForEachThreadWindow(Subclass);
+  return 1;
+}

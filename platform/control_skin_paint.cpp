@@ -1,0 +1,240 @@
+// The skin's colour schemes and the drawing of one push button.
+#include "platform/control_skin_paint.h"
+
+#include <math.h>
+
+namespace {
+
+// One state of the face: a vertical gradient inside a 1-px border, and the caption colour.
+struct Look {
+  COLORREF top, bottom, border, text;
+};
+
+struct Scheme {
+  Look normal, hot, pressed, disabled;
+  COLORREF defaultRing;  // just inside the border of the default button
+  COLORREF focus;        // dotted inner ring
+  COLORREF rim;          // light rim along the upper inside edge (a dark one when pressed)
+  float rimStrength;
+  COLORREF textShadow;  // CLR_INVALID: the caption has no shadow
+};
+
+const Scheme kSchemes[] = {
+    // 1, heather dusk: plum face, soft gold border, light text; it sits on the moorland picture.
+    {{RGB(116, 68, 124), RGB(68, 36, 80), RGB(196, 156, 96), RGB(250, 240, 222)},
+     {RGB(140, 88, 146), RGB(86, 48, 100), RGB(236, 198, 124), RGB(255, 248, 232)},
+     {RGB(52, 26, 62), RGB(82, 44, 94), RGB(170, 132, 82), RGB(232, 218, 198)},
+     {RGB(86, 74, 94), RGB(64, 54, 72), RGB(122, 108, 112), RGB(152, 140, 154)},
+     RGB(226, 186, 114),
+     RGB(246, 222, 164),
+     RGB(255, 236, 250),
+     0.22f,
+     RGB(36, 16, 44)},
+    // 2, peat: warm brown face, amber border, cream text.
+    {{RGB(126, 84, 50), RGB(78, 46, 24), RGB(212, 146, 64), RGB(255, 238, 208)},
+     {RGB(150, 102, 60), RGB(96, 58, 30), RGB(246, 180, 86), RGB(255, 246, 226)},
+     {RGB(58, 34, 16), RGB(90, 56, 30), RGB(186, 124, 52), RGB(238, 218, 186)},
+     {RGB(98, 86, 76), RGB(74, 64, 56), RGB(130, 114, 98), RGB(162, 150, 138)},
+     RGB(240, 170, 80),
+     RGB(255, 216, 152),
+     RGB(255, 232, 200),
+     0.20f,
+     RGB(40, 22, 8)},
+    // 3, mist: pale grey-blue face, slate border, dark text.
+    {{RGB(238, 242, 248), RGB(198, 210, 225), RGB(114, 132, 158), RGB(28, 38, 56)},
+     {RGB(248, 251, 255), RGB(212, 227, 243), RGB(70, 106, 150), RGB(16, 30, 52)},
+     {RGB(174, 189, 208), RGB(204, 216, 231), RGB(92, 110, 138), RGB(22, 32, 48)},
+     {RGB(224, 227, 232), RGB(207, 211, 218), RGB(166, 172, 182), RGB(142, 148, 158)},
+     RGB(70, 106, 150),
+     RGB(58, 82, 118),
+     RGB(255, 255, 255),
+     0.60f,
+     CLR_INVALID},
+};
+
+const float kCornerRadius = 4.0f;
+const DWORD kUnpainted = 0xFF010203;  // alpha set: GDI drawing clears it, so any paint shows
+
+COLORREF Mix(COLORREF from, COLORREF to, float amount) {
+  auto channel = [amount](int a, int b) { return static_cast<int>(a + (b - a) * amount + 0.5f); };
+  return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
+             channel(GetBValue(from), GetBValue(to)));
+}
+
+// Pixels of a 32-bit DIB section are 0xAARRGGBB.
+DWORD Blend(DWORD under, COLORREF over, float amount) {
+  if (amount <= 0.0f) return under;
+  COLORREF mixed = Mix(RGB((under >> 16) & 0xFF, (under >> 8) & 0xFF, under & 0xFF), over,
+                       amount > 1 ? 1 : amount);
+  return static_cast<DWORD>(GetRValue(mixed)) << 16 | GetGValue(mixed) << 8 | GetBValue(mixed);
+}
+
+// How much of a pixel lies inside an edge `distance` away (negative: inside).
+float Coverage(float distance) {
+  float covered = 0.5f - distance;
+  return covered < 0 ? 0 : covered > 1 ? 1 : covered;
+}
+
+// Signed distance from a pixel centre to the outline of the rounded rectangle filling the button.
+float OutlineDistance(float x, float y, int width, int height, float radius) {
+  float qx = fabsf(x - width * 0.5f) - (width * 0.5f - radius);
+  float qy = fabsf(y - height * 0.5f) - (height * 0.5f - radius);
+  float ox = qx > 0 ? qx : 0;
+  float oy = qy > 0 ? qy : 0;
+  float inside = qx > qy ? qx : qy;
+  return sqrtf(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - radius;
+}
+
+// Asks the parent to paint what lies behind the button, as themed controls do, so that rounded
+// corners show it. False when the parent painted nothing there.
+bool DrawParentBackground(HWND button, HDC dc, const DWORD* pixels, int width, int height) {
+  static bool asking;  // a parent that prints its children would bring us back here
+  HWND parent = GetParent(button);
+  if (asking || !parent || GetWindowThreadProcessId(parent, nullptr) != GetCurrentThreadId())
+    return false;
+  POINT origin = {0, 0};
+  MapWindowPoints(button, parent, &origin, 1);
+  int saved = SaveDC(dc);
+  SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+  asking = true;
+  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  asking = false;
+  RestoreDC(dc, saved);
+  GdiFlush();
+  return pixels[0] != kUnpainted && pixels[width * height - 1] != kUnpainted;
+}
+
+struct FaceState {
+  bool pressed, focused, isDefault;
+};
+
+void DrawFace(DWORD* pixels, int width, int height, float radius, const Scheme& scheme,
+              const Look& look, FaceState state) {
+  for (int y = 0; y < height; ++y) {
+    float down = height > 3 ? (y - 1) / static_cast<float>(height - 3) : 0;
+    COLORREF face = Mix(look.top, look.bottom, down < 0 ? 0 : down > 1 ? 1 : down);
+    float upper = 1 - 2.0f * y / height;  // the rim fades out by the middle
+    for (int x = 0; x < width; ++x) {
+      float distance = OutlineDistance(x + 0.5f, y + 0.5f, width, height, radius);
+      float innerRing = Coverage(distance + 1) - Coverage(distance + 2);
+      DWORD pixel = pixels[y * width + x];
+      pixel = Blend(pixel, look.border, Coverage(distance));
+      pixel = Blend(pixel, face, Coverage(distance + 1));
+      if (state.pressed)
+        pixel = Blend(pixel, RGB(0, 0, 0), innerRing * 0.35f * upper);
+      else
+        pixel = Blend(pixel, scheme.rim, innerRing * scheme.rimStrength * upper);
+      if (state.isDefault) pixel = Blend(pixel, scheme.defaultRing, innerRing * 0.6f);
+      if (state.focused && (x + y) % 2 == 0) {
+        float focusRing = Coverage(distance + 3) - Coverage(distance + 4);
+        pixel = Blend(pixel, scheme.focus, focusRing * 0.9f);
+      }
+      pixels[y * width + x] = pixel;
+    }
+  }
+}
+
+void DrawCaption(HWND button, HDC dc, RECT area, const Look& look, COLORREF shadow,
+                 bool hidePrefix) {
+  char text[1024];
+  if (GetWindowTextA(button, text, sizeof text) <= 0) return;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0));
+  HGDIOBJ previousFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+
+  LONG style = GetWindowLongA(button, GWL_STYLE);
+  UINT format = hidePrefix ? DT_HIDEPREFIX : 0;
+  switch (style & BS_CENTER) {
+    case BS_LEFT:
+      format |= DT_LEFT;
+      break;
+    case BS_RIGHT:
+      format |= DT_RIGHT;
+      break;
+    default:
+      format |= DT_CENTER;
+  }
+  LONG vertical = style & BS_VCENTER;
+  if (style & BS_MULTILINE) {
+    // DrawText centres only single lines vertically, so place the wrapped block ourselves.
+    format |= DT_WORDBREAK;
+    RECT measured = area;
+    DrawTextA(dc, text, -1, &measured, format | DT_CALCRECT);
+    int textHeight = measured.bottom - measured.top;
+    if (vertical == BS_BOTTOM)
+      area.top = area.bottom - textHeight;
+    else if (vertical != BS_TOP)
+      area.top += (area.bottom - area.top - textHeight) / 2;
+    area.bottom = area.top + textHeight;
+  } else {
+    format |= DT_SINGLELINE | (vertical == BS_TOP      ? DT_TOP
+                               : vertical == BS_BOTTOM ? DT_BOTTOM
+                                                       : DT_VCENTER);
+  }
+
+  if (shadow != CLR_INVALID) {
+    RECT shadowArea = area;
+    OffsetRect(&shadowArea, 0, 1);
+    SetTextColor(dc, shadow);
+    DrawTextA(dc, text, -1, &shadowArea, format);
+  }
+  SetTextColor(dc, look.text);
+  DrawTextA(dc, text, -1, &area, format);
+  SelectObject(dc, previousFont);
+}
+
+}  // namespace
+
+void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
+  RECT client;
+  GetClientRect(button, &client);
+  int width = client.right;
+  int height = client.bottom;
+  if (width <= 0 || height <= 0) return;
+  const Scheme& scheme = kSchemes[style >= 1 && style <= 3 ? style - 1 : 0];
+
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!memory || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    return;
+  }
+  HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+  DWORD* pixels = static_cast<DWORD*>(bits);
+  for (int i = 0; i < width * height; ++i) pixels[i] = kUnpainted;
+
+  // With nothing of the parent's to show, corners stay square rather than show unpainted pixels.
+  float radius = DrawParentBackground(button, memory, pixels, width, height) ? kCornerRadius : 0;
+  LRESULT uiState = SendMessageA(button, WM_QUERYUISTATE, 0, 0);
+  bool disabled = !IsWindowEnabled(button);
+  FaceState state = {};
+  state.pressed = !disabled && (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  state.focused = !disabled && GetFocus() == button && !(uiState & UISF_HIDEFOCUS);
+  state.isDefault =
+      !disabled && (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  const Look& look = disabled        ? scheme.disabled
+                     : state.pressed ? scheme.pressed
+                     : hot           ? scheme.hot
+                                     : scheme.normal;
+  DrawFace(pixels, width, height, radius, scheme, look, state);
+
+  RECT captionArea = {6, 3, width - 6, height - 3};
+  if (state.pressed) OffsetRect(&captionArea, 1, 1);
+  DrawCaption(button, memory, captionArea, look, disabled ? CLR_INVALID : scheme.textShadow,
+              (uiState & UISF_HIDEACCEL) != 0);
+
+  BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, previousBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}

@@ -1,0 +1,23 @@
+#include <windows.h>
+
+#include "platform/internal.h"
+
+namespace {
+bool gLoopStarted;
+int gQuitCode;
+}  // namespace
+
+bool MessageLoopStarted() { return gLoopStarted; }
+int QuitCode() { return gQuitCode; }
+
+void RunMessageLoop() {
+  gLoopStarted = true;
+  if (!IsMainWindowAlive()) return;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (HandleWindowKey(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  gQuitCode = static_cast<int>(message.wParam);
+}

@@ -1,0 +1,219 @@
+// The main window: created from its description, painted with its stretched picture, and
+// destroyed on request. One window per run, so its state is a handful of file statics.
+#include <windows.h>
+
+#include "platform/internal.h"
+#include "platform/picture.h"
+#include "platform/window_icons.h"
+
+namespace {
+const char kClassName[] = "BrindlemoorPatchWindow";
+constexpr UINT kDestroyRequest = WM_APP + 0x65;
+
+const WindowDescription* gDescription;
+HWND gWindow;
+bool gDestroyRequested;
+HWND gFocusWhenDeactivated;
+WindowIcons gIcons;
+DecodedPicture gPicture;
+bool gPictureTried;
+
+DWORD WindowStyle(const WindowDescription& window) {
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (window.minimiseBox) style |= WS_MINIMIZEBOX;
+  if (window.maximiseBox) style |= WS_MAXIMIZEBOX;
+  if (window.sizable) style |= WS_THICKFRAME;
+  if (!window.enabled) style |= WS_DISABLED;
+  return style;
+}
+
+constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER |
+                               BS_VCENTER | BS_MULTILINE;
+
+const ButtonDescription* ButtonWithId(int id) {
+  for (int i = 0; i < gDescription->buttonCount; ++i)
+    if (gDescription->buttons[i].id == id) return &gDescription->buttons[i];
+  return nullptr;
+}
+
+void PaintBackground(HDC dc, const RECT& area) {
+  if (!gPictureTried) {
+    gPictureTried = true;
+    DecodeJpeg(gDescription->picture,
+               static_cast<size_t>(gDescription->pictureEnd - gDescription->picture), gPicture);
+  }
+  if (!gPicture.pixels) {
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  RECT client;
+  GetClientRect(gWindow, &client);
+  SetStretchBltMode(dc, GetDeviceCaps(dc, BITSPIXEL) > 16 ? HALFTONE : COLORONCOLOR);
+  SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE needs the brush origin reset
+  const BITMAPINFOHEADER& header = gPicture.info.bmiHeader;
+  StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, header.biWidth, -header.biHeight,
+                gPicture.pixels, &gPicture.info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Focus comes back to the button that had it when the window was last deactivated.
+void OnActivate(WPARAM state) {
+  if (LOWORD(state) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    gFocusWhenDeactivated = (focus && GetParent(focus) == gWindow) ? focus : nullptr;
+    return;
+  }
+  HWND target = gFocusWhenDeactivated;
+  if (!target || !IsWindow(target)) target = GetDlgItem(gWindow, gDescription->tabOrder[0]);
+  if (target) SetFocus(target);
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint handler covers the whole client area
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      PaintBackground(dc, paint.rcPaint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(window, &client);
+      PaintBackground(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam) {
+        const ButtonDescription* button = ButtonWithId(LOWORD(wParam));
+        if (button && button->clicked) button->clicked();
+        return 0;
+      }
+      break;
+    case kDestroyRequest:
+      if (gDestroyRequested) {
+        gDestroyRequested = false;
+        EnableWindow(window, TRUE);  // a modal display may have left it disabled
+        DestroyWindow(window);
+      }
+      return 0;
+    case WM_DESTROY:
+      gWindow = nullptr;
+      if (MessageLoopStarted()) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      ReleaseWindowResources();
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool CanTakeFocus(HWND control) {
+  return control && IsWindowVisible(control) && IsWindowEnabled(control) &&
+         (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP);
+}
+
+void MoveFocusInTabOrder(int step) {
+  const int count = gDescription->tabOrderCount;
+  int at = -1;
+  for (int i = 0; i < count; ++i)
+    if (GetDlgItem(gWindow, gDescription->tabOrder[i]) == GetFocus()) at = i;
+  if (at < 0) at = step > 0 ? count - 1 : 0;
+  for (int tried = 0; tried < count; ++tried) {
+    at = (at + step + count) % count;
+    HWND control = GetDlgItem(gWindow, gDescription->tabOrder[at]);
+    if (CanTakeFocus(control)) {
+      SetFocus(control);
+      return;
+    }
+  }
+}
+
+void CreateButtons(const WindowDescription& description, HINSTANCE instance) {
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (int i = 0; i < description.buttonCount; ++i) {
+    const ButtonDescription& button = description.buttons[i];
+    HWND control = CreateWindowExA(
+        0, "BUTTON", button.caption, kButtonStyle, button.left, button.top, button.width,
+        button.height, gWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
+        instance, nullptr);
+    if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  for (int i = 0; i < description.buttonCount; ++i)
+    if (description.buttons[i].visible)
+      ShowWindow(GetDlgItem(gWindow, description.buttons[i].id), SW_SHOWNA);
+}
+}  // namespace
+
+void PrepareWindowClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassA(&windowClass)) RaiseFatalError(FatalReason::WindowDescriptionUnreadable);
+}
+
+void LoadStartWindow(const WindowDescription& description) {
+  gDescription = &description;
+  const ScreenPoint origin = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN),
+                                            GetSystemMetrics(SM_CYSCREEN), description.width,
+                                            description.height);
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  gWindow = CreateWindowExA(0, kClassName, description.title, WindowStyle(description), origin.x,
+                            origin.y, description.width, description.height, nullptr, nullptr,
+                            instance, nullptr);
+  if (!gWindow) RaiseFatalError(FatalReason::WindowNotCreated);
+  gIcons = LoadWindowIcons(description.iconGroup);
+  SendMessageA(gWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gIcons.bigIcon));
+  SendMessageA(gWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcons.smallIcon));
+  CreateButtons(description, instance);
+
+  if (description.created) description.created();
+  // Only the description's own visibility counts here, not what the handler did.
+  if (gWindow && description.visible) ShowWindow(gWindow, SW_SHOW);
+}
+
+bool IsMainWindowAlive() { return gWindow != nullptr; }
+
+void SetWindowVisible(const WindowDescription&, bool visible) {
+  if (gWindow) ShowWindow(gWindow, visible ? SW_SHOW : SW_HIDE);
+}
+
+void DestroyMainWindow(const WindowDescription&) {
+  if (!gWindow) return;
+  gDestroyRequested = true;
+  PostMessageA(gWindow, kDestroyRequest, 0, 0);
+}
+
+void ReleaseWindowResources() {
+  ReleasePicture(gPicture);
+  gPictureTried = false;
+  ReleaseWindowIcons(gIcons);
+}
+
+// Keys addressed to the window or its buttons: Escape closes, Tab walks the fixed order, Enter
+// and F1 do nothing. Everything else, Space on a button included, takes the normal way.
+bool HandleWindowKey(const MSG& message) {
+  if (!gWindow || message.message != WM_KEYDOWN) return false;
+  if (message.hwnd != gWindow && GetParent(message.hwnd) != gWindow) return false;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  switch (message.wParam) {
+    case VK_ESCAPE:
+      if (shift || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      SendMessageA(gWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    case VK_TAB:
+      MoveFocusInTabOrder(shift ? -1 : 1);
+      return true;
+    case VK_RETURN:
+    case VK_F1:
+      return true;
+  }
+  return false;
+}

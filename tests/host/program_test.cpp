@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "patch/handlers.h"
+#include "tests/host/fake_platform.h"
+
+namespace {
+TEST(ProgramMain, PreparesRegistersLoadsAndRunsInOrder) {
+  ResetFake();
+  EXPECT_EQ(ProgramMain(), 0);
+  const std::vector<std::string> expected = {"InitialiseRuntime", "RegisterExitRoutine",
+                                             "LoadStartWindow", "RunMessageLoop"};
+  EXPECT_EQ(fake.calls, expected);
+  EXPECT_EQ(fake.exitRoutine, &ReleaseGlobalTexts);
+  EXPECT_EQ(fake.startWindow, &MainWindow);
+}
+
+TEST(MainWindow, BindsTheHandlersToTheirEvents) {
+  EXPECT_EQ(MainWindow.created, &HandleWindowCreated);
+  const struct {
+    int id;
+    Routine clicked;
+  } bindings[] = {{3, HandleInstallClicked}, {1, HandleUninstallClicked}, {2, HandleForumClicked}};
+  ASSERT_EQ(MainWindow.buttonCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(MainWindow.buttons[i].id, bindings[i].id);
+    EXPECT_EQ(MainWindow.buttons[i].clicked, bindings[i].clicked);
+  }
+}
+
+TEST(ReleaseGlobalTexts, ReleasesWhatIsPresentOnly) {
+  ResetFake();
+  FoundExtransName = JoinTexts("extrans", ".dll");
+  FoundPatchName = nullptr;
+  fake.calls.clear();
+  ReleaseGlobalTexts();
+  EXPECT_EQ(fake.calls, std::vector<std::string>{"ReleaseText(extrans.dll)"});
+  EXPECT_TRUE(fake.liveTexts.empty());
+  FoundExtransName = nullptr;
+
+  fake.calls.clear();
+  ReleaseGlobalTexts();  // both absent: nothing to release
+  EXPECT_TRUE(fake.calls.empty());
+  ResetFake();
+}
+}  // namespace

@@ -1,0 +1,115 @@
+// Command line for the build: makes the stand-in archive and checks archives.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "xp3.h"
+
+namespace {
+
+constexpr int kExitFault = 1;
+constexpr int kExitUsage = 2;
+
+int Usage(std::FILE* to, int code) {
+  std::fprintf(to,
+               "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE "
+               "bytes (e.g. %llu)\n"
+               "       xp3tool check FILE             check an archive down to every entry's "
+               "content\n",
+               static_cast<unsigned long long>(xp3::kDefaultStandinSize));
+  return code;
+}
+
+bool ParseSize(const char* text, std::uint64_t* size) {
+  if (*text == '\0' || std::strlen(text) > 19) return false;
+  std::uint64_t value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+  }
+  *size = value;
+  return true;
+}
+
+bool ReadFile(const std::string& path, xp3::Bytes* data) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::uint8_t buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    data->insert(data->end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(file);
+  const int error = errno;  // for the caller's message; fclose may change it
+  std::fclose(file);
+  errno = error;
+  return !failed;
+}
+
+// Writes beside the target and renames, so a failed run never leaves a partial archive behind.
+bool WriteFile(const std::string& path, const xp3::Bytes& data) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int MakeStandin(const std::string& path, const char* sizeText) {
+  std::uint64_t size = 0;
+  if (!ParseSize(sizeText, &size)) {
+    std::fprintf(stderr, "xp3tool: SIZE must be a whole number of bytes, not \"%s\"\n", sizeText);
+    return Usage(stderr, kExitUsage);
+  }
+  xp3::Bytes archive;
+  const std::string fault = xp3::MakeStandin(size, &archive);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "xp3tool: %s\n", fault.c_str());
+    return kExitFault;
+  }
+  if (!WriteFile(path, archive)) {
+    std::fprintf(stderr, "xp3tool: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return kExitFault;
+  }
+  return 0;
+}
+
+int Check(const std::string& path) {
+  xp3::Bytes archive;
+  if (!ReadFile(path, &archive)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", path.c_str(), std::strerror(errno));
+    return kExitFault;
+  }
+  const std::string fault = xp3::CheckArchive(archive);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
+    return kExitFault;
+  }
+  std::printf("%s: ok\n", path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (command == "-h" || command == "--help")) return Usage(stdout, 0);
+  try {
+    if (command == "make-standin" && argc == 4) return MakeStandin(argv[2], argv[3]);
+    if (command == "check" && argc == 3) return Check(argv[2]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "xp3tool: %s\n", error.what());
+    return kExitFault;
+  }
+  return Usage(stderr, kExitUsage);
+}
