@@ -27,3 +27,12 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(platform_files_test tests/win/files_test.cpp)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
 endif()
+
+if(WINE_ARCH STREQUAL win64)
+  set(PE_MACHINE amd64)
+else()
+  set(PE_MACHINE i386)
+endif()
+add_test(NAME pe_check
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/check_pe.py
+          $<TARGET_FILE:BrindlemoorPatch> ${PROGRAM_ICON} ${PE_MACHINE})

@@ -1,0 +1,11 @@
+// What the driver and the probe inside the app agree on. The probe appends one line per event or
+// answer to the file named by an environment variable the app inherits from the driver:
+//   shown class=CLASS main-visible=0|1 main-enabled=0|1 boxes-visible=N
+//   reply N key=value ...
+#pragma once
+
+#define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
+// Sent to a window of the app: wParam is the query's number; the probe describes that window.
+#define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
+// The probe's WH_CALLWNDPROC procedure, exported undecorated.
+#define E2E_PROBE_HOOK_NAME "ProbeHook"

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Static check of the built program file: its PE header, imports and resources.
+
+Usage: check_pe.py EXE ICO ARCH   (ARCH: i386 or amd64)
+Prints one line per check and exits 1 when any fails.
+"""
+import struct
+import sys
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
+               "advapi32.dll"}
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+class Pe:
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("no PE signature")
+        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        optional = pe + 24
+        self.magic = struct.unpack_from("<H", data, optional)[0]
+        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        directories = optional + (96 if self.magic == 0x10B else 112)
+        self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
+        self.sections = []
+        table = optional + optional_size
+        for i in range(sections):
+            name, vsize, vaddr, rsize, raddr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            self.sections.append((vaddr, max(vsize, rsize), raddr))
+
+    def offset(self, rva):
+        for vaddr, size, raddr in self.sections:
+            if vaddr <= rva < vaddr + size:
+                return rva - vaddr + raddr
+        raise ValueError("RVA %#x outside every section" % rva)
+
+    def c_string(self, rva):
+        at = self.offset(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
+
+    def imports(self):
+        rva, _ = self.directories[1]
+        at, names = self.offset(rva), []
+        while True:
+            entry = struct.unpack_from("<IIIII", self.data, at)
+            if entry == (0, 0, 0, 0, 0):
+                return names
+            names.append(self.c_string(entry[3]))
+            at += 20
+
+    def resources(self):
+        """{(type, name, language): bytes}; names are ints or strings."""
+        base_rva, _ = self.directories[2]
+        base = self.offset(base_rva)
+        found = {}
+
+        def entries(at):
+            named, ids = struct.unpack_from("<HH", self.data, at + 12)
+            for i in range(named + ids):
+                key, target = struct.unpack_from("<II", self.data, at + 16 + 8 * i)
+                if key & 0x80000000:
+                    name_at = base + (key & 0x7FFFFFFF)
+                    length = struct.unpack_from("<H", self.data, name_at)[0]
+                    key = self.data[name_at + 2:name_at + 2 + 2 * length].decode("utf-16-le")
+                yield key, target
+
+        for type_key, type_target in entries(base):
+            for name_key, name_target in entries(base + (type_target & 0x7FFFFFFF)):
+                for lang, leaf in entries(base + (name_target & 0x7FFFFFFF)):
+                    rva, size = struct.unpack_from("<II", self.data, base + leaf)
+                    at = self.offset(rva)
+                    found[(type_key, name_key, lang)] = self.data[at:at + size]
+        return found
+
+
+def version_strings(block):
+    """The string table and its key/value pairs, in order, from a VS_VERSIONINFO block."""
+    def node(at):
+        length, value_length, kind = struct.unpack_from("<HHH", block, at)
+        key_end = at + 6
+        while block[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = block[at + 6:key_end].decode("utf-16-le")
+        value_at = (key_end + 2 + 3) & ~3
+        value_size = value_length * 2 if kind == 1 else value_length
+        children_at = (value_at + value_size + 3) & ~3
+        return key, block[value_at:value_at + value_size], children_at, at + length
+
+    def children(start, end):
+        at = start
+        while at < end:
+            key, value, first, after = node(at)
+            yield key, value, first, after
+            at = (after + 3) & ~3
+
+    _, fixed, first, end = node(0)
+    tables = {}
+    for key, _, kid, kid_end in children(first, end):
+        if key == "StringFileInfo":
+            for table, _, s, s_end in children(kid, kid_end):
+                tables[table] = [(k, v.decode("utf-16-le").rstrip("\0"))
+                                 for k, v, _, _ in children(s, s_end)]
+        if key == "VarFileInfo":
+            for _, value, _, _ in children(kid, kid_end):
+                tables["Translation"] = struct.unpack("<HH", value[:4])
+    return fixed, tables
+
+
+def icon_images(ico):
+    count = struct.unpack_from("<H", ico, 4)[0]
+    images = []
+    for i in range(count):
+        _, _, _, _, _, _, size, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
+        images.append((ico[6 + 16 * i:6 + 16 * i + 12], ico[offset:offset + size]))
+    return images
+
+
+def main():
+    exe_path, ico_path, arch = sys.argv[1:4]
+    pe = Pe(open(exe_path, "rb").read())
+    ico = open(ico_path, "rb").read()
+    failures = 0
+
+    def check(condition, what):
+        nonlocal failures
+        print(("ok   " if condition else "FAIL ") + what)
+        failures += not condition
+
+    machine, magic = (0x14C, 0x10B) if arch == "i386" else (0x8664, 0x20B)
+    check(pe.machine == machine, "machine %#x, %#x expected" % (pe.machine, machine))
+    check(pe.magic == magic, "optional header magic %#x, %#x expected" % (pe.magic, magic))
+    if arch == "i386":
+        check(pe.symbol_table == 0 and pe.symbols == 0, "stripped: no symbol table")
+    check(pe.subsystem == 2, "subsystem %d, 2 (Windows GUI) expected" % pe.subsystem)
+    imports = [name.lower() for name in pe.imports()]
+    check(set(imports) <= SYSTEM_DLLS, "imports only system DLLs: %s" % ", ".join(imports))
+
+    resources = pe.resources()
+    groups = [key for key in resources if key[0] == RT_GROUP_ICON]
+    check([(g[1], g[2]) for g in groups] == [("DEFAULT_ICON", 0)],
+          "one icon group DEFAULT_ICON, language neutral: %s" % groups)
+    if groups:
+        group = resources[groups[0]]
+        count = struct.unpack_from("<H", group, 4)[0]
+        expected = icon_images(ico)
+        same = count == len(expected)
+        for i in range(min(count, len(expected))):
+            entry = group[6 + 14 * i:6 + 14 * i + 14]
+            image_id = struct.unpack_from("<H", entry, 12)[0]
+            images = [v for k, v in resources.items() if k[0] == RT_ICON and k[1] == image_id]
+            same &= entry[:12] == expected[i][0] and images == [expected[i][1]]
+        check(same, "the icon group holds the icon file's %d images byte for byte, in order"
+              % len(expected))
+
+    versions = [key for key in resources if key[0] == RT_VERSION]
+    check([v[2] for v in versions] == [0x0804], "one version resource in 0x0804: %s" % versions)
+    if versions:
+        fixed, tables = version_strings(resources[versions[0]])
+        signature, _, file_ms, file_ls, product_ms, product_ls, _, flags, os_, type_ = \
+            struct.unpack_from("<10I", fixed)
+        check(signature == 0xFEEF04BD and (file_ms, file_ls, product_ms, product_ls) ==
+              (0x10000, 0, 0x10000, 0) and flags == 0 and os_ == 4 and type_ == 1,
+              "fixed part: versions 1.0.0.0, no flags, 32-bit Windows, application")
+        keys = [k for k, _ in tables.get("080404B0", [])]
+        check(list(tables) == ["080404B0", "Translation"] and
+              keys == ["FileVersion", "FileDescription", "ProductName", "ProductVersion",
+                       "LegalCopyright"], "string table 080404B0 and its keys in order: %s" % keys)
+        values = dict(tables.get("080404B0", []))
+        check(values.get("FileVersion") == "1.0.0.0" and values.get("ProductVersion") == "1.0.0.0"
+              and values.get("FileDescription") == "Corvale汉化组"
+              and values.get("ProductName") == "Brindlemoor 汉化安装卸载程序"
+              and values.get("LegalCopyright"), "string values: %s" % values)
+        check(tables.get("Translation") == (0x0804, 0x04B0),
+              "translation %s, (0x804, 0x4b0) expected" % (tables.get("Translation"),))
+
+    manifests = [v for k, v in resources.items() if k[0] == RT_MANIFEST]
+    check(len(manifests) == 1 and b'requestedExecutionLevel level="asInvoker"' in manifests[0],
+          "a manifest asking for asInvoker")
+    other = sorted({k[0] for k in resources} - {RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST},
+                   key=str)
+    check(not other, "no other resource types: %s" % other)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
