@@ -1,5 +1,4 @@
 # Native Linux build: the pure code and the handlers, tested against a recording fake.
-include(cmake/googletest.cmake)
 
 add_executable(host_pure_test
   $<TARGET_OBJECTS:platform_pure>
@@ -10,10 +9,14 @@ target_link_libraries(host_pure_test PRIVATE GTest::gtest_main)
 gtest_discover_tests(host_pure_test)
 
 add_executable(host_logic_test
-  tests/host/fake_platform.cpp tests/host/program_test.cpp tests/host/window_created_test.cpp)
+  tests/host/fake_platform.cpp tests/host/program_test.cpp tests/host/window_created_test.cpp
+  tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp)
 target_link_libraries(host_logic_test PRIVATE program_logic GTest::gtest_main)
 gtest_discover_tests(host_logic_test)
 
 add_test(NAME assets_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/assets/check_assets_test.py)
-add_subdirectory(tools/xp3)
+target_compile_definitions(host_logic_test PRIVATE PAYLOAD_DIR="${PAYLOAD_DIR}")
+add_test(NAME forum_address_check
+  COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/forum_address.cmake
+          -P ${PROJECT_SOURCE_DIR}/tests/host/forum_address_test.cmake)

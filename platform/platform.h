@@ -64,3 +64,8 @@ void SetWindowVisible(const WindowDescription& window, bool visible);
 void DestroyMainWindow(const WindowDescription& window);
 void OpenUrl(AnsiText address);
 int EnableControlSkin(int style);
+
+// Why the last file operation failed: the system's error code, and its description in the
+// user's language (a new text).
+int GetLastFailureCode();
+AnsiText DescribeFailure(int code);

@@ -77,14 +77,35 @@ void CloseFileSearch(SearchHandle& search) {
   search = nullptr;
 }
 
+namespace {
+bool Succeeds(const std::map<std::string, int>& failing, AnsiText path) {
+  const auto failure = failing.find(path ? path : "");
+  if (failure == failing.end()) return true;
+  fake.lastFailure = failure->second;
+  return false;
+}
+}  // namespace
+
 bool DeleteFileAt(AnsiText path) {
   fake.calls.push_back("DeleteFileAt(" + Shown(path) + ")");
+  return Succeeds(fake.failingDeletes, path);
+}
+
+bool WriteWholeFile(AnsiText path, const unsigned char* record) {
+  fake.calls.push_back("WriteWholeFile(" + Shown(path) + ")");
+  if (!Succeeds(fake.failingWrites, path)) return false;
+  fake.written[Shown(path)] = record;
   return true;
 }
 
-bool WriteWholeFile(AnsiText path, const unsigned char*) {
-  fake.calls.push_back("WriteWholeFile(" + Shown(path) + ")");
-  return true;
+int GetLastFailureCode() {
+  fake.calls.push_back("GetLastFailureCode");
+  return fake.lastFailure;
+}
+
+AnsiText DescribeFailure(int code) {
+  fake.calls.push_back("DescribeFailure(" + std::to_string(code) + ")");
+  return NewText("reason " + std::to_string(code));
 }
 
 int ShowMessageBox(AnsiText text, int style, AnsiText caption) {

@@ -14,6 +14,12 @@ struct FakePlatform {
   std::string runDirectory = "C:\\Games\\Brindlemoor";
   // Full path as passed to FindFileName -> the name stored on disk.
   std::map<std::string, std::string> files;
+  // Paths whose write or deletion fails, with the system error code it leaves.
+  std::map<std::string, int> failingWrites;
+  std::map<std::string, int> failingDeletes;
+  int lastFailure = 0;
+  // The record each written path was given.
+  std::map<std::string, const unsigned char*> written;
   std::set<const char*> liveTexts;
   std::vector<std::string> foreignReleases;  // texts released that the fake never handed out
   Routine exitRoutine = nullptr;

@@ -1,0 +1,8 @@
+#include "forum_address.h"
+#include "patch/handlers.h"
+#include "platform/platform.h"
+
+// The translation group's forum, fixed when the program is built.
+static const AnsiText ForumAddress = FORUM_ADDRESS_TEXT;
+
+void HandleForumClicked() { OpenUrl(ForumAddress); }

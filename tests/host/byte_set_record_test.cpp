@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "payloads/byte_set_record.h"
+#include "payloads/payloads.h"
+
+namespace {
+TEST(RecordByteCount, ReadsLittleEndianSignedCountsAtAnyAddress) {
+  const struct {
+    unsigned char bytes[4];
+    int32_t count;
+  } cases[] = {
+      {{0x05, 0x5A, 0x4C, 0x00}, 5003781},
+      {{0xA9, 0x14, 0x0E, 0x00}, 922793},
+      {{0, 0, 0, 0}, 0},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, -1},
+      {{0x00, 0x00, 0x00, 0x80}, INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    for (size_t offset = 0; offset < 4; ++offset) {
+      unsigned char buffer[16] = {};
+      unsigned char* record = buffer + offset;
+      record[0] = 1;
+      memcpy(record + 4, c.bytes, 4);
+      EXPECT_EQ(RecordByteCount(record), c.count) << "offset " << offset;
+      EXPECT_EQ(RecordBytes(record), record + 8);
+    }
+  }
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(Payloads, HoldExactlyTheFilesTheBuildEmbedded) {
+  const struct {
+    const PatchPayload& payload;
+    const char* target;
+    std::string file;
+  } cases[] = {
+      {ArchivePayload, "\\patch.xp3", PAYLOAD_DIR "/patch.xp3"},
+      {GameExecutablePayload, "\\Tarnwick.exe", PAYLOAD_DIR "/Tarnwick.exe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.payload.targetName, c.target);
+    const std::vector<unsigned char> expected = ReadFile(c.file);
+    ASSERT_FALSE(expected.empty()) << c.file;
+    const unsigned char* record = c.payload.record;
+    EXPECT_EQ(record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24, 1);
+    ASSERT_EQ(RecordByteCount(record), static_cast<int32_t>(expected.size())) << c.file;
+    EXPECT_EQ(memcmp(RecordBytes(record), expected.data(), expected.size()), 0) << c.file;
+  }
+}
+}  // namespace
