@@ -36,3 +36,10 @@ endif()
 add_test(NAME pe_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/check_pe.py
           $<TARGET_FILE:BrindlemoorPatch> ${PROGRAM_ICON} ${PE_MACHINE})
+
+# Benchmarks: run by scripts/bench, not by ctest.
+add_executable(install_bench tests/bench/install_bench.cpp)
+target_link_libraries(install_bench PRIVATE program_logic)
+target_link_options(install_bench PRIVATE -static)
+
+include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)

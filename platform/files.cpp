@@ -6,7 +6,7 @@
 #include "platform/internal.h"
 
 namespace {
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+const char kTemporarySuffix[] = ".installing";
 
 // Skips directories; closes the search when nothing is left.
 AnsiText FirstFileFrom(HANDLE find, WIN32_FIND_DATAA& entry, SearchHandle& search) {
@@ -95,22 +95,21 @@ bool WriteWholeFile(AnsiText path, const unsigned char* record) {
   }
   if (!TargetCanBeRewritten(path)) return false;
 
-  char directory[MAX_PATH];
-  const long separator = FindLastSeparator(path, IsAnsiLeadByte);
-  if (separator < 0 || separator >= MAX_PATH - 2) {
-    lstrcpyA(directory, ".");
-  } else {
-    CopyMemory(directory, path, separator);
-    directory[separator] = '\0';
-    if (separator == 2 && directory[1] == ':') lstrcatA(directory, "\\");
-  }
+  // The new content is written beside the target under a name of its own; a copy left by an
+  // interrupted run is simply overwritten.
   char temporary[MAX_PATH];
-  if (!GetTempFileNameA(directory, "bmp", 0, temporary)) return false;
+  const size_t length = static_cast<size_t>(lstrlenA(path));
+  if (length + sizeof kTemporarySuffix > sizeof temporary) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  CopyMemory(temporary, path, length);
+  CopyMemory(temporary + length, kTemporarySuffix, sizeof kTemporarySuffix);
 
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, &inheritable, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailRemoving(temporary);
+  if (file == INVALID_HANDLE_VALUE) return false;
   const bool written = WriteRecord(file, record) && FlushFileBuffers(file);
   const DWORD writeError = GetLastError();
   const bool closed = CloseHandle(file);
