@@ -27,6 +27,16 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(platform_files_test tests/win/files_test.cpp)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
+
+  add_executable(full_disk_test tests/win/full_disk_test.cpp)
+  target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main)
+  target_link_options(full_disk_test PRIVATE -static)
+  add_test(NAME full_disk_test
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 1m
+            ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
+            $<TARGET_FILE:full_disk_test>)
+  set_tests_properties(full_disk_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77
+                                                 RESOURCE_LOCK wine_drive_t)
 endif()
 
 if(WINE_ARCH STREQUAL win64)
