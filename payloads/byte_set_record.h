@@ -7,9 +7,9 @@
 
 inline int32_t RecordByteCount(const unsigned char* record) {
   const unsigned char* count = record + 4;
-  return static_cast<int32_t>(static_cast<uint32_t>(count[0]) | static_cast<uint32_t>(count[1]) << 8 |
-                              static_cast<uint32_t>(count[2]) << 16 |
-                              static_cast<uint32_t>(count[3]) << 24);
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(count[0]) | static_cast<uint32_t>(count[1]) << 8 |
+      static_cast<uint32_t>(count[2]) << 16 | static_cast<uint32_t>(count[3]) << 24);
 }
 
 inline const unsigned char* RecordBytes(const unsigned char* record) { return record + 8; }

@@ -4,8 +4,8 @@
 #include "platform/platform.h"
 
 struct PatchPayload {
-  AnsiText targetName;           // appended to the run directory; begins with a backslash
-  const unsigned char* record;   // a byte-set record holding the file's exact bytes
+  AnsiText targetName;          // appended to the run directory; begins with a backslash
+  const unsigned char* record;  // a byte-set record holding the file's exact bytes
 };
 
 extern const PatchPayload ArchivePayload;

@@ -29,8 +29,8 @@ struct ScreenPoint {
 ScreenPoint CentreOnScreen(int screenWidth, int screenHeight, int width, int height);
 
 struct IconDirectoryEntry {
-  int width;       // 0 stands for 256
-  int colourCount; // the directory's colour-count field
+  int width;        // 0 stands for 256
+  int colourCount;  // the directory's colour-count field
 };
 // Index of the first entry `width` pixels wide with a colour count of 16 or more, else the last.
 int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width);

@@ -63,9 +63,8 @@ int EndProgram(int exitCode) {
 
 void RaiseFatalError(FatalReason reason) {
   const char* detail = reason == FatalReason::OutOfMemory ? "内存不足，无法继续运行。"
-                       : reason == FatalReason::WindowNotCreated
-                           ? "无法创建程序窗口。"
-                           : "无法读取程序窗口的描述。";
+                       : reason == FatalReason::WindowNotCreated ? "无法创建程序窗口。"
+                                                                 : "无法读取程序窗口的描述。";
   MessageBoxA(nullptr, detail, "严重错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
   gExitRoutine = nullptr;
   ReleasePlatformResources();

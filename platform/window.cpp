@@ -27,8 +27,8 @@ DWORD WindowStyle(const WindowDescription& window) {
   return style;
 }
 
-constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER |
-                               BS_VCENTER | BS_MULTILINE;
+constexpr DWORD kButtonStyle =
+    WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
 const ButtonDescription* ButtonWithId(int id) {
   for (int i = 0; i < gDescription->buttonCount; ++i)
@@ -137,10 +137,10 @@ void CreateButtons(const WindowDescription& description, HINSTANCE instance) {
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < description.buttonCount; ++i) {
     const ButtonDescription& button = description.buttons[i];
-    HWND control = CreateWindowExA(
-        0, "BUTTON", button.caption, kButtonStyle, button.left, button.top, button.width,
-        button.height, gWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
-        instance, nullptr);
+    HWND control = CreateWindowExA(0, "BUTTON", button.caption, kButtonStyle, button.left,
+                                   button.top, button.width, button.height, gWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
+                                   instance, nullptr);
     if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
@@ -161,9 +161,9 @@ void PrepareWindowClass() {
 
 void LoadStartWindow(const WindowDescription& description) {
   gDescription = &description;
-  const ScreenPoint origin = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN),
-                                            GetSystemMetrics(SM_CYSCREEN), description.width,
-                                            description.height);
+  const ScreenPoint origin =
+      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     description.width, description.height);
   HINSTANCE instance = GetModuleHandleA(nullptr);
   gWindow = CreateWindowExA(0, kClassName, description.title, WindowStyle(description), origin.x,
                             origin.y, description.width, description.height, nullptr, nullptr,

@@ -1,9 +1,10 @@
 // The window icons come from the program's own icon group resource, so the images are stored
 // once: the group's directory gives each image's width and colour count and its RT_ICON id.
+#include "platform/window_icons.h"
+
 #include <windows.h>
 
 #include "platform/internal.h"
-#include "platform/window_icons.h"
 
 namespace {
 #pragma pack(push, 2)

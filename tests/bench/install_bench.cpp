@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     if (!InstallWithBareLoop(directory)) return std::fprintf(stderr, "bare write failed\n"), 1;
     bare.push_back(Now() - start);
   }
-  const double bytes = RecordByteCount(ArchivePayload.record) +
-                       RecordByteCount(GameExecutablePayload.record);
+  const double bytes =
+      RecordByteCount(ArchivePayload.record) + RecordByteCount(GameExecutablePayload.record);
   std::printf("install of both payloads (%.0f bytes), median of %d runs:\n", bytes, runs);
   std::printf("  WriteWholeFile: %8.2f ms\n", Median(program));
   std::printf("  bare loop:      %8.2f ms\n", Median(bare));

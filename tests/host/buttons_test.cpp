@@ -84,8 +84,8 @@ TEST_F(ButtonsTest, InstallNamesEveryFileThatFailedAndStillWritesTheOther) {
     HandleInstallClicked();
     EXPECT_EQ(fake.written.count(kArchive), c.archiveFailure ? 0u : 1u) << c.what;
     EXPECT_EQ(fake.written.count(kExecutable), c.executableFailure ? 0u : 1u) << c.what;
-    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "WriteWholeFile(" + kExecutable + ")"),
-              1)
+    EXPECT_EQ(
+        std::count(fake.calls.begin(), fake.calls.end(), "WriteWholeFile(" + kExecutable + ")"), 1)
         << c.what << ": the executable is attempted whatever became of the archive";
     EXPECT_EQ(Boxes(), Calls{"ShowMessageBox(" + c.report + ", 16, 安装失败)"}) << c.what;
     EXPECT_TRUE(fake.liveTexts.empty()) << c.what;

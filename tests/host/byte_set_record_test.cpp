@@ -1,10 +1,11 @@
+#include "payloads/byte_set_record.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "payloads/byte_set_record.h"
 #include "payloads/payloads.h"
 
 namespace {
@@ -13,11 +14,8 @@ TEST(RecordByteCount, ReadsLittleEndianSignedCountsAtAnyAddress) {
     unsigned char bytes[4];
     int32_t count;
   } cases[] = {
-      {{0x05, 0x5A, 0x4C, 0x00}, 5003781},
-      {{0xA9, 0x14, 0x0E, 0x00}, 922793},
-      {{0, 0, 0, 0}, 0},
-      {{0xFF, 0xFF, 0xFF, 0xFF}, -1},
-      {{0x00, 0x00, 0x00, 0x80}, INT32_MIN},
+      {{0x05, 0x5A, 0x4C, 0x00}, 5003781}, {{0xA9, 0x14, 0x0E, 0x00}, 922793},    {{0, 0, 0, 0}, 0},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, -1},      {{0x00, 0x00, 0x00, 0x80}, INT32_MIN},
   };
   for (const auto& c : cases) {
     for (size_t offset = 0; offset < 4; ++offset) {

@@ -25,6 +25,7 @@ TEST(FindLastSeparator, WalksDoubleByteCharacters) {
       // A lone lead byte at the end of the path is a character of its own.
       {"C:\\a\\\x9C", 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindLastSeparator(c.path, IsGbkLeadByte), c.separator) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(FindLastSeparator(c.path, IsGbkLeadByte), c.separator) << c.path;
 }
 }  // namespace

@@ -1,8 +1,9 @@
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/program.h"
 #include "patch/handlers.h"
 #include "tests/host/fake_platform.h"
 

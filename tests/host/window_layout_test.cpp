@@ -9,7 +9,7 @@ struct CentreCase {
 
 TEST(CentreOnScreen, RoundsTowardZero) {
   const CentreCase cases[] = {
-      {1024, 768, 262, 196}, {480, 360, -10, -7}, {499, 374, 0, 0},
+      {1024, 768, 262, 196}, {480, 360, -10, -7},    {499, 374, 0, 0},
       {500, 375, 0, 0},      {1920, 1080, 710, 352}, {501, 376, 0, 0},
   };
   for (const CentreCase& c : cases) {
@@ -22,8 +22,8 @@ TEST(CentreOnScreen, RoundsTowardZero) {
 // The program icon's directory: 256 px PNGs (width field 0), then 16-colour, 256-colour and
 // 32-bit bitmaps.
 const IconDirectoryEntry kProgramIcon[] = {
-    {0, 16},  {0, 0},   {0, 0},   {16, 16}, {32, 16}, {48, 16}, {16, 0},  {32, 0}, {48, 0},
-    {16, 0},  {24, 0},  {32, 0},  {48, 0},  {64, 0},  {72, 0},  {96, 0},  {128, 0},
+    {0, 16}, {0, 0},  {0, 0},  {16, 16}, {32, 16}, {48, 16}, {16, 0}, {32, 0},  {48, 0},
+    {16, 0}, {24, 0}, {32, 0}, {48, 0},  {64, 0},  {72, 0},  {96, 0}, {128, 0},
 };
 
 TEST(SelectWindowIcon, TakesTheFirstImageOfTheWidthWithSixteenColoursOrMore) {

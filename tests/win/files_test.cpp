@@ -31,7 +31,8 @@ std::string Read(const std::string& name) {
   if (file == INVALID_HANDLE_VALUE) return "(missing)";
   std::string content(GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
-  if (!content.empty()) ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
+  if (!content.empty())
+    ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
   CloseHandle(file);
   return content;
 }
@@ -53,7 +54,10 @@ std::vector<std::string> Entries() {
 std::vector<unsigned char> Record(const std::string& bytes, int count, size_t offset = 0) {
   std::vector<unsigned char> buffer(offset + 8 + bytes.size());
   unsigned char* record = buffer.data() + offset;
-  const unsigned char header[8] = {1, 0, 0, 0,
+  const unsigned char header[8] = {1,
+                                   0,
+                                   0,
+                                   0,
                                    static_cast<unsigned char>(count),
                                    static_cast<unsigned char>(count >> 8),
                                    static_cast<unsigned char>(count >> 16),
@@ -165,8 +169,8 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
   EXPECT_TRUE(GetFileAttributesA(PathOf("readonly.xp3").c_str()) & FILE_ATTRIBUTE_READONLY);
 
   Put("held.exe", "old held");
-  HANDLE held = CreateFileA(PathOf("held.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE held =
+      CreateFileA(PathOf("held.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteWholeFile(PathOf("held.exe").c_str(), record.data()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));

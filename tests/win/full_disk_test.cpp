@@ -12,7 +12,11 @@ namespace {
 std::vector<unsigned char> Record(size_t size, unsigned char fill) {
   std::vector<unsigned char> record(8 + size, fill);
   const uint32_t count = static_cast<uint32_t>(size);
-  const unsigned char header[8] = {1, 0, 0, 0, static_cast<unsigned char>(count),
+  const unsigned char header[8] = {1,
+                                   0,
+                                   0,
+                                   0,
+                                   static_cast<unsigned char>(count),
                                    static_cast<unsigned char>(count >> 8),
                                    static_cast<unsigned char>(count >> 16),
                                    static_cast<unsigned char>(count >> 24)};
@@ -21,11 +25,13 @@ std::vector<unsigned char> Record(size_t size, unsigned char fill) {
 }
 
 std::string Read(const char* path) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(missing)";
   std::string content(GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
-  if (!content.empty()) ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
+  if (!content.empty())
+    ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
   CloseHandle(file);
   return content;
 }
