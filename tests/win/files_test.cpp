@@ -191,6 +191,12 @@ TEST_F(FilesTest, DeleteFileAtReportsWhetherItDeleted) {
   EXPECT_FALSE(Exists("patch.xp3"));
   EXPECT_FALSE(DeleteFileAt(PathOf("patch.xp3").c_str()));
   EXPECT_FALSE(DeleteFileAt(nullptr));
+
+  Put("readonly.xp3", "kept");
+  SetFileAttributesA(PathOf("readonly.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(DeleteFileAt(PathOf("readonly.xp3").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(Read("readonly.xp3"), "kept");
 }
 
 TEST(RunDirectory, IsTheExecutablesDirectoryAndTheCurrentOne) {
