@@ -1,0 +1,80 @@
+#include "tests/e2e/app_process.h"
+
+#include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/windows_query.h"
+
+namespace {
+HHOOK HookProbe(const std::string& probeDll, DWORD threadId) {
+  HMODULE probe = LoadLibraryA(probeDll.c_str());
+  if (!probe) return nullptr;
+  auto hook = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(GetProcAddress(probe, E2E_PROBE_HOOK_NAME)));
+  return hook ? SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, threadId) : nullptr;
+}
+}  // namespace
+
+std::string OwnDirectory() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string directory = path;
+  return directory.substr(0, directory.find_last_of('\\'));
+}
+
+bool MakeDirectory(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool MakeEmptyFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool CopyFileTo(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+bool StartApp(const std::string& exe, const std::string& currentDirectory,
+              const std::string& probeDll, AppRun& run) {
+  run = {};
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  std::string commandLine = "\"" + exe + "\"";
+  if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, currentDirectory.c_str(), &startup, &run.process))
+    return false;
+  if (!probeDll.empty()) {
+    run.probeHook = HookProbe(probeDll, run.process.dwThreadId);
+    if (!run.probeHook) {
+      TerminateProcess(run.process.hProcess, 1);
+      EndApp(run);
+      return false;
+    }
+  }
+  ResumeThread(run.process.hThread);
+  return true;
+}
+
+bool IsRunning(const AppRun& run) {
+  return run.process.hProcess && WaitForSingleObject(run.process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool WaitForExit(const AppRun& run, int milliseconds, DWORD& exitCode) {
+  exitCode = STILL_ACTIVE;
+  if (!WaitUntil([&] { return !IsRunning(run); }, milliseconds)) return false;
+  GetExitCodeProcess(run.process.hProcess, &exitCode);
+  return true;
+}
+
+void EndApp(AppRun& run) {
+  if (IsRunning(run)) {
+    TerminateProcess(run.process.hProcess, 1);
+    WaitForSingleObject(run.process.hProcess, static_cast<DWORD>(Scaled(5000)));
+  }
+  if (run.probeHook) UnhookWindowsHookEx(run.probeHook);
+  if (run.process.hThread) CloseHandle(run.process.hThread);
+  if (run.process.hProcess) CloseHandle(run.process.hProcess);
+  run = {};
+}

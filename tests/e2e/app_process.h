@@ -1,0 +1,26 @@
+// The app's game directory and process: preparing files, starting it (with the probe hooked into
+// its main thread before it runs), waiting for its end and killing it if it outlives a scenario.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct AppRun {
+  PROCESS_INFORMATION process;
+  HHOOK probeHook;
+};
+
+std::string OwnDirectory();  // where the driver, the probe and minimal_box.exe are
+bool MakeDirectory(const std::string& path);
+bool MakeEmptyFile(const std::string& path);
+bool CopyFileTo(const std::string& from, const std::string& to);
+// Starts `exe` in `currentDirectory`. With a probe path, the probe is hooked into the app's main
+// thread while the process is still suspended, so it sees the first window appear.
+bool StartApp(const std::string& exe, const std::string& currentDirectory,
+              const std::string& probeDll, AppRun& run);
+bool IsRunning(const AppRun& run);
+// False when the app is still running after the scaled time limit.
+bool WaitForExit(const AppRun& run, int milliseconds, DWORD& exitCode);
+// Kills the app if it is still running and releases what the run holds.
+void EndApp(AppRun& run);

@@ -1,0 +1,366 @@
+// End-to-end driver: prepares a game directory, starts the app in it, acts as its user would and
+// checks what appears on the screen, one LOG line per check.
+//   e2e_driver SCENARIO APP.exe WORKDIR LOG [SCALE]
+//   e2e_driver startup APP.exe WORKDIR LOG [SCALE]
+// SCALE multiplies every time limit, for slower emulated runs.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app_process.h"
+#include "tests/e2e/check_log.h"
+#include "tests/e2e/input.h"
+#include "tests/e2e/probe_link.h"
+#include "tests/e2e/screenshot.h"
+#include "tests/e2e/startup.h"
+#include "tests/e2e/ui_checks.h"
+#include "tests/e2e/windows_query.h"
+
+namespace {
+
+const int kWindowTimeout = 10000;
+const int kExitTimeout = 5000;
+const int kFocusTimeout = 2000;
+const int kSettle = 300;  // for something that must NOT happen: how long to give it
+
+const BoxExpectation kMissingGameBox = {
+    "missing-game-box", "错误", "本程序需要《Brindlemoor》的游戏目录下才能够运行", "information"};
+const BoxExpectation kNoticeBox = {"notice-box", "说明什么的",
+                                   "本补丁仅供学习交流使用，请于下载24后删除~！", "none"};
+
+const char kTitle[] = "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen";
+const wchar_t kWideTitle[] = L"Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
+const char kScreen[] = "1024x768";
+const RECT kMainWindowRect = {262, 196, 762, 571};  // 500×375 centred on that screen
+const DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
+const DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
+                           BS_CENTER | BS_VCENTER | BS_MULTILINE;
+
+struct ButtonExpectation {
+  int id;
+  const char* caption;
+  RECT rect;  // client coordinates of the main window
+};
+
+// In creation order.
+const ButtonExpectation kButtons[] = {
+    {3, "安装汉化", {20, 229, 140, 259}},
+    {1, "卸载汉化", {20, 269, 140, 299}},
+    {2, "访问汉化组论坛", {20, 312, 140, 342}},
+};
+
+// What a scenario has at hand once the main window is up.
+struct Session {
+  AppRun run;
+  HWND main;
+  std::string work;  // pictures go here
+  std::string game;  // the app's own directory
+};
+
+std::string Describe(const RECT& rect) {
+  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+         std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+}
+
+int FocusedId(const Session& session) {
+  HWND focus = FocusOf(session.run.process.dwThreadId);
+  return focus && GetParent(focus) == session.main ? GetDlgCtrlID(focus) : 0;
+}
+
+void CheckShown(const std::string& what, const std::vector<std::string>& expected) {
+  std::string want, got;
+  for (const std::string& name : expected) want += (want.empty() ? "" : ",") + name;
+  for (const std::string& name : ShownClasses()) got += (got.empty() ? "" : ",") + name;
+  CheckText(what, want, got);
+}
+
+void CheckExitZero(const AppRun& run, const std::string& how) {
+  DWORD code = STILL_ACTIVE;
+  if (CheckTrue("app ends after " + how, WaitForExit(run, kExitTimeout, code)))
+    CheckNumber("exit code after " + how, 0, code);
+}
+
+void CloseByCommand(Session& session) {
+  PostMessageA(session.main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  CheckExitZero(session.run, "WM_SYSCOMMAND SC_CLOSE");
+}
+
+void CheckButtons(const Session& session, const Fields& inside) {
+  const std::vector<HWND> children = ChildrenInOrder(session.main);
+  const size_t count = sizeof kButtons / sizeof kButtons[0];
+  CheckNumber("child count", static_cast<long long>(count),
+              static_cast<long long>(children.size()));
+  for (size_t i = 0; i < count && i < children.size(); ++i) {
+    const ButtonExpectation& expected = kButtons[i];
+    HWND button = children[i];
+    const std::string name = "button #" + std::to_string(i + 1);
+    CheckNumber(name + " control id", expected.id, GetDlgCtrlID(button));
+    CheckText(name + " class", "Button", ClassOf(button));
+    CheckText(name + " caption", expected.caption, TextOf(button));
+    CheckText(name + " client rect", Describe(expected.rect),
+              Describe(RectInClient(session.main, button)));
+    CheckText(name + " style", Hex(kButtonStyle),
+              Hex(static_cast<DWORD>(GetWindowLongA(button, GWL_STYLE))));
+    CheckText(name + " font", "default-gui",
+              FieldOf(inside, "font." + std::to_string(GetDlgCtrlID(button))));
+    CheckSkinnedButton(name, button, inside);
+  }
+}
+
+void CheckMainWindow(Session& session) {
+  HWND main = session.main;
+  CheckText("title (code page 936 bytes)", kTitle, TextOf(main));
+  CheckTrue("title (both tildes U+FF5E)", WideTextOf(main) == kWideTitle);
+  CheckText("screen size", kScreen,
+            std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+  RECT rect;
+  GetWindowRect(main, &rect);
+  CheckText("outer rect, centred", Describe(kMainWindowRect), Describe(rect));
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE));
+  Note("style " + Hex(style));
+  // Windows gives every top-level window WS_CLIPSIBLINGS on its own.
+  CheckText("style apart from WS_CLIPSIBLINGS", Hex(kMainStyle), Hex(style & ~WS_CLIPSIBLINGS));
+  const DWORD extended = static_cast<DWORD>(GetWindowLongA(main, GWL_EXSTYLE));
+  CheckText("extended style apart from the system's WS_EX_WINDOWEDGE", Hex(0),
+            Hex(extended & ~WS_EX_WINDOWEDGE));
+
+  CheckTrue("pictures of the main window", SaveWindowPictures(session.work, "main-window", main));
+  const Fields inside = DescribeInApp(main);
+  if (CheckTrue("the probe answers", !inside.empty())) {
+    CheckText("window class is the program's own", "1", FieldOf(inside, "own-class"));
+    CheckText("big icon size", "32x32", FieldOf(inside, "big-icon"));
+    CheckText("big icon is the program's image 5", "5", FieldOf(inside, "big-image"));
+    CheckText("small icon size", "16x16", FieldOf(inside, "small-icon"));
+    CheckText("small icon is the program's image 4", "4", FieldOf(inside, "small-image"));
+    CheckButtons(session, inside);
+  }
+  CloseByCommand(session);
+}
+
+struct KeyStep {
+  const char* name;
+  std::vector<WORD> keys;
+  int focusAfter;  // control id
+};
+
+// Ends on id 3, so that the focus to come back after reactivation is not the initial one.
+const KeyStep kKeySteps[] = {
+    {"Tab", {VK_TAB}, 2},
+    {"Tab", {VK_TAB}, 3},
+    {"Tab", {VK_TAB}, 1},
+    {"Shift+Tab", {VK_SHIFT, VK_TAB}, 3},
+    {"Shift+Tab", {VK_SHIFT, VK_TAB}, 2},
+    {"Shift+Tab", {VK_SHIFT, VK_TAB}, 1},
+    {"Enter", {VK_RETURN}, 1},
+    {"F1", {VK_F1}, 1},
+    {"Shift+Escape", {VK_SHIFT, VK_ESCAPE}, 1},
+    {"Shift+Tab", {VK_SHIFT, VK_TAB}, 3},
+};
+
+LRESULT CALLBACK DriverWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A window of the driver's own, to take the activation away from the app.
+HWND CreateDriverWindow() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DriverWindowProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "E2EDriverWindow";
+  RegisterClassA(&windowClass);
+  return CreateWindowExA(0, windowClass.lpszClassName, "e2e driver",
+                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
+                         windowClass.hInstance, nullptr);
+}
+
+void CheckReactivation(Session& session, int focusId) {
+  HWND driver = CreateDriverWindow();
+  CheckTrue("another window takes the foreground", BringToFront(driver));
+  CheckTrue("the main window is no longer active", GetForegroundWindow() != session.main);
+  CheckTrue("the main window is in the foreground again", BringToFront(session.main));
+  WaitUntil([&] { return FocusedId(session) == focusId; }, kFocusTimeout);
+  CheckNumber("focus after reactivation", focusId, FocusedId(session));
+  DestroyWindow(driver);
+}
+
+void CheckKeyboard(Session& session) {
+  WaitUntil([&] { return FocusedId(session) != 0; }, kFocusTimeout);
+  CheckNumber("focus right after showing", 1, FocusedId(session));
+  CheckTrue("the main window is in the foreground", BringToFront(session.main));
+  const size_t shownBefore = ShownClasses().size();
+  for (const KeyStep& step : kKeySteps) {
+    const int before = FocusedId(session);
+    PressKeys(step.keys);
+    if (step.focusAfter != before)
+      WaitUntil([&] { return FocusedId(session) == step.focusAfter; }, kFocusTimeout);
+    else
+      PumpMessagesFor(Scaled(kSettle));
+    const int focus = FocusedId(session);
+    const bool unchanged = IsRunning(session.run) && IsWindowVisible(session.main) &&
+                           ShownClasses().size() == shownBefore;
+    const std::string state = "focus on id " + std::to_string(focus) +
+                              (unchanged ? ", window open, nothing new shown" : ", window gone");
+    Check(focus == step.focusAfter && unchanged,
+          std::string(step.name) + " from id " + std::to_string(before),
+          "focus on id " + std::to_string(step.focusAfter) + ", window open, nothing new shown",
+          state);
+  }
+  CheckReactivation(session, kKeySteps[sizeof kKeySteps / sizeof kKeySteps[0] - 1].focusAfter);
+  PressKeys({VK_ESCAPE});
+  CheckExitZero(session.run, "Escape from a focused button");
+}
+
+// The close box is found by asking the window itself what is where on its caption.
+bool FindCloseBox(HWND main, POINT& at) {
+  RECT rect;
+  GetWindowRect(main, &rect);
+  const int y = rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  int right = -1;
+  for (int x = rect.right - 1; x > rect.right - 80; --x) {
+    DWORD_PTR hit = HTNOWHERE;
+    SendMessageTimeoutA(main, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, Scaled(1000),
+                        &hit);
+    if (hit == HTCLOSE && right < 0) right = x;
+    if (hit != HTCLOSE && right >= 0) {
+      at = {(x + 1 + right) / 2, y};
+      return true;
+    }
+  }
+  return false;
+}
+
+void CloseByClick(Session& session) {
+  POINT closeBox;
+  if (!CheckTrue("close box found on the caption", FindCloseBox(session.main, closeBox))) return;
+  CheckTrue("the main window is in the foreground", BringToFront(session.main));
+  CheckTrue("mouse click sent", ClickAt(closeBox));
+  CheckExitZero(session.run, "a click on the close box");
+}
+
+void CloseByAltF4(Session& session) {
+  CheckTrue("the main window is in the foreground", BringToFront(session.main));
+  PressKeys({VK_MENU, VK_F4});
+  CheckExitZero(session.run, "Alt+F4");
+}
+
+enum class Entry { None, File, Directory };
+
+struct Scenario {
+  const char* name;
+  Entry besideApp;  // what the app's directory holds, named besideAppName
+  const char* besideAppName;
+  bool startElsewhere;               // current directory: another directory than the app's...
+  bool elsewhereHasExtrans;          // ...which holds an extrans.dll
+  void (*withMainWindow)(Session&);  // nullptr: the game directory is not recognised
+};
+
+const Scenario kScenarios[] = {
+    {"outside", Entry::None, nullptr, false, false, nullptr},
+    {"outside_cwd_game", Entry::None, nullptr, true, true, nullptr},
+    {"extrans_directory", Entry::Directory, "extrans.dll", false, false, nullptr},
+    {"inside", Entry::File, "EXTRANS.DLL", true, false, CheckMainWindow},
+    {"keyboard", Entry::File, "extrans.dll", false, false, CheckKeyboard},
+    {"close_box", Entry::File, "extrans.dll", false, false, CloseByClick},
+    {"alt_f4", Entry::File, "extrans.dll", false, false, CloseByAltF4},
+};
+
+std::string FileNameOf(const std::string& path) {
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+bool PrepareDirectories(const Scenario& scenario, const std::string& app, Session& session,
+                        std::string& exe, std::string& start) {
+  const std::string elsewhere = session.work + "\\elsewhere";
+  session.game = session.work + "\\game";
+  exe = session.game + "\\" + FileNameOf(app);
+  start = scenario.startElsewhere ? elsewhere : session.game;
+  bool ready = MakeDirectory(session.game) && MakeDirectory(elsewhere) && CopyFileTo(app, exe);
+  const std::string beside =
+      session.game + "\\" + (scenario.besideAppName ? scenario.besideAppName : "");
+  if (scenario.besideApp == Entry::File) ready = ready && MakeEmptyFile(beside);
+  if (scenario.besideApp == Entry::Directory) ready = ready && MakeDirectory(beside);
+  if (scenario.elsewhereHasExtrans) ready = ready && MakeEmptyFile(elsewhere + "\\extrans.dll");
+  return ready;
+}
+
+// The first box, before the main window was ever shown: it exists, hidden, meanwhile.
+HWND CheckFirstBox(const Session& session, const BoxExpectation& expected) {
+  const DWORD process = session.run.process.dwProcessId;
+  HWND box = WaitForBox(process, expected.name);
+  if (!box) return nullptr;
+  HWND main = FindMainWindow(process);
+  if (CheckTrue(std::string(expected.name) + ": the main window exists meanwhile", main))
+    CheckTrue(std::string(expected.name) + ": the main window is hidden", !IsWindowVisible(main));
+  CheckBoxLooks(box, expected, process, session.work);
+  return box;
+}
+
+void ContinueInMainWindow(const Scenario& scenario, Session& session) {
+  const DWORD process = session.run.process.dwProcessId;
+  session.main = FindMainWindow(process);
+  if (!CheckTrue(
+          "the main window appears after the box",
+          WaitUntil([&] { return session.main && IsWindowVisible(session.main); }, kWindowTimeout)))
+    return;
+  const std::string mainClass = ClassOf(session.main);
+  // The probe notes a window's showing just after it has become visible.
+  WaitUntil([] { return ShownClasses().size() >= 2; }, kFocusTimeout);
+  CheckShown("shown windows: the box, then the main window", {"#32770", mainClass});
+  const std::vector<Fields> shown = ShownEvents();
+  if (shown.size() >= 2) {
+    CheckText("when the box was shown, the main window was hidden", "0",
+              FieldOf(shown[0], "main-visible"));
+    CheckText("when the box was shown, the main window was disabled", "0",
+              FieldOf(shown[0], "main-enabled"));
+    CheckText("when the main window was shown, no box was open", "0",
+              FieldOf(shown[1], "boxes-visible"));
+  }
+  CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
+  scenario.withMainWindow(session);
+  CheckShown("shown windows over the whole run", {"#32770", mainClass});
+}
+
+void RunScenario(const Scenario& scenario, const std::string& app, const std::string& work) {
+  CheckNumber("ANSI code page", 936, GetACP());
+  Session session = {{}, nullptr, work, ""};
+  std::string exe, start;
+  if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))
+    return;
+  Note("app " + exe + ", current directory " + start);
+  UseProbeFile(work + "\\probe.txt");
+  if (!CheckTrue("app started with the probe",
+                 StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run)))
+    return;
+
+  const bool recognised = scenario.withMainWindow != nullptr;
+  HWND box = CheckFirstBox(session, recognised ? kNoticeBox : kMissingGameBox);
+  if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
+    if (recognised) {
+      ContinueInMainWindow(scenario, session);
+    } else {
+      CheckExitZero(session.run, "OK");
+      CheckShown("shown windows: the one box and never the main window", {"#32770"});
+    }
+  }
+  EndApp(session.run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5 || !OpenCheckLog(argv[4])) return 2;
+  const std::string name = argv[1], app = argv[2], work = argv[3];
+  SetTimeScale(argc > 5 ? atoi(argv[5]) : 1);
+  if (name == "startup") {
+    MeasureStartup(app, work);
+    return FinishCheckLog();
+  }
+  const Scenario* chosen = nullptr;
+  for (const Scenario& scenario : kScenarios)
+    if (name == scenario.name) chosen = &scenario;
+  if (CheckTrue("scenario " + name + " exists", chosen != nullptr)) RunScenario(*chosen, app, work);
+  return FinishCheckLog();
+}

@@ -1,0 +1,205 @@
+// The probe, loaded into the app by the driver's WH_CALLWNDPROC hook on the app's main thread.
+// It notes each top-level window being shown, with what the app's other windows look like at
+// that moment, and describes a window on request with what only its own process can read under
+// Wine: window icons, fonts, window procedures and a static control's icon.
+#include <windows.h>
+
+#include <string>
+
+#include "tests/e2e/probe_protocol.h"
+
+namespace {
+
+struct IconPixels {
+  int width = 0, height = 0;
+  std::string colour, mask;
+};
+
+void AppendLine(const std::string& line) {
+  char path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA(E2E_PROBE_FILE_VARIABLE, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+// A class the program registered itself, not one of the system's.
+bool HasOwnClass(HWND window) {
+  return GetClassLongPtrA(window, GCLP_HMODULE) ==
+         reinterpret_cast<ULONG_PTR>(GetModuleHandleA(nullptr));
+}
+
+struct ThreadWindows {
+  HWND except;
+  HWND main;
+  int visibleBoxes;
+};
+
+BOOL CALLBACK NoteThreadWindow(HWND window, LPARAM state) {
+  auto* windows = reinterpret_cast<ThreadWindows*>(state);
+  if (window == windows->except) return TRUE;
+  if (HasOwnClass(window)) windows->main = window;
+  if (ClassOf(window) == "#32770" && IsWindowVisible(window)) ++windows->visibleBoxes;
+  return TRUE;
+}
+
+void NoteShown(HWND window) {
+  ThreadWindows others = {window, nullptr, 0};
+  EnumThreadWindows(GetCurrentThreadId(), NoteThreadWindow, reinterpret_cast<LPARAM>(&others));
+  std::string line = "shown class=" + ClassOf(window);
+  line += " main-visible=";
+  line += others.main ? (IsWindowVisible(others.main) ? "1" : "0") : "-";
+  line += " main-enabled=";
+  line += others.main ? (IsWindowEnabled(others.main) ? "1" : "0") : "-";
+  line += " boxes-visible=" + std::to_string(others.visibleBoxes);
+  AppendLine(line);
+}
+
+std::string BitmapBits(HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::string bits(static_cast<size_t>(width) * height * 4, '\0');
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, height, &bits[0], &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return bits;
+}
+
+bool ReadIcon(HICON icon, IconPixels& pixels) {
+  ICONINFO info;
+  if (!icon || !GetIconInfo(icon, &info)) return false;
+  BITMAP mask;
+  GetObjectA(info.hbmMask, sizeof mask, &mask);
+  pixels.width = mask.bmWidth;
+  pixels.height = info.hbmColor ? mask.bmHeight : mask.bmHeight / 2;
+  pixels.mask = BitmapBits(info.hbmMask, mask.bmWidth, mask.bmHeight);
+  if (info.hbmColor) pixels.colour = BitmapBits(info.hbmColor, pixels.width, pixels.height);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return true;
+}
+
+bool SamePixels(const IconPixels& a, const IconPixels& b) {
+  return a.width == b.width && a.height == b.height && a.colour == b.colour && a.mask == b.mask;
+}
+
+struct ImageSearch {
+  const IconPixels* wanted;
+  std::string found;  // ids of the program's RT_ICON images that give the same pixels
+};
+
+BOOL CALLBACK CompareIconImage(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR state) {
+  auto* search = reinterpret_cast<ImageSearch*>(state);
+  if (!IS_INTRESOURCE(name)) return TRUE;
+  HRSRC resource = FindResourceA(module, name, type);
+  auto* bits = static_cast<BYTE*>(LockResource(LoadResource(module, resource)));
+  if (!bits) return TRUE;
+  HICON icon =
+      CreateIconFromResourceEx(bits, SizeofResource(module, resource), TRUE, 0x00030000,
+                               search->wanted->width, search->wanted->height, LR_DEFAULTCOLOR);
+  IconPixels pixels;
+  if (ReadIcon(icon, pixels) && SamePixels(pixels, *search->wanted)) {
+    if (!search->found.empty()) search->found += "+";
+    search->found += std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  }
+  if (icon) DestroyIcon(icon);
+  return TRUE;
+}
+
+// "none", or the icon's size and the program's own images it matches ("-" for none of them).
+std::string DescribeWindowIcon(HWND window, WPARAM which, const char* key) {
+  IconPixels pixels;
+  HICON icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));
+  if (!ReadIcon(icon, pixels)) return std::string(" ") + key + "-icon=none";
+  ImageSearch search = {&pixels, ""};
+  EnumResourceNamesA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3), CompareIconImage,
+                     reinterpret_cast<LONG_PTR>(&search));  // RT_ICON
+  return std::string(" ") + key + "-icon=" + std::to_string(pixels.width) + "x" +
+         std::to_string(pixels.height) + " " + key +
+         "-image=" + (search.found.empty() ? "-" : search.found);
+}
+
+std::string StandardIconName(HICON icon) {
+  IconPixels shown;
+  if (!ReadIcon(icon, shown)) return "none";
+  const struct {
+    LPCSTR id;
+    const char* name;
+  } kStandard[] = {{MAKEINTRESOURCEA(32516), "information"},
+                   {MAKEINTRESOURCEA(32515), "warning"},
+                   {MAKEINTRESOURCEA(32513), "error"},
+                   {MAKEINTRESOURCEA(32514), "question"},
+                   {MAKEINTRESOURCEA(32512), "application"}};
+  for (const auto& standard : kStandard) {
+    IconPixels pixels;
+    if (ReadIcon(LoadIconA(nullptr, standard.id), pixels) && SamePixels(pixels, shown))
+      return standard.name;
+  }
+  return "other";
+}
+
+std::string DescribeChild(HWND child) {
+  const std::string id = std::to_string(GetDlgCtrlID(child));
+  const std::string kind = ClassOf(child);
+  std::string text;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0));
+  text += " font." + id + "=" +
+          (!font                                      ? "none"
+           : font == GetStockObject(DEFAULT_GUI_FONT) ? "default-gui"
+                                                      : "other");
+  // A subclassed control's procedure is no longer its class's.
+  const bool ownProcedure = GetWindowLongPtrW(child, GWLP_WNDPROC) !=
+                            static_cast<LONG_PTR>(GetClassLongPtrW(child, GCLP_WNDPROC));
+  text += " subclassed." + id + "=" + (ownProcedure ? "1" : "0");
+  if (lstrcmpiA(kind.c_str(), "Static") == 0) {
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    text += " icon." + id + "=" + StandardIconName(icon);
+  }
+  return text;
+}
+
+void Describe(HWND window, WPARAM number) {
+  std::string line = "reply " + std::to_string(number);
+  line += std::string(" own-class=") + (HasOwnClass(window) ? "1" : "0");
+  line += DescribeWindowIcon(window, ICON_BIG, "big");
+  line += DescribeWindowIcon(window, ICON_SMALL, "small");
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    line += DescribeChild(child);
+  AppendLine(line);
+}
+
+void Observe(const CWPSTRUCT& sent) {
+  static const UINT describeMessage = RegisterWindowMessageA(E2E_PROBE_DESCRIBE_MESSAGE);
+  if (sent.message == describeMessage) {
+    Describe(sent.hwnd, sent.wParam);
+  } else if (sent.message == WM_WINDOWPOSCHANGED) {
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(sent.lParam);
+    if ((position->flags & SWP_SHOWWINDOW) &&
+        GetAncestor(sent.hwnd, GA_PARENT) == GetDesktopWindow())
+      NoteShown(sent.hwnd);
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) Observe(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}

@@ -1,0 +1,78 @@
+#include "tests/e2e/probe_link.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/windows_query.h"
+
+namespace {
+std::string gProbeFile;
+unsigned gLastQuery;
+
+// Whole lines only: the probe may be writing the last one right now.
+std::vector<std::string> ProbeLines() {
+  std::vector<std::string> lines;
+  std::ifstream file(gProbeFile, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line) && !file.eof()) lines.push_back(line);
+  return lines;
+}
+
+// "word key=value key=value ..." → the pairs, with the leading words under "" and "1".
+Fields ParseLine(const std::string& line) {
+  Fields fields;
+  std::istringstream words(line);
+  std::string word;
+  for (int position = 0; words >> word; ++position) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos)
+      fields[position == 0 ? "" : std::to_string(position)] = word;
+    else
+      fields[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  return fields;
+}
+}  // namespace
+
+void UseProbeFile(const std::string& path) {
+  gProbeFile = path;
+  DeleteFileA(path.c_str());
+  SetEnvironmentVariableA(E2E_PROBE_FILE_VARIABLE, path.c_str());
+}
+
+std::vector<Fields> ShownEvents() {
+  std::vector<Fields> events;
+  for (const std::string& line : ProbeLines())
+    if (line.rfind("shown ", 0) == 0) events.push_back(ParseLine(line));
+  return events;
+}
+
+std::vector<std::string> ShownClasses() {
+  std::vector<std::string> classes;
+  for (const Fields& event : ShownEvents()) classes.push_back(FieldOf(event, "class"));
+  return classes;
+}
+
+Fields DescribeInApp(HWND window) {
+  static const UINT describe = RegisterWindowMessageA(E2E_PROBE_DESCRIBE_MESSAGE);
+  const unsigned query = ++gLastQuery;
+  const std::string prefix = "reply " + std::to_string(query) + " ";
+  DWORD_PTR ignored;
+  if (!SendMessageTimeoutA(window, describe, query, 0, SMTO_ABORTIFHUNG, Scaled(3000), &ignored))
+    return {};
+  Fields answer;
+  WaitUntil(
+      [&] {
+        for (const std::string& line : ProbeLines())
+          if (line.rfind(prefix, 0) == 0) answer = ParseLine(line);
+        return !answer.empty();
+      },
+      2000);
+  return answer;
+}
+
+std::string FieldOf(const Fields& fields, const std::string& key) {
+  const auto found = fields.find(key);
+  return found == fields.end() ? "(missing)" : found->second;
+}

@@ -1,0 +1,20 @@
+// The driver's side of the probe: where it writes, its event lines and its answers.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using Fields = std::map<std::string, std::string>;
+
+// Names the probe's file for the processes the driver starts from now on, and empties it.
+void UseProbeFile(const std::string& path);
+// The classes of the top-level windows the app has shown so far, in order, and each event.
+std::vector<Fields> ShownEvents();
+std::vector<std::string> ShownClasses();
+// What the probe inside the app reads about `window`; empty when it does not answer in time.
+Fields DescribeInApp(HWND window);
+// A field, or "(missing)".
+std::string FieldOf(const Fields& fields, const std::string& key);

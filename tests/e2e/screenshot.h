@@ -1,0 +1,13 @@
+// Pictures of the screen as the user sees it: BMP files, and single pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Once the window's area has stopped changing (painting finished), saves the whole screen as
+// DIRECTORY\STEM-screen.bmp and the window with a small margin as DIRECTORY\STEM.bmp.
+bool SaveWindowPictures(const std::string& directory, const std::string& stem, HWND window);
+// The colour on the screen at a point, and a colour written as "r,g,b".
+COLORREF ScreenPixel(POINT at);
+std::string DescribeColour(COLORREF colour);

@@ -1,0 +1,60 @@
+#include "tests/e2e/ui_checks.h"
+
+#include <vector>
+
+#include "tests/e2e/check_log.h"
+#include "tests/e2e/screenshot.h"
+#include "tests/e2e/windows_query.h"
+
+namespace {
+const int kBoxTimeout = 10000;  // from the process start or the click that opens it
+const int kCloseTimeout = 5000;
+
+bool IsPurple(COLORREF colour) {
+  return GetRValue(colour) >= GetGValue(colour) + 20 && GetBValue(colour) >= GetGValue(colour) + 20;
+}
+}  // namespace
+
+HWND WaitForBox(DWORD processId, const std::string& name) {
+  HWND box = nullptr;
+  CheckTrue(name + " appears",
+            WaitUntil([&] { return (box = FindVisibleBox(processId)) != nullptr; }, kBoxTimeout));
+  return box;
+}
+
+void CheckBoxLooks(HWND box, const BoxExpectation& expected, DWORD processId,
+                   const std::string& directory) {
+  const std::string name = expected.name;
+  CheckText(name + " caption", expected.caption, TextOf(box));
+  CheckText(name + " text", expected.text, BoxText(box));
+  const std::vector<HWND> buttons = VisibleButtons(box);
+  CheckNumber(name + " button count", 1, static_cast<long long>(buttons.size()));
+  if (!buttons.empty()) CheckNumber(name + " button is OK", IDOK, GetDlgCtrlID(buttons[0]));
+  CheckTrue(name + " has no owner", GetWindow(box, GW_OWNER) == nullptr);
+  CheckTrue(name + " is not system-modal (not topmost)",
+            !(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST));
+  HWND main = FindMainWindow(processId);
+  if (main) CheckTrue(name + ": the main window is disabled (task-modal)", !IsWindowEnabled(main));
+
+  CheckTrue(name + " pictures", SaveWindowPictures(directory, name, box));
+  const Fields inside = DescribeInApp(box);
+  if (!CheckTrue(name + ": the probe answers", !inside.empty())) return;
+  CheckText(name + " icon", expected.icon, FieldOf(inside, "icon.1088"));
+  if (std::string(expected.icon) != "none")
+    CheckTrue(name + " icon control visible", IsWindowVisible(GetDlgItem(box, 1088)) != FALSE);
+  if (!buttons.empty()) CheckSkinnedButton(name + " OK button", buttons[0], inside);
+}
+
+bool AnswerOk(HWND box) {
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kCloseTimeout);
+}
+
+void CheckSkinnedButton(const std::string& what, HWND button, const Fields& inside) {
+  CheckText(what + " has its own window procedure (skin)", "1",
+            FieldOf(inside, "subclassed." + std::to_string(GetDlgCtrlID(button))));
+  RECT rect;
+  GetWindowRect(button, &rect);
+  const COLORREF face = ScreenPixel({rect.left + 8, (rect.top + rect.bottom) / 2});
+  CheckTrue(what + " face is purple (skin)", IsPurple(face), DescribeColour(face));
+}

@@ -1,0 +1,28 @@
+// Checks of what any scenario may meet: the app's message boxes (waiting for one, how it looks,
+// what surrounds it, answering it) and push buttons drawn by the control skin.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/e2e/probe_link.h"
+
+struct BoxExpectation {
+  const char* name;  // also the stem of its pictures' file names
+  const char* caption;
+  const char* text;
+  const char* icon;  // as the probe names a static control's icon: "none", "information", ...
+};
+
+// A visible box of the process, or nullptr (a failed check) when none comes in time.
+HWND WaitForBox(DWORD processId, const std::string& name);
+// Caption, text, a lone skinned OK button, the icon, no owner, and task-modal: the main window
+// disabled meanwhile. Saves its pictures in `directory`.
+void CheckBoxLooks(HWND box, const BoxExpectation& expected, DWORD processId,
+                   const std::string& directory);
+// Presses OK the way a click does (posted: the box runs its own modal loop); true once it closed.
+bool AnswerOk(HWND box);
+// A push button of the skin: its own window procedure (from the probe's `inside` answer about
+// its parent) and a purple face on the screen, not the system's grey.
+void CheckSkinnedButton(const std::string& what, HWND button, const Fields& inside);

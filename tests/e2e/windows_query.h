@@ -1,0 +1,31 @@
+// Looking at another process's windows from outside, and waiting for them with a time limit.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Every time limit is multiplied by this factor (slower emulated runs pass a larger one).
+void SetTimeScale(int scale);
+int Scaled(int milliseconds);
+// Waits (not scaled), handling the driver's own window messages meanwhile.
+void PumpMessagesFor(int milliseconds);
+// Polls `condition`, handling messages, until it holds or the scaled time limit passes.
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds);
+
+std::string ClassOf(HWND window);
+std::string TextOf(HWND window);
+std::wstring WideTextOf(HWND window);
+std::vector<HWND> ChildrenInOrder(HWND parent);  // direct children, first created first
+
+// The app's main window: its one top-level window that is neither a box nor an IME window.
+HWND FindMainWindow(DWORD processId);
+HWND FindVisibleBox(DWORD processId);
+std::string BoxText(HWND box);
+std::vector<HWND> VisibleButtons(HWND parent);
+// The keyboard focus of a thread of any process.
+HWND FocusOf(DWORD threadId);
+RECT RectInClient(HWND parent, HWND child);
+std::string Hex(unsigned long value);
