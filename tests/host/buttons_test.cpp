@@ -5,7 +5,7 @@
 #include "forum_address.h"
 #include "patch/handlers.h"
 #include "payloads/payloads.h"
-#include "tests/host/fake_platform.h"
+#include "tests/host/handler_test.h"
 
 namespace {
 using Calls = std::vector<std::string>;
@@ -13,17 +13,8 @@ using Calls = std::vector<std::string>;
 const std::string kArchive = "C:\\Games\\Brindlemoor\\patch.xp3";
 const std::string kExecutable = "C:\\Games\\Brindlemoor\\Tarnwick.exe";
 
-class ButtonsTest : public ::testing::Test {
+class ButtonsTest : public HandlerTest {
  protected:
-  void SetUp() override { ResetFake(); }
-  void TearDown() override {
-    ReleaseGlobalTexts();
-    FoundExtransName = FoundPatchName = nullptr;
-    EXPECT_TRUE(fake.liveTexts.empty()) << "a text was never released";
-    EXPECT_TRUE(fake.foreignReleases.empty()) << "released a text it did not own";
-    ResetFake();
-  }
-
   // The calls that show message boxes, in order.
   static Calls Boxes() {
     Calls boxes;

@@ -40,10 +40,18 @@ struct CompareCase {
 
 TEST(CompareTexts, ComparesUnsignedBytesAndAbsentEqualsEmpty) {
   const CompareCase cases[] = {
-      {nullptr, "", 0},      {"", nullptr, 0},  {nullptr, nullptr, 0}, {"a", nullptr, 1},
-      {nullptr, "a", -1},    {"abc", "abc", 0}, {"abc", "abd", -1},    {"abd", "abc", 1},
-      {"ab", "abc", -1},     {"abc", "ab", 1},  {"\xB0\xB2", "a", 1},  // 0xB0 > 'a' as an unsigned
-                                                                       // byte
+      {nullptr, "", 0},
+      {"", nullptr, 0},
+      {nullptr, nullptr, 0},
+      {"a", nullptr, 1},
+      {nullptr, "a", -1},
+      {"abc", "abc", 0},
+      {"abc", "abd", -1},
+      {"abd", "abc", 1},
+      {"ab", "abc", -1},
+      {"abc", "ab", 1},
+      {"\xB0\xB2", "a", 1},  // 0xB0 > 'a' as an unsigned
+                             // byte
       {"a", "\xB0\xB2", -1},
   };
   for (const CompareCase& c : cases)

@@ -2,25 +2,12 @@
 
 #include "app/globals.h"
 #include "patch/handlers.h"
-#include "tests/host/fake_platform.h"
+#include "tests/host/handler_test.h"
 
 namespace {
 using Calls = std::vector<std::string>;
 
-class HandleWindowCreatedTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetFake();
-    FoundExtransName = nullptr;
-  }
-  void TearDown() override {
-    ReleaseGlobalTexts();
-    FoundExtransName = FoundPatchName = nullptr;
-    EXPECT_TRUE(fake.liveTexts.empty()) << "a text was never released";
-    EXPECT_TRUE(fake.foreignReleases.empty()) << "released a text it did not own";
-    ResetFake();
-  }
-};
+using HandleWindowCreatedTest = HandlerTest;
 
 TEST_F(HandleWindowCreatedTest, InsideAGameDirectoryShowsTheNoticeThenTheWindow) {
   fake.files["C:\\Games\\Brindlemoor\\extrans.dll"] = "ExTrans.DLL";

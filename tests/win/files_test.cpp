@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/win/test_files.h"
 
 namespace {
 std::string gDirectory;
@@ -25,46 +26,12 @@ bool Exists(const std::string& name) {
   return GetFileAttributesA(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Read(const std::string& name) {
-  HANDLE file = CreateFileA(PathOf(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string content(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!content.empty())
-    ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
-  CloseHandle(file);
-  return content;
-}
+std::string Read(const std::string& name) { return ReadWholeFile(PathOf(name)); }
 
-std::vector<std::string> Entries() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(PathOf("*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (entry.cFileName[0] != '.') names.push_back(entry.cFileName);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return names;
-}
+std::vector<std::string> Entries() { return DirectoryEntries(gDirectory); }
 
-// A byte-set record: dimension count 1, the byte count, the bytes; placed at `offset` in a
-// buffer so it can start at an odd address.
 std::vector<unsigned char> Record(const std::string& bytes, int count, size_t offset = 0) {
-  std::vector<unsigned char> buffer(offset + 8 + bytes.size());
-  unsigned char* record = buffer.data() + offset;
-  const unsigned char header[8] = {1,
-                                   0,
-                                   0,
-                                   0,
-                                   static_cast<unsigned char>(count),
-                                   static_cast<unsigned char>(count >> 8),
-                                   static_cast<unsigned char>(count >> 16),
-                                   static_cast<unsigned char>(count >> 24)};
-  memcpy(record, header, 8);
-  memcpy(record + 8, bytes.data(), bytes.size());
-  return buffer;
+  return MakeRecord(bytes, count, offset);
 }
 
 class FilesTest : public ::testing::Test {

@@ -7,45 +7,16 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/win/test_files.h"
 
 namespace {
-std::vector<unsigned char> Record(size_t size, unsigned char fill) {
-  std::vector<unsigned char> record(8 + size, fill);
-  const uint32_t count = static_cast<uint32_t>(size);
-  const unsigned char header[8] = {1,
-                                   0,
-                                   0,
-                                   0,
-                                   static_cast<unsigned char>(count),
-                                   static_cast<unsigned char>(count >> 8),
-                                   static_cast<unsigned char>(count >> 16),
-                                   static_cast<unsigned char>(count >> 24)};
-  memcpy(record.data(), header, 8);
-  return record;
+std::vector<unsigned char> Record(size_t size, char fill) {
+  return MakeRecord(std::string(size, fill), static_cast<int>(size));
 }
 
-std::string Read(const char* path) {
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string content(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!content.empty())
-    ReadFile(file, &content[0], static_cast<DWORD>(content.size()), &read, nullptr);
-  CloseHandle(file);
-  return content;
-}
+std::string Read(const char* path) { return ReadWholeFile(path); }
 
-int EntriesOnT() {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA("T:\\*", &entry);
-  int count = 0;
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do count += entry.cFileName[0] != '.';
-  while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return count;
-}
+int EntriesOnT() { return static_cast<int>(DirectoryEntries("T:").size()); }
 
 TEST(WriteWholeFileOnAFullDisk, FailsAndKeepsTheOldFileWhole) {
   ASSERT_NE(GetFileAttributesA("T:\\"), INVALID_FILE_ATTRIBUTES) << "drive T: is not mapped";
