@@ -6,8 +6,11 @@ else()
   set(WINE_ARCH win32)
 endif()
 set(WINE_SESSION "${CMAKE_BINARY_DIR}/wine")
+add_executable(wine_warmup tests/wine/warmup.cpp)
+target_link_options(wine_warmup PRIVATE -static)
 add_test(NAME wine_session_start
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session start ${WINE_ARCH} ${WINE_SESSION})
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session start ${WINE_ARCH} ${WINE_SESSION}
+          $<TARGET_FILE:wine_warmup>)
 add_test(NAME wine_session_stop
   COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session stop ${WINE_ARCH} ${WINE_SESSION})
 set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)

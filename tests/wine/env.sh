@@ -3,7 +3,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 SESSION=$(realpath -m "$SESSION")
 export WINEPREFIX="$SESSION/prefix"
-export WINEDEBUG=-all
+export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export WINE64=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
