@@ -4,12 +4,11 @@
 #include "tests/e2e/windows_query.h"
 
 namespace {
-HHOOK HookProbe(const std::string& probeDll, DWORD threadId) {
+HHOOK HookProbe(const std::string& probeDll, int kind, const char* procedure, DWORD threadId) {
   HMODULE probe = LoadLibraryA(probeDll.c_str());
   if (!probe) return nullptr;
-  auto hook = reinterpret_cast<HOOKPROC>(
-      reinterpret_cast<void*>(GetProcAddress(probe, E2E_PROBE_HOOK_NAME)));
-  return hook ? SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, threadId) : nullptr;
+  auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe, procedure)));
+  return hook ? SetWindowsHookExA(kind, hook, probe, threadId) : nullptr;
 }
 }  // namespace
 
@@ -37,17 +36,20 @@ bool CopyFileTo(const std::string& from, const std::string& to) {
 }
 
 bool StartApp(const std::string& exe, const std::string& currentDirectory,
-              const std::string& probeDll, AppRun& run) {
+              const std::string& probeDll, AppRun& run, const std::string& arguments) {
   run = {};
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  std::string commandLine = "\"" + exe + "\"";
+  std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
   if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                       nullptr, currentDirectory.c_str(), &startup, &run.process))
     return false;
   if (!probeDll.empty()) {
-    run.probeHook = HookProbe(probeDll, run.process.dwThreadId);
-    if (!run.probeHook) {
+    const DWORD thread = run.process.dwThreadId;
+    run.probeHook = HookProbe(probeDll, WH_CALLWNDPROC, E2E_PROBE_HOOK_NAME, thread);
+    run.probeReturnHook =
+        HookProbe(probeDll, WH_CALLWNDPROCRET, E2E_PROBE_RETURN_HOOK_NAME, thread);
+    if (!run.probeHook || !run.probeReturnHook) {
       TerminateProcess(run.process.hProcess, 1);
       EndApp(run);
       return false;
@@ -74,6 +76,7 @@ void EndApp(AppRun& run) {
     WaitForSingleObject(run.process.hProcess, static_cast<DWORD>(Scaled(5000)));
   }
   if (run.probeHook) UnhookWindowsHookEx(run.probeHook);
+  if (run.probeReturnHook) UnhookWindowsHookEx(run.probeReturnHook);
   if (run.process.hThread) CloseHandle(run.process.hThread);
   if (run.process.hProcess) CloseHandle(run.process.hProcess);
   run = {};

@@ -9,16 +9,17 @@
 struct AppRun {
   PROCESS_INFORMATION process;
   HHOOK probeHook;
+  HHOOK probeReturnHook;
 };
 
-std::string OwnDirectory();  // where the driver, the probe and minimal_box.exe are
+std::string OwnDirectory();  // the build directory: the driver, its helpers and the payloads
 bool MakeDirectory(const std::string& path);
 bool MakeEmptyFile(const std::string& path);
 bool CopyFileTo(const std::string& from, const std::string& to);
-// Starts `exe` in `currentDirectory`. With a probe path, the probe is hooked into the app's main
-// thread while the process is still suspended, so it sees the first window appear.
+// Starts `exe` in `currentDirectory` with `arguments`. With a probe path, the probe is hooked into
+// the app's main thread while the process is still suspended, so it sees the first window appear.
 bool StartApp(const std::string& exe, const std::string& currentDirectory,
-              const std::string& probeDll, AppRun& run);
+              const std::string& probeDll, AppRun& run, const std::string& arguments = "");
 bool IsRunning(const AppRun& run);
 // False when the app is still running after the scaled time limit.
 bool WaitForExit(const AppRun& run, int milliseconds, DWORD& exitCode);

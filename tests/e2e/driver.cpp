@@ -1,19 +1,23 @@
 // End-to-end driver: prepares a game directory, starts the app in it, acts as its user would and
-// checks what appears on the screen, one LOG line per check.
+// checks what appears on the screen and on the disk, one LOG line per check.
 //   e2e_driver SCENARIO APP.exe WORKDIR LOG [SCALE]
 //   e2e_driver startup APP.exe WORKDIR LOG [SCALE]
-// SCALE multiplies every time limit, for slower emulated runs.
+// SCALE multiplies every time limit, for slower emulated runs. The payloads the app must install
+// are read from the build's payloads directory beside the driver.
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/input.h"
+#include "tests/e2e/patch_scenarios.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/session.h"
 #include "tests/e2e/startup.h"
 #include "tests/e2e/ui_checks.h"
 #include "tests/e2e/windows_query.h"
@@ -51,22 +55,13 @@ const ButtonExpectation kButtons[] = {
     {2, "访问汉化组论坛", {20, 312, 140, 342}},
 };
 
-// What a scenario has at hand once the main window is up.
-struct Session {
-  AppRun run;
-  HWND main;
-  std::string work;  // pictures go here
-  std::string game;  // the app's own directory
-};
-
 std::string Describe(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
          std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
 }
 
 int FocusedId(const Session& session) {
-  HWND focus = FocusOf(session.run.process.dwThreadId);
-  return focus && GetParent(focus) == session.main ? GetDlgCtrlID(focus) : 0;
+  return FocusedControlId(session.main, session.run.process.dwThreadId);
 }
 
 void CheckShown(const std::string& what, const std::vector<std::string>& expected) {
@@ -252,20 +247,39 @@ struct Scenario {
   const char* name;
   Entry besideApp;  // what the app's directory holds, named besideAppName
   const char* besideAppName;
-  bool startElsewhere;               // current directory: another directory than the app's...
-  bool elsewhereHasExtrans;          // ...which holds an extrans.dll
-  void (*withMainWindow)(Session&);  // nullptr: the game directory is not recognised
+  bool startElsewhere;       // current directory: another directory than the app's...
+  bool elsewhereHasExtrans;  // ...which holds an extrans.dll
+  // Under WORKDIR, or on a drive of its own ("T:\\game"); nullptr: WORKDIR\game.
+  const char* gameDirectory;
+  const char* programName;                       // nullptr: the built program's name
+  std::function<void(Session&)> withMainWindow;  // empty: the game directory is not recognised
 };
 
 const Scenario kScenarios[] = {
-    {"outside", Entry::None, nullptr, false, false, nullptr},
-    {"outside_cwd_game", Entry::None, nullptr, true, true, nullptr},
-    {"extrans_directory", Entry::Directory, "extrans.dll", false, false, nullptr},
-    {"inside", Entry::File, "EXTRANS.DLL", true, false, CheckMainWindow},
-    {"keyboard", Entry::File, "extrans.dll", false, false, CheckKeyboard},
-    {"close_box", Entry::File, "extrans.dll", false, false, CloseByClick},
-    {"alt_f4", Entry::File, "extrans.dll", false, false, CloseByAltF4},
+    {"outside", Entry::None, nullptr, false, false, nullptr, nullptr, nullptr},
+    {"outside_cwd_game", Entry::None, nullptr, true, true, nullptr, nullptr, nullptr},
+    {"extrans_directory", Entry::Directory, "extrans.dll", false, false, nullptr, nullptr, nullptr},
+    {"inside", Entry::File, "EXTRANS.DLL", true, false, nullptr, nullptr, CheckMainWindow},
+    {"keyboard", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckKeyboard},
+    {"close_box", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByClick},
+    {"alt_f4", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByAltF4},
 };
+
+// The buttons' scenarios run in an ordinary game directory, started there, and end with the
+// window closed.
+Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
+  return {name.c_str(),
+          Entry::File,
+          "extrans.dll",
+          false,
+          false,
+          GameDirectoryOf(patch),
+          ProgramNameOf(patch),
+          [&patch](Session& session) {
+            RunPatchScenario(patch, session);
+            CloseByCommand(session);
+          }};
+}
 
 std::string FileNameOf(const std::string& path) {
   return path.substr(path.find_last_of("\\/") + 1);
@@ -274,8 +288,10 @@ std::string FileNameOf(const std::string& path) {
 bool PrepareDirectories(const Scenario& scenario, const std::string& app, Session& session,
                         std::string& exe, std::string& start) {
   const std::string elsewhere = session.work + "\\elsewhere";
-  session.game = session.work + "\\game";
-  exe = session.game + "\\" + FileNameOf(app);
+  const std::string game = scenario.gameDirectory ? scenario.gameDirectory : "game";
+  session.game = game.find(':') != std::string::npos ? game : session.work + "\\" + game;
+  exe = session.game + "\\" + (scenario.programName ? scenario.programName : FileNameOf(app));
+  session.program = exe;
   start = scenario.startElsewhere ? elsewhere : session.game;
   bool ready = MakeDirectory(session.game) && MakeDirectory(elsewhere) && CopyFileTo(app, exe);
   const std::string beside =
@@ -292,18 +308,19 @@ HWND CheckFirstBox(const Session& session, const BoxExpectation& expected) {
   HWND box = WaitForBox(process, expected.name);
   if (!box) return nullptr;
   HWND main = FindMainWindow(process);
-  if (CheckTrue(std::string(expected.name) + ": the main window exists meanwhile", main))
-    CheckTrue(std::string(expected.name) + ": the main window is hidden", !IsWindowVisible(main));
-  CheckBoxLooks(box, expected, process, session.work);
+  if (CheckTrue(expected.name + ": the main window exists meanwhile", main))
+    CheckTrue(expected.name + ": the main window is hidden", !IsWindowVisible(main));
+  CheckBoxLooks(box, expected, main, session.work);
   return box;
 }
 
 void ContinueInMainWindow(const Scenario& scenario, Session& session) {
   const DWORD process = session.run.process.dwProcessId;
-  session.main = FindMainWindow(process);
-  if (!CheckTrue(
-          "the main window appears after the box",
-          WaitUntil([&] { return session.main && IsWindowVisible(session.main); }, kWindowTimeout)))
+  const auto mainShown = [&] {
+    session.main = FindMainWindow(process);
+    return session.main && IsWindowVisible(session.main);
+  };
+  if (!CheckTrue("the main window appears after the box", WaitUntil(mainShown, kWindowTimeout)))
     return;
   const std::string mainClass = ClassOf(session.main);
   // The probe notes a window's showing just after it has become visible.
@@ -320,12 +337,14 @@ void ContinueInMainWindow(const Scenario& scenario, Session& session) {
   }
   CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
   scenario.withMainWindow(session);
-  CheckShown("shown windows over the whole run", {"#32770", mainClass});
+  std::vector<std::string> shownInRun = {"#32770", mainClass};
+  shownInRun.insert(shownInRun.end(), session.boxesExpected, "#32770");
+  CheckShown("shown windows over the whole run", shownInRun);
 }
 
 void RunScenario(const Scenario& scenario, const std::string& app, const std::string& work) {
   CheckNumber("ANSI code page", 936, GetACP());
-  Session session = {{}, nullptr, work, ""};
+  Session session = {{}, nullptr, work, "", "", 0};
   std::string exe, start;
   if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))
     return;
@@ -335,7 +354,7 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
                  StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run)))
     return;
 
-  const bool recognised = scenario.withMainWindow != nullptr;
+  const bool recognised = static_cast<bool>(scenario.withMainWindow);
   HWND box = CheckFirstBox(session, recognised ? kNoticeBox : kMissingGameBox);
   if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
     if (recognised) {
@@ -361,6 +380,11 @@ int main(int argc, char** argv) {
   const Scenario* chosen = nullptr;
   for (const Scenario& scenario : kScenarios)
     if (name == scenario.name) chosen = &scenario;
-  if (CheckTrue("scenario " + name + " exists", chosen != nullptr)) RunScenario(*chosen, app, work);
+  const PatchScenario* patch = FindPatchScenario(name);
+  if (!CheckTrue("scenario " + name + " exists", chosen || patch)) return FinishCheckLog();
+  if (chosen)
+    RunScenario(*chosen, app, work);
+  else
+    RunScenario(WithButtons(*patch, name), app, work);
   return FinishCheckLog();
 }

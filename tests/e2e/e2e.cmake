@@ -1,12 +1,15 @@
 # End-to-end tests: a driver program starts the real BrindlemoorPatch.exe under Wine on a fresh
-# virtual desktop and checks its windows as a user sees them (tests/e2e/run-scenario).
+# virtual desktop, uses it as a player would and checks its windows as the player sees them and
+# the game directory's files it leaves (tests/e2e/run-scenario).
 set(E2E_DIR ${PROJECT_SOURCE_DIR}/tests/e2e)
 
 add_executable(e2e_driver WIN32
-  ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/check_log.cpp ${E2E_DIR}/input.cpp
-  ${E2E_DIR}/probe_link.cpp ${E2E_DIR}/screenshot.cpp ${E2E_DIR}/startup.cpp
-  ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
-target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR})
+  ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
+  ${E2E_DIR}/check_log.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
+  ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/probe_link.cpp ${E2E_DIR}/screenshot.cpp
+  ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
+# The forum's address comes from the build's configuration (generated/forum_address.h).
+target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_options(e2e_driver PRIVATE -static)
 
 # Loaded into the app by the driver's hook; the driver looks its procedure up by plain name.
@@ -18,13 +21,33 @@ target_link_options(e2e_probe PRIVATE -static -Wl,--kill-at)
 add_executable(minimal_box WIN32 ${E2E_DIR}/minimal_box.cpp)
 target_link_options(minimal_box PRIVATE -static)
 
-add_dependencies(e2e_driver e2e_probe minimal_box BrindlemoorPatch)
+# Plays a running game that holds a file open.
+add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
+target_link_options(hold_file PRIVATE -static)
+
+add_dependencies(e2e_driver e2e_probe minimal_box hold_file BrindlemoorPatch)
 
 # One test per scenario. They share the session's input and screen, so they run one at a time.
-set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4)
+# Some run inside a wrapper: a small full drive T:, or a wineserver without root's file-permission
+# override. The wrappers restart the session's wineserver (the first only on the 32-bit route),
+# which other Wine tests running at the same time would not survive.
+set(E2E_FULL_DISK ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 10m)
+set(E2E_NO_DAC_OVERRIDE ${E2E_DIR}/without-dac-override ${WINE_ARCH} ${WINE_SESSION})
+set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4
+    install_over_longer read_only read_only_no_dac_override held_open directory_target full_disk
+    remove forum gbk_directory gbk_program_name space_first)
 foreach(scenario IN LISTS E2E_SCENARIOS)
+  set(wrapper)
+  set(locks wine_desktop_input)
+  if(scenario STREQUAL full_disk)
+    set(wrapper ${E2E_FULL_DISK})
+    list(APPEND locks wine_drive_t)
+  elseif(scenario STREQUAL read_only_no_dac_override)
+    set(wrapper ${E2E_NO_DAC_OVERRIDE})
+  endif()
   add_test(NAME e2e.${scenario}
-    COMMAND ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR} ${scenario})
+    COMMAND ${wrapper} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR}
+            ${scenario})
   set_tests_properties(e2e.${scenario} PROPERTIES
-    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_desktop_input)
+    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
 endforeach()

@@ -1,7 +1,8 @@
 // The probe, loaded into the app by the driver's WH_CALLWNDPROC hook on the app's main thread.
 // It notes each top-level window being shown, with what the app's other windows look like at
 // that moment, and describes a window on request with what only its own process can read under
-// Wine: window icons, fonts, window procedures and a static control's icon.
+// Wine: window icons, fonts, window procedures and a static control's icon. Its WH_CALLWNDPROCRET
+// hook notes each button command once the main window has handled it, boxes and all.
 #include <windows.h>
 
 #include <string>
@@ -201,5 +202,14 @@ void Observe(const CWPSTRUCT& sent) {
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) Observe(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    ProbeReturnHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* handled = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && handled->message == WM_COMMAND && handled->lParam &&
+      HasOwnClass(handled->hwnd))
+    AppendLine("command id=" + std::to_string(LOWORD(handled->wParam)));
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

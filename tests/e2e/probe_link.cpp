@@ -54,6 +54,13 @@ std::vector<std::string> ShownClasses() {
   return classes;
 }
 
+int HandledCommands(int id) {
+  const std::string wanted = "command id=" + std::to_string(id);
+  int count = 0;
+  for (const std::string& line : ProbeLines()) count += line == wanted;
+  return count;
+}
+
 Fields DescribeInApp(HWND window) {
   static const UINT describe = RegisterWindowMessageA(E2E_PROBE_DESCRIBE_MESSAGE);
   const unsigned query = ++gLastQuery;

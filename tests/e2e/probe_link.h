@@ -14,6 +14,8 @@ void UseProbeFile(const std::string& path);
 // The classes of the top-level windows the app has shown so far, in order, and each event.
 std::vector<Fields> ShownEvents();
 std::vector<std::string> ShownClasses();
+// How many times the main window has finished handling a command from control `id`.
+int HandledCommands(int id);
 // What the probe inside the app reads about `window`; empty when it does not answer in time.
 Fields DescribeInApp(HWND window);
 // A field, or "(missing)".

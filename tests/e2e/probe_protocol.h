@@ -2,10 +2,12 @@
 // answer to the file named by an environment variable the app inherits from the driver:
 //   shown class=CLASS main-visible=0|1 main-enabled=0|1 boxes-visible=N
 //   reply N key=value ...
+//   command id=N          (the main window's WM_COMMAND from control N has returned)
 #pragma once
 
 #define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
-// The probe's WH_CALLWNDPROC procedure, exported undecorated.
+// The probe's WH_CALLWNDPROC and WH_CALLWNDPROCRET procedures, exported undecorated.
 #define E2E_PROBE_HOOK_NAME "ProbeHook"
+#define E2E_PROBE_RETURN_HOOK_NAME "ProbeReturnHook"

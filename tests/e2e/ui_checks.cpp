@@ -1,5 +1,6 @@
 #include "tests/e2e/ui_checks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/e2e/check_log.h"
@@ -13,7 +14,40 @@ const int kCloseTimeout = 5000;
 bool IsPurple(COLORREF colour) {
   return GetRValue(colour) >= GetGValue(colour) + 20 && GetBValue(colour) >= GetGValue(colour) + 20;
 }
+
+// One LOG line per box text: line breaks shown as \n, the wildcard as "...".
+std::string OnOneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\n')
+      line += "\\n";
+    else if (c == kAnyLine[0])
+      line += "...";
+    else
+      line += c;
+  }
+  return line;
+}
 }  // namespace
+
+const char kAnyLine[] = "\x01";
+
+bool MatchesPattern(const std::string& pattern, const std::string& text) {
+  size_t at = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t wildcard = pattern.find(kAnyLine[0], from);
+    const std::string literal = pattern.substr(from, wildcard - from);
+    if (text.compare(at, literal.size(), literal) != 0) return false;
+    at += literal.size();
+    if (wildcard == std::string::npos) return at == text.size();
+    // GBK never uses a line break as a trail byte, so a byte-wise search is safe here.
+    const size_t lineEnd = std::min(text.find('\n', at), text.size());
+    if (lineEnd == at) return false;
+    at = lineEnd;
+    from = wildcard + 1;
+  }
+}
 
 HWND WaitForBox(DWORD processId, const std::string& name) {
   HWND box = nullptr;
@@ -22,18 +56,19 @@ HWND WaitForBox(DWORD processId, const std::string& name) {
   return box;
 }
 
-void CheckBoxLooks(HWND box, const BoxExpectation& expected, DWORD processId,
+void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
                    const std::string& directory) {
   const std::string name = expected.name;
   CheckText(name + " caption", expected.caption, TextOf(box));
-  CheckText(name + " text", expected.text, BoxText(box));
+  const std::string text = BoxText(box);
+  Check(MatchesPattern(expected.text, text), name + " text", "\"" + OnOneLine(expected.text) + "\"",
+        "\"" + OnOneLine(text) + "\"");
   const std::vector<HWND> buttons = VisibleButtons(box);
   CheckNumber(name + " button count", 1, static_cast<long long>(buttons.size()));
   if (!buttons.empty()) CheckNumber(name + " button is OK", IDOK, GetDlgCtrlID(buttons[0]));
   CheckTrue(name + " has no owner", GetWindow(box, GW_OWNER) == nullptr);
   CheckTrue(name + " is not system-modal (not topmost)",
             !(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST));
-  HWND main = FindMainWindow(processId);
   if (main) CheckTrue(name + ": the main window is disabled (task-modal)", !IsWindowEnabled(main));
 
   CheckTrue(name + " pictures", SaveWindowPictures(directory, name, box));
@@ -48,6 +83,12 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, DWORD processId,
 bool AnswerOk(HWND box) {
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kCloseTimeout);
+}
+
+void AnswerOkAndCheckEnabled(HWND box, const BoxExpectation& expected, HWND main) {
+  if (!CheckTrue(expected.name + " closes after OK", AnswerOk(box))) return;
+  CheckTrue(expected.name + ": the main window is enabled after OK",
+            WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, kCloseTimeout));
 }
 
 void CheckSkinnedButton(const std::string& what, HWND button, const Fields& inside) {

@@ -9,20 +9,27 @@
 #include "tests/e2e/probe_link.h"
 
 struct BoxExpectation {
-  const char* name;  // also the stem of its pictures' file names
+  std::string name;  // also the stem of its pictures' file names
   const char* caption;
-  const char* text;
+  std::string text;  // kAnyLine in it stands for the rest of a line, not empty
   const char* icon;  // as the probe names a static control's icon: "none", "information", ...
 };
 
+// Where a box's text holds the system's own wording of an error, which differs between systems.
+extern const char kAnyLine[];
+// Whether `text` is `pattern` with each kAnyLine standing for the non-empty rest of a line.
+bool MatchesPattern(const std::string& pattern, const std::string& text);
+
 // A visible box of the process, or nullptr (a failed check) when none comes in time.
 HWND WaitForBox(DWORD processId, const std::string& name);
-// Caption, text, a lone skinned OK button, the icon, no owner, and task-modal: the main window
-// disabled meanwhile. Saves its pictures in `directory`.
-void CheckBoxLooks(HWND box, const BoxExpectation& expected, DWORD processId,
+// Caption, text, a lone skinned OK button, the icon, no owner, and task-modal: the app's main
+// window, if it has one yet, disabled meanwhile. Saves its pictures in `directory`.
+void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
                    const std::string& directory);
 // Presses OK the way a click does (posted: the box runs its own modal loop); true once it closed.
 bool AnswerOk(HWND box);
+// AnswerOk, then checks that the app's main window is enabled again.
+void AnswerOkAndCheckEnabled(HWND box, const BoxExpectation& expected, HWND main);
 // A push button of the skin: its own window procedure (from the probe's `inside` answer about
 // its parent) and a purple face on the screen, not the system's grey.
 void CheckSkinnedButton(const std::string& what, HWND button, const Fields& inside);

@@ -80,7 +80,9 @@ std::vector<HWND> ChildrenInOrder(HWND parent) {
 HWND FindMainWindow(DWORD processId) {
   HWND main = nullptr;
   for (HWND window : TopLevelWindows(processId)) {
-    if (IsMessageBox(window) || lstrcmpiA(ClassOf(window).c_str(), "IME") == 0) continue;
+    const std::string name = ClassOf(window);
+    // No class name: a window destroyed meanwhile, such as a box just closed.
+    if (name.empty() || name == "#32770" || lstrcmpiA(name.c_str(), "IME") == 0) continue;
     if (main) return nullptr;  // more than one candidate: none is the main window
     main = window;
   }
@@ -91,6 +93,13 @@ HWND FindVisibleBox(DWORD processId) {
   for (HWND window : TopLevelWindows(processId))
     if (IsMessageBox(window) && IsWindowVisible(window)) return window;
   return nullptr;
+}
+
+std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
+  std::vector<HWND> visible;
+  for (HWND window : TopLevelWindows(processId))
+    if (IsWindowVisible(window)) visible.push_back(window);
+  return visible;
 }
 
 std::string BoxText(HWND box) {
@@ -111,6 +120,11 @@ HWND FocusOf(DWORD threadId) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+int FocusedControlId(HWND parent, DWORD threadId) {
+  HWND focus = FocusOf(threadId);
+  return focus && GetParent(focus) == parent ? GetDlgCtrlID(focus) : 0;
 }
 
 RECT RectInClient(HWND parent, HWND child) {

@@ -23,9 +23,12 @@ std::vector<HWND> ChildrenInOrder(HWND parent);  // direct children, first creat
 // The app's main window: its one top-level window that is neither a box nor an IME window.
 HWND FindMainWindow(DWORD processId);
 HWND FindVisibleBox(DWORD processId);
+std::vector<HWND> VisibleTopLevelWindows(DWORD processId);
 std::string BoxText(HWND box);
 std::vector<HWND> VisibleButtons(HWND parent);
 // The keyboard focus of a thread of any process.
 HWND FocusOf(DWORD threadId);
+// The id of the child of `parent` that has the focus of `threadId`, or 0.
+int FocusedControlId(HWND parent, DWORD threadId);
 RECT RectInClient(HWND parent, HWND child);
 std::string Hex(unsigned long value);

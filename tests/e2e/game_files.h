@@ -1,0 +1,28 @@
+// The game directory's files as installation and removal leave them: reading and writing whole
+// files, their attributes, free space, and what other processes hold open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Bytes unlike any payload's, the same for the same seed and size.
+std::string OtherBytes(const std::string& seed, size_t size);
+bool ReadBytes(const std::string& path, std::string& bytes);
+bool WriteBytes(const std::string& path, const std::string& bytes);
+// A file or an empty directory.
+bool RemoveEntry(const std::string& path);
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool IsReadOnly(const std::string& path);
+bool MakeReadOnly(const std::string& path);
+// The names of the entries that match a pattern such as DIR\*.installing.
+std::vector<std::string> NamesMatching(const std::string& pattern);
+// Bytes the caller may still write on the drive of `directory`.
+unsigned long long FreeSpace(const std::string& directory);
+// Another process holds the file open without sharing: even a reader that shares everything is
+// turned away.
+bool IsHeldWithoutSharing(const std::string& path);
+// The system itself refuses to open the file for writing (access denied).
+bool IsWriteRefused(const std::string& path);
+// Whether a path holds a double-byte character of code page 936 whose trail byte is '\'.
+bool HasBackslashTrailByte(const std::string& path);
