@@ -14,7 +14,7 @@ add_library(platform_windows STATIC
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(platform_windows PRIVATE -fno-exceptions -fno-rtti)
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN)
-target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 shell32)
+target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
 # The build refuses a picture or icon that is not of the expected form.
