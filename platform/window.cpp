@@ -205,7 +205,9 @@ bool HandleWindowKey(const MSG& message) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (message.wParam) {
     case VK_ESCAPE:
-      if (shift || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+      if (!gDescription->escapeCloses || shift || GetKeyState(VK_CONTROL) < 0 ||
+          GetKeyState(VK_MENU) < 0)
+        return false;
       SendMessageA(gWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     case VK_TAB:
