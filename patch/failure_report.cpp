@@ -14,8 +14,8 @@ AnsiText Append(AnsiText owned, AnsiText more) {
   ReleaseText(owned);
   return joined;
 }
-}  // namespace
 
+// What the player can do about a failure, by its system error code.
 AnsiText RemedyFor(int failure) {
   switch (failure) {
     case kSharingViolation:
@@ -32,6 +32,7 @@ AnsiText RemedyFor(int failure) {
       return "请确认游戏目录可以写入，然后再试一次。";
   }
 }
+}  // namespace
 
 AnsiText AppendFailure(AnsiText report, AnsiText targetName, int failure) {
   report = Append(report, "\n\n");

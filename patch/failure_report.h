@@ -6,6 +6,3 @@
 // Appends one failed file to `report` (which it releases) and returns the longer report.
 // `targetName` begins with a backslash; `failure` is the system's error code.
 AnsiText AppendFailure(AnsiText report, AnsiText targetName, int failure);
-
-// What the player can do about a failure, by its system error code.
-AnsiText RemedyFor(int failure);
