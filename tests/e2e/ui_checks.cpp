@@ -96,6 +96,9 @@ void CheckSkinnedButton(const std::string& what, HWND button, const Fields& insi
             FieldOf(inside, "subclassed." + std::to_string(GetDlgCtrlID(button))));
   RECT rect;
   GetWindowRect(button, &rect);
-  const COLORREF face = ScreenPixel({rect.left + 8, (rect.top + rect.bottom) / 2});
+  const POINT inFace = {rect.left + 8, (rect.top + rect.bottom) / 2};
+  // Under qemu the button may be read before its first paint has reached the screen.
+  WaitUntil([&] { return IsPurple(ScreenPixel(inFace)); }, kCloseTimeout);
+  const COLORREF face = ScreenPixel(inFace);
   CheckTrue(what + " face is purple (skin)", IsPurple(face), DescribeColour(face));
 }
