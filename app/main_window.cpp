@@ -4,18 +4,18 @@
 #include "patch/handlers.h"
 
 namespace {
-// Top to bottom as they appear; the number in a button's name is its control id.
+// Top to bottom as they appear. The control ids are the buttons' numbers: "按钮3", "按钮1" and
+// "按钮2".
 const ButtonDescription kButtons[] = {
-    {"按钮3", 3, "安装汉化", 20, 229, 120, 30, true, HandleInstallClicked},
-    {"按钮1", 1, "卸载汉化", 20, 269, 120, 30, true, HandleUninstallClicked},
-    {"按钮2", 2, "访问汉化组论坛", 20, 312, 120, 30, true, HandleForumClicked},
+    {3, "安装汉化", 20, 229, 120, 30, true, HandleInstallClicked},
+    {1, "卸载汉化", 20, 269, 120, 30, true, HandleUninstallClicked},
+    {2, "访问汉化组论坛", 20, 312, 120, 30, true, HandleForumClicked},
 };
 
 const int kTabOrder[] = {1, 2, 3};
 }  // namespace
 
 const WindowDescription MainWindow = {
-    "窗口",
     "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen",
     500,
     375,

@@ -1,14 +1,15 @@
-# Native Linux build: the pure code and the handlers, tested against a recording fake.
+# Native Linux build: the pure code and the handlers, tested against a fake platform.
 
 add_executable(host_pure_test
   $<TARGET_OBJECTS:platform_pure>
-  tests/host/host_support.cpp tests/host/texts_test.cpp tests/host/path_separator_test.cpp
+  tests/host/host_support.cpp tests/host/owned_string_test.cpp tests/host/path_forms_test.cpp
   tests/host/window_layout_test.cpp tests/host/message_box_mapping_test.cpp)
 target_include_directories(host_pure_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(host_pure_test PRIVATE GTest::gtest_main)
 gtest_discover_tests(host_pure_test)
 
 add_executable(host_logic_test
+  $<TARGET_OBJECTS:platform_pure> tests/host/host_support.cpp
   tests/host/fake_platform.cpp tests/host/program_test.cpp tests/host/window_created_test.cpp
   tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp)
 target_link_libraries(host_logic_test PRIVATE program_logic GTest::gtest_main)

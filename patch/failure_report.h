@@ -3,6 +3,5 @@
 
 #include "platform/platform.h"
 
-// Appends one failed file to `report` (which it releases) and returns the longer report.
-// `targetName` begins with a backslash; `failure` is the system's error code.
-AnsiText AppendFailure(AnsiText report, AnsiText targetName, int failure);
+// Appends one failed file to `report`: its name, the system's reason and the remedy.
+void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcome);

@@ -3,6 +3,6 @@
 #include "platform/platform.h"
 
 // The translation group's forum, fixed when the program is built.
-static const AnsiText ForumAddress = FORUM_ADDRESS_TEXT;
+static const char ForumAddress[] = FORUM_ADDRESS_TEXT;
 
 void HandleForumClicked() { OpenUrl(ForumAddress); }

@@ -6,28 +6,20 @@
 #include "platform/platform.h"
 
 namespace {
-// The system's error code of a failed write, or 0 when the file was written.
-int Install(const PatchPayload& payload) {
-  AnsiText runDirectory = GetRunDirectory();
-  AnsiText path = JoinTexts(runDirectory, payload.targetName);
-  ReleaseText(runDirectory);
-  const int failure = WriteWholeFile(path, payload.record) ? 0 : GetLastFailureCode();
-  ReleaseText(path);
-  return failure;
-}
+// In the order they are written.
+const PatchPayload* const kPayloads[] = {&ArchivePayload, &GameExecutablePayload};
 }  // namespace
 
 void HandleInstallClicked() {
-  const int archiveFailure = Install(ArchivePayload);
-  const int executableFailure = Install(GameExecutablePayload);
-  if (!archiveFailure && !executableFailure) {
-    ShowMessageBox("汉化安装成功", 0, "成功啦");
+  Text failures;
+  for (const PatchPayload* payload : kPayloads) {
+    const FileOutcome written = WriteFileBesideProgram(payload->fileName, payload->record);
+    if (written.failed()) AppendFailure(failures, payload->fileName, written);
+  }
+  if (failures.empty()) {
+    ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");
     return;
   }
-  AnsiText report = JoinTexts("汉化没有安装完整，以下文件未能写入：", nullptr);
-  if (archiveFailure) report = AppendFailure(report, ArchivePayload.targetName, archiveFailure);
-  if (executableFailure)
-    report = AppendFailure(report, GameExecutablePayload.targetName, executableFailure);
-  ShowMessageBox(report, 16, "安装失败");
-  ReleaseText(report);
+  Text report("汉化没有安装完整，以下文件未能写入：");
+  ShowMessageBox(report.Append(failures).c_str(), BoxIcon::Error, "安装失败");
 }

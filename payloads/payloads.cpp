@@ -4,5 +4,5 @@
 extern "C" const unsigned char ArchiveRecord[];
 extern "C" const unsigned char GameExecutableRecord[];
 
-const PatchPayload ArchivePayload = {"\\patch.xp3", ArchiveRecord};
-const PatchPayload GameExecutablePayload = {"\\Tarnwick.exe", GameExecutableRecord};
+const PatchPayload ArchivePayload = {"patch.xp3", ArchiveRecord};
+const PatchPayload GameExecutablePayload = {"Tarnwick.exe", GameExecutableRecord};

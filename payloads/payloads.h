@@ -1,10 +1,8 @@
 // The two files the program carries and installs beside itself.
 #pragma once
 
-#include "platform/platform.h"
-
 struct PatchPayload {
-  AnsiText targetName;          // appended to the run directory; begins with a backslash
+  const char* fileName;         // in the program's directory
   const unsigned char* record;  // a byte-set record holding the file's exact bytes
 };
 

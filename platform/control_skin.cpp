@@ -2,22 +2,21 @@
 #include <windows.h>
 
 #include "platform/control_skin_paint.h"
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace {
 
 // Where a subclassed button keeps its own window procedure.
-const char kOriginalProcProperty[] = "ControlSkin.OriginalProc";
+const wchar_t kOriginalProcProperty[] = L"ControlSkin.OriginalProc";
 
 HHOOK creationHook;
 int activeStyle;  // 0 while the skin is off
 HWND hotButton;   // the button under the mouse, if skinned
 
 bool IsPushButton(HWND window) {
-  char className[16];
-  if (!GetClassNameA(window, className, sizeof className) || lstrcmpiA(className, "Button") != 0)
-    return false;
-  LONG type = GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
+  wchar_t className[16];
+  if (!GetClassNameW(window, className, 16) || lstrcmpiW(className, L"Button") != 0) return false;
+  LONG type = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
@@ -35,11 +34,11 @@ void SetWindowProcOf(HWND window, LONG_PTR procedure) {
 }
 
 WNDPROC OriginalProc(HWND button) {
-  return reinterpret_cast<WNDPROC>(GetPropA(button, kOriginalProcProperty));
+  return reinterpret_cast<WNDPROC>(GetPropW(button, kOriginalProcProperty));
 }
 
 LRESULT CallOriginal(WNDPROC original, HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!original) return DefWindowProcA(button, message, wParam, lParam);
+  if (!original) return DefWindowProcW(button, message, wParam, lParam);
   return IsWindowUnicode(button) ? CallWindowProcW(original, button, message, wParam, lParam)
                                  : CallWindowProcA(original, button, message, wParam, lParam);
 }
@@ -126,7 +125,7 @@ LRESULT CALLBACK SkinProc(HWND button, UINT message, WPARAM wParam, LPARAM lPara
 
 void Subclass(HWND window) {
   if (!IsPushButton(window) || OriginalProc(window)) return;
-  if (!SetPropA(window, kOriginalProcProperty, reinterpret_cast<HANDLE>(WindowProcOf(window))))
+  if (!SetPropW(window, kOriginalProcProperty, reinterpret_cast<HANDLE>(WindowProcOf(window))))
     return;
   SetWindowProcOf(window, reinterpret_cast<LONG_PTR>(&SkinProc));
   InvalidateRect(window, nullptr, TRUE);
@@ -139,7 +138,7 @@ void Unsubclass(HWND button) {
   // Under someone else's subclass we cannot unlink; SkinProc then only passes messages on.
   if (WindowProcOf(button) == reinterpret_cast<LONG_PTR>(&SkinProc)) {
     SetWindowProcOf(button, reinterpret_cast<LONG_PTR>(original));
-    RemovePropA(button, kOriginalProcProperty);
+    RemovePropW(button, kOriginalProcProperty);
   }
   InvalidateRect(button, nullptr, TRUE);
 }
@@ -168,7 +167,9 @@ LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
-bool SwitchOff() {
+}  // namespace
+
+bool DisableControlSkin() {
   if (!creationHook) return false;
   UnhookWindowsHookEx(creationHook);
   creationHook = nullptr;
@@ -178,14 +179,10 @@ bool SwitchOff() {
   return true;
 }
 
-}  // namespace
-
-int EnableControlSkin(int style) {
-  bool removed = SwitchOff();
-  if (style < 1 || style > 3) return removed ? 1 : 0;
-  creationHook = SetWindowsHookExA(WH_CALLWNDPROC, WatchCreation, nullptr, GetCurrentThreadId());
-  if (!creationHook) return 0;
-  activeStyle = style;
+void EnableControlSkin(SkinScheme scheme) {
+  DisableControlSkin();
+  creationHook = SetWindowsHookExW(WH_CALLWNDPROC, WatchCreation, nullptr, GetCurrentThreadId());
+  if (!creationHook) return;
+  activeStyle = static_cast<int>(scheme);
   ForEachThreadWindow(Subclass);
-  return 1;
 }

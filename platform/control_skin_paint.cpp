@@ -97,8 +97,8 @@ bool DrawParentBackground(HWND button, HDC dc, const DWORD* pixels, int width, i
   int saved = SaveDC(dc);
   SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
   asking = true;
-  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   asking = false;
   RestoreDC(dc, saved);
   GdiFlush();
@@ -137,13 +137,13 @@ void DrawFace(DWORD* pixels, int width, int height, float radius, const Scheme& 
 
 void DrawCaption(HWND button, HDC dc, RECT area, const Look& look, COLORREF shadow,
                  bool hidePrefix) {
-  char text[1024];
-  if (GetWindowTextA(button, text, sizeof text) <= 0) return;
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0));
+  wchar_t text[1024];
+  if (GetWindowTextW(button, text, 1024) <= 0) return;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
   HGDIOBJ previousFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
 
-  LONG style = GetWindowLongA(button, GWL_STYLE);
+  LONG style = GetWindowLongW(button, GWL_STYLE);
   UINT format = hidePrefix ? DT_HIDEPREFIX : 0;
   switch (style & BS_CENTER) {
     case BS_LEFT:
@@ -160,7 +160,7 @@ void DrawCaption(HWND button, HDC dc, RECT area, const Look& look, COLORREF shad
     // DrawText centres only single lines vertically, so place the wrapped block ourselves.
     format |= DT_WORDBREAK;
     RECT measured = area;
-    DrawTextA(dc, text, -1, &measured, format | DT_CALCRECT);
+    DrawTextW(dc, text, -1, &measured, format | DT_CALCRECT);
     int textHeight = measured.bottom - measured.top;
     if (vertical == BS_BOTTOM)
       area.top = area.bottom - textHeight;
@@ -177,10 +177,10 @@ void DrawCaption(HWND button, HDC dc, RECT area, const Look& look, COLORREF shad
     RECT shadowArea = area;
     OffsetRect(&shadowArea, 0, 1);
     SetTextColor(dc, shadow);
-    DrawTextA(dc, text, -1, &shadowArea, format);
+    DrawTextW(dc, text, -1, &shadowArea, format);
   }
   SetTextColor(dc, look.text);
-  DrawTextA(dc, text, -1, &area, format);
+  DrawTextW(dc, text, -1, &area, format);
   SelectObject(dc, previousFont);
 }
 
@@ -215,13 +215,13 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
 
   // With nothing of the parent's to show, corners stay square rather than show unpainted pixels.
   float radius = DrawParentBackground(button, memory, pixels, width, height) ? kCornerRadius : 0;
-  LRESULT uiState = SendMessageA(button, WM_QUERYUISTATE, 0, 0);
+  LRESULT uiState = SendMessageW(button, WM_QUERYUISTATE, 0, 0);
   bool disabled = !IsWindowEnabled(button);
   FaceState state = {};
-  state.pressed = !disabled && (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  state.pressed = !disabled && (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
   state.focused = !disabled && GetFocus() == button && !(uiState & UISF_HIDEFOCUS);
   state.isDefault =
-      !disabled && (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+      !disabled && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   const Look& look = disabled        ? scheme.disabled
                      : state.pressed ? scheme.pressed
                      : hot           ? scheme.hot

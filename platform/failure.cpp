@@ -1,18 +1,24 @@
+// What a failed file operation tells the program: the kind of fault, and the system's own
+// description of it in the user's language.
 #include <windows.h>
 
 #include "platform/internal.h"
 
-int GetLastFailureCode() { return static_cast<int>(GetLastError()); }
-
-AnsiText DescribeFailure(int code) {
-  char description[512];
+namespace {
+Text DescribeSystemError(DWORD error) {
+  wchar_t description[512];
   DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, description, sizeof description, nullptr);
-  if (length == 0) length = wsprintfA(description, "错误代码 %d", code);
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     description, sizeof description / sizeof description[0], nullptr);
+  if (length == 0) length = wsprintfW(description, L"错误代码 %lu", error);
   // The system's texts end in a line break that the message box would show as a blank line.
-  while (length > 0 && (description[length - 1] == '\r' || description[length - 1] == '\n' ||
-                        description[length - 1] == ' '))
+  while (length > 0 && (description[length - 1] == L'\r' || description[length - 1] == L'\n' ||
+                        description[length - 1] == L' '))
     --length;
-  return CopyText(description, length);
+  return Narrow(description, length);
+}
+}  // namespace
+
+FileOutcome FailureOutcome(unsigned long systemError) {
+  return {FileFaultOf(systemError), DescribeSystemError(systemError)};
 }

@@ -1,40 +1,28 @@
-// File operations on paths beside the executable. Every failure leaves the system's error code
-// for the caller to read with GetLastError.
+// File operations on full paths. Every failure is reported with the system's error code behind it.
 #include <windows.h>
 
 #include "payloads/byte_set_record.h"
 #include "platform/internal.h"
 
 namespace {
-const char kTemporarySuffix[] = ".installing";
+const wchar_t kTemporarySuffix[] = L".installing";
 
-// Skips directories; closes the search when nothing is left.
-AnsiText FirstFileFrom(HANDLE find, WIN32_FIND_DATAA& entry, SearchHandle& search) {
-  for (;;) {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      search = find;
-      return CopyText(entry.cFileName, lstrlenA(entry.cFileName));
-    }
-    if (!FindNextFileA(find, &entry)) {
-      FindClose(find);
-      search = nullptr;
-      return nullptr;
-    }
-  }
-}
+FileOutcome Success() { return {FileFault::None, Text()}; }
+
+FileOutcome LastFailure() { return FailureOutcome(GetLastError()); }
 
 // Refuses what opening the target itself for writing would refuse, so the replacement below
 // never goes ahead where Windows would not let the file be rewritten: a directory, a read-only
 // file, a file another process holds open.
-bool TargetCanBeRewritten(AnsiText path) {
-  const DWORD attributes = GetFileAttributesA(path);
+bool TargetCanBeRewritten(const WideText& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // a new file
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  HANDLE probe =
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return false;
   CloseHandle(probe);
   return true;
@@ -54,62 +42,34 @@ bool WriteRecord(HANDLE file, const unsigned char* record) {
   return true;
 }
 
-bool FailRemoving(const char* temporary) {
+FileOutcome FailRemoving(const WideText& temporary) {
   const DWORD error = GetLastError();
-  DeleteFileA(temporary);
-  SetLastError(error);
-  return false;
+  DeleteFileW(temporary.c_str());
+  return FailureOutcome(error);
 }
 }  // namespace
 
-AnsiText FindFileName(AnsiText pattern, SearchHandle& search) {
-  WIN32_FIND_DATAA entry;
-  if (pattern && *pattern) {
-    CloseFileSearch(search);
-    HANDLE find = FindFirstFileA(pattern, &entry);
-    if (find == INVALID_HANDLE_VALUE) return nullptr;
-    return FirstFileFrom(find, entry, search);
-  }
-  if (!search) return nullptr;
-  if (!FindNextFileA(search, &entry)) {
-    CloseFileSearch(search);
-    return nullptr;
-  }
-  return FirstFileFrom(search, entry, search);
+bool FileExistsAt(const WideText& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void CloseFileSearch(SearchHandle& search) {
-  if (!search) return;
-  FindClose(search);
-  search = nullptr;
+FileOutcome DeleteFileAt(const WideText& path) {
+  return DeleteFileW(path.c_str()) ? Success() : LastFailure();
 }
-
-bool DeleteFileAt(AnsiText path) { return DeleteFileA(path ? path : "") != FALSE; }
 
 // The new content goes to a temporary file beside the target, which then replaces the target in
 // one step: a failed write (a full disk) leaves the old file whole instead of half written.
-bool WriteWholeFile(AnsiText path, const unsigned char* record) {
-  if (!path || !*path) {
-    SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  if (!TargetCanBeRewritten(path)) return false;
+FileOutcome WriteWholeFile(const WideText& path, const unsigned char* record) {
+  if (path.empty()) return FailureOutcome(ERROR_INVALID_NAME);
+  if (!TargetCanBeRewritten(path)) return LastFailure();
 
-  // The new content is written beside the target under a name of its own; a copy left by an
-  // interrupted run is simply overwritten.
-  char temporary[MAX_PATH];
-  const size_t length = static_cast<size_t>(lstrlenA(path));
-  if (length + sizeof kTemporarySuffix > sizeof temporary) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  CopyMemory(temporary, path, length);
-  CopyMemory(temporary + length, kTemporarySuffix, sizeof kTemporarySuffix);
-
+  // A copy left by an interrupted run is simply overwritten.
+  const WideText temporary = LongPathForm(WideText().Append(path).Append(kTemporarySuffix));
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, &inheritable, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return LastFailure();
   const bool written = WriteRecord(file, record) && FlushFileBuffers(file);
   const DWORD writeError = GetLastError();
   const bool closed = CloseHandle(file);
@@ -118,7 +78,18 @@ bool WriteWholeFile(AnsiText path, const unsigned char* record) {
     return FailRemoving(temporary);
   }
   if (!closed) return FailRemoving(temporary);
-  if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return FailRemoving(temporary);
-  return true;
+  return Success();
+}
+
+bool FileExistsBesideProgram(const char* name) { return FileExistsAt(PathBesideProgram(name)); }
+
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record) {
+  return WriteWholeFile(PathBesideProgram(name), record);
+}
+
+FileOutcome DeleteFileBesideProgram(const char* name) {
+  return DeleteFileAt(PathBesideProgram(name));
 }

@@ -5,22 +5,24 @@
 
 #include "platform/platform.h"
 
+// A UTF-16 string as Windows' wide functions take it.
+using WideText = OwnedString<wchar_t>;
+
 enum class FatalReason { OutOfMemory, WindowDescriptionUnreadable, WindowNotCreated };
 
-// Tells the user, skips the exit routine, releases the platform's resources and ends the
-// process with exit code -1.
+// Tells the user, releases the platform's resources and ends the process with exit code -1.
 [[noreturn]] void RaiseFatalError(FatalReason reason);
 
-// True for addresses inside the program's loaded image, where its constant texts live.
-bool IsInProgramImage(const void* address);
+// UTF-8 to UTF-16 and back (unicode.cpp).
+WideText Widen(const char* utf8);
+Text Narrow(const wchar_t* wide, size_t length);
 
-// A new text holding exactly `length` bytes of `bytes`.
-AnsiText CopyText(const char* bytes, size_t length);
-
-// The byte offset of the last path separator in `path`, walking it by characters so that the
-// trail byte of a double-byte character never counts; -1 when there is none.
-using LeadByteTest = bool (*)(unsigned char byte);
-long FindLastSeparator(const char* path, LeadByteTest isLeadByte);
+// The directory part of an executable's full path: the length before its last backslash, 0 when
+// there is none. A drive root leaves the bare drive ("C:").
+size_t DirectoryLength(const wchar_t* path);
+// The form in which Windows accepts a full path of any length: paths too long for the plain form
+// get the \\?\ prefix (\\?\UNC\ for network paths).
+WideText LongPathForm(const WideText& path);
 
 // Window placement and icon choice, kept free of Windows types so they can be tested natively.
 struct ScreenPoint {
@@ -35,14 +37,26 @@ struct IconDirectoryEntry {
 // Index of the first entry `width` pixels wide with a colour count of 16 or more, else the last.
 int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width);
 
-// MessageBoxA flags for a style, and the button it returned mapped to the program's result.
-unsigned MessageBoxFlags(int style);
-int MessageBoxResult(int button);
+// MessageBoxW flags for a box with an icon: task-modal, OK button.
+unsigned MessageBoxFlags(BoxIcon icon);
+// The fault a system error code stands for.
+FileFault FileFaultOf(unsigned long systemError);
+
+// The full path of a file in the program's directory, in the form Windows accepts at any length.
+WideText PathBesideProgram(const char* name);
+// Files by full path (files.cpp); the `BesideProgram` operations build the path and call these.
+bool FileExistsAt(const WideText& path);
+FileOutcome WriteWholeFile(const WideText& path, const unsigned char* record);
+FileOutcome DeleteFileAt(const WideText& path);
+// The outcome of a failure with this system error code (failure.cpp).
+FileOutcome FailureOutcome(unsigned long systemError);
 
 // Registers the main window's class; a failure is fatal.
 void PrepareWindowClass();
 // Frees the window icons and the decoded background picture.
 void ReleaseWindowResources();
+// Switches the control skin off; true when it was on.
+bool DisableControlSkin();
 // Whether RunMessageLoop has begun, and the code of the quit request that ended it.
 bool MessageLoopStarted();
 bool IsMainWindowAlive();

@@ -2,8 +2,6 @@
 
 #include "platform/internal.h"
 
-int ShowMessageBox(AnsiText text, int style, AnsiText caption) {
-  const int button =
-      MessageBoxA(nullptr, text ? text : "", caption ? caption : "信息：", MessageBoxFlags(style));
-  return MessageBoxResult(button);
+void ShowMessageBox(const char* text, BoxIcon icon, const char* caption) {
+  MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), MessageBoxFlags(icon));
 }

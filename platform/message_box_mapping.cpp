@@ -1,16 +1,19 @@
 #include "platform/internal.h"
 
 namespace {
-constexpr unsigned kSystemModal = 0x1000;  // MB_SYSTEMMODAL
-constexpr unsigned kTaskModal = 0x2000;    // MB_TASKMODAL
+constexpr unsigned kTaskModal = 0x2000;      // MB_TASKMODAL
+constexpr unsigned kIconError = 0x10;        // MB_ICONERROR
+constexpr unsigned kIconInformation = 0x40;  // MB_ICONINFORMATION
 }  // namespace
 
-unsigned MessageBoxFlags(int style) {
-  const unsigned flags = static_cast<unsigned>(style);
-  return (flags & kSystemModal) ? flags : flags | kTaskModal;
-}
-
-int MessageBoxResult(int button) {
-  // IDOK..IDNO (1..7) become 0..6; anything else, failure included, reads as OK.
-  return (button >= 1 && button <= 7) ? button - 1 : 0;
+unsigned MessageBoxFlags(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information:
+      return kTaskModal | kIconInformation;
+    case BoxIcon::Error:
+      return kTaskModal | kIconError;
+    case BoxIcon::None:
+      break;
+  }
+  return kTaskModal;
 }

@@ -14,10 +14,10 @@ void RunMessageLoop() {
   gLoopStarted = true;
   if (!IsMainWindowAlive()) return;
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (HandleWindowKey(message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   gQuitCode = static_cast<int>(message.wParam);
 }

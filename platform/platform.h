@@ -1,21 +1,21 @@
 // The operations the program's logic calls. Everything behind them is Windows; nothing in front of
-// them includes <windows.h>, so the logic builds and is tested natively against a recording fake.
+// them includes <windows.h>, so the logic builds and is tested natively against a fake.
+//
+// Texts are UTF-8. The platform hands them to Windows as UTF-16 through its wide functions, so
+// they read the same whatever the system's code page.
 #pragma once
 
-#include <stddef.h>
+#include "platform/owned_string.h"
 
-// A zero-terminated byte string in code page 936. An absent text (nullptr) counts as empty.
-using AnsiText = const char*;
-// An open file search, or nullptr when none is open.
-using SearchHandle = void*;
-// An event handler or exit routine: no arguments, no result.
+// An owned UTF-8 text.
+using Text = OwnedString<char>;
+// An event handler: no arguments, no result.
 using Routine = void (*)();
 
 // One push button of a window, as the window's description lists it.
 struct ButtonDescription {
-  AnsiText name;  // form name, "按钮" and a number; the number is the control id
   int id;
-  AnsiText caption;
+  const char* caption;
   int left, top, width, height;  // client coordinates
   bool visible;
   Routine clicked;
@@ -23,8 +23,7 @@ struct ButtonDescription {
 
 // A fixed-size top-level window with a stretched background picture and push buttons.
 struct WindowDescription {
-  AnsiText kind;
-  AnsiText title;
+  const char* title;
   int width, height;  // outer size, frame and title bar included
   bool visible;       // shown by creation itself
   bool enabled;
@@ -32,7 +31,7 @@ struct WindowDescription {
   bool escapeCloses;
   const unsigned char* picture;  // a JPEG file in memory, up to pictureEnd
   const unsigned char* pictureEnd;
-  AnsiText iconGroup;  // name of the icon group resource the window icons come from
+  const char* iconGroup;  // name of the icon group resource the window icons come from
   const ButtonDescription* buttons;
   int buttonCount;
   const int* tabOrder;  // control ids in Tab order
@@ -40,32 +39,35 @@ struct WindowDescription {
   Routine created;  // creation finished, before the window is ever shown
 };
 
-// Texts. Returned texts are new and belong to the caller.
-AnsiText JoinTexts(AnsiText first, AnsiText second);
-int CompareTexts(AnsiText left, AnsiText right);
-void ReleaseText(AnsiText text);
-
 // Start-up and the message loop.
 void InitialiseRuntime();
-void RegisterExitRoutine(Routine routine);
 void LoadStartWindow(const WindowDescription& window);
 void RunMessageLoop();
 
-// Files beside the executable.
-AnsiText GetRunDirectory();
-AnsiText FindFileName(AnsiText pattern, SearchHandle& search);
-void CloseFileSearch(SearchHandle& search);
-bool DeleteFileAt(AnsiText path);
-bool WriteWholeFile(AnsiText path, const unsigned char* record);
+// Files beside the program: in the directory that holds its executable, whatever the current
+// directory is, addressed by their bare names.
+enum class FileFault { None, InUse, DeniedOrReadOnly, DiskFull, Other };
+struct FileOutcome {
+  FileFault fault;
+  Text reason;  // the system's own words for the fault, in the user's language
+  bool failed() const { return fault != FileFault::None; }
+};
+// A file of that name is there (a directory does not count).
+bool FileExistsBesideProgram(const char* name);
+// Writes a byte-set record as the whole new content of the file, which is replaced only once the
+// new content is complete: a failure leaves the old file as it was.
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record);
+FileOutcome DeleteFileBesideProgram(const char* name);
 
 // User interface.
-int ShowMessageBox(AnsiText text, int style, AnsiText caption = nullptr);
-void SetWindowVisible(const WindowDescription& window, bool visible);
-void DestroyMainWindow(const WindowDescription& window);
-void OpenUrl(AnsiText address);
-int EnableControlSkin(int style);
-
-// Why the last file operation failed: the system's error code, and its description in the
-// user's language (a new text).
-int GetLastFailureCode();
-AnsiText DescribeFailure(int code);
+enum class BoxIcon { None, Information, Error };
+// A task-modal box without owner, with an OK button.
+void ShowMessageBox(const char* text, BoxIcon icon, const char* caption);
+void ShowMainWindow();
+// Asks for the main window's destruction, which the message loop carries out after the caller
+// has returned.
+void DestroyMainWindow();
+void OpenUrl(const char* address);
+enum class SkinScheme { Heather = 1, Peat, Mist };
+// Draws the thread's push buttons, present and future ones, message boxes' included, in a scheme.
+void EnableControlSkin(SkinScheme scheme);

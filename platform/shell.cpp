@@ -3,27 +3,27 @@
 // system directory, so that no shell32.dll lying beside the program can stand in for it.
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace {
-using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 ShellExecuteFunction LoadShellExecute() {
-  char path[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  const char name[] = "\\shell32.dll";
-  if (length == 0 || length + sizeof name > sizeof path) return nullptr;
-  lstrcpyA(path + length, name);
-  HMODULE shell = LoadLibraryA(path);
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  WideText path;
+  path.Append(directory, length).Append(L"\\shell32.dll");
+  HMODULE shell = LoadLibraryW(path.c_str());
   if (!shell) return nullptr;
   return reinterpret_cast<ShellExecuteFunction>(
-      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteA")));
+      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
 }
 }  // namespace
 
-void OpenUrl(AnsiText address) {
+void OpenUrl(const char* address) {
   static ShellExecuteFunction shellExecute = LoadShellExecute();
   if (!shellExecute) return;
-  HWND owner = FindWindowExA(nullptr, nullptr, nullptr, "Microsoft Internet Explorer");
-  shellExecute(owner, "open", address ? address : "", nullptr, nullptr, SW_SHOWNORMAL);
+  HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
+  shellExecute(owner, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -7,7 +7,7 @@
 #include "platform/window_icons.h"
 
 namespace {
-const char kClassName[] = "BrindlemoorPatchWindow";
+const wchar_t kClassName[] = L"BrindlemoorPatchWindow";
 constexpr UINT kDestroyRequest = WM_APP + 0x65;
 
 const WindowDescription* gDescription;
@@ -109,12 +109,12 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       ReleaseWindowResources();
       break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool CanTakeFocus(HWND control) {
   return control && IsWindowVisible(control) && IsWindowEnabled(control) &&
-         (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP);
+         (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP);
 }
 
 void MoveFocusInTabOrder(int step) {
@@ -137,12 +137,12 @@ void CreateButtons(const WindowDescription& description, HINSTANCE instance) {
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < description.buttonCount; ++i) {
     const ButtonDescription& button = description.buttons[i];
-    HWND control = CreateWindowExA(0, "BUTTON", button.caption, kButtonStyle, button.left,
-                                   button.top, button.width, button.height, gWindow,
+    HWND control = CreateWindowExW(0, L"BUTTON", Widen(button.caption).c_str(), kButtonStyle,
+                                   button.left, button.top, button.width, button.height, gWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
                                    instance, nullptr);
     if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   for (int i = 0; i < description.buttonCount; ++i)
     if (description.buttons[i].visible)
@@ -151,12 +151,12 @@ void CreateButtons(const WindowDescription& description, HINSTANCE instance) {
 }  // namespace
 
 void PrepareWindowClass() {
-  WNDCLASSA windowClass = {};
+  WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = WindowProcedure;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassA(&windowClass)) RaiseFatalError(FatalReason::WindowDescriptionUnreadable);
+  if (!RegisterClassW(&windowClass)) RaiseFatalError(FatalReason::WindowDescriptionUnreadable);
 }
 
 void LoadStartWindow(const WindowDescription& description) {
@@ -164,14 +164,14 @@ void LoadStartWindow(const WindowDescription& description) {
   const ScreenPoint origin =
       CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                      description.width, description.height);
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  gWindow = CreateWindowExA(0, kClassName, description.title, WindowStyle(description), origin.x,
-                            origin.y, description.width, description.height, nullptr, nullptr,
-                            instance, nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  gWindow = CreateWindowExW(0, kClassName, Widen(description.title).c_str(),
+                            WindowStyle(description), origin.x, origin.y, description.width,
+                            description.height, nullptr, nullptr, instance, nullptr);
   if (!gWindow) RaiseFatalError(FatalReason::WindowNotCreated);
   gIcons = LoadWindowIcons(description.iconGroup);
-  SendMessageA(gWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gIcons.bigIcon));
-  SendMessageA(gWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcons.smallIcon));
+  SendMessageW(gWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gIcons.bigIcon));
+  SendMessageW(gWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcons.smallIcon));
   CreateButtons(description, instance);
 
   if (description.created) description.created();
@@ -181,14 +181,14 @@ void LoadStartWindow(const WindowDescription& description) {
 
 bool IsMainWindowAlive() { return gWindow != nullptr; }
 
-void SetWindowVisible(const WindowDescription&, bool visible) {
-  if (gWindow) ShowWindow(gWindow, visible ? SW_SHOW : SW_HIDE);
+void ShowMainWindow() {
+  if (gWindow) ShowWindow(gWindow, SW_SHOW);
 }
 
-void DestroyMainWindow(const WindowDescription&) {
+void DestroyMainWindow() {
   if (!gWindow) return;
   gDestroyRequested = true;
-  PostMessageA(gWindow, kDestroyRequest, 0, 0);
+  PostMessageW(gWindow, kDestroyRequest, 0, 0);
 }
 
 void ReleaseWindowResources() {
@@ -208,7 +208,7 @@ bool HandleWindowKey(const MSG& message) {
       if (!gDescription->escapeCloses || shift || GetKeyState(VK_CONTROL) < 0 ||
           GetKeyState(VK_MENU) < 0)
         return false;
-      SendMessageA(gWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+      SendMessageW(gWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     case VK_TAB:
       MoveFocusInTabOrder(shift ? -1 : 1);

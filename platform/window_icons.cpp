@@ -22,7 +22,7 @@ struct GroupIconHeader {
 constexpr int kMostImages = 64;
 
 HICON LoadIconImage(WORD id, int size) {
-  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));  // RT_ICON
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));  // RT_ICON
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(nullptr, found);
   auto* bits = static_cast<BYTE*>(LockResource(loaded));
@@ -32,9 +32,10 @@ HICON LoadIconImage(WORD id, int size) {
 }
 }  // namespace
 
-WindowIcons LoadWindowIcons(AnsiText groupName) {
+WindowIcons LoadWindowIcons(const char* groupName) {
   WindowIcons icons = {nullptr, nullptr, false};
-  HRSRC found = FindResourceA(nullptr, groupName, MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  HRSRC found =
+      FindResourceW(nullptr, Widen(groupName).c_str(), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
   const auto* header =
       found ? static_cast<const GroupIconHeader*>(LockResource(LoadResource(nullptr, found)))
             : nullptr;
@@ -50,7 +51,7 @@ WindowIcons LoadWindowIcons(AnsiText groupName) {
   }
   if (!icons.bigIcon || !icons.smallIcon) {
     ReleaseWindowIcons(icons);
-    HICON fallback = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION
+    HICON fallback = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
     icons = {fallback, fallback, true};
   }
   return icons;

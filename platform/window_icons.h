@@ -11,5 +11,5 @@ struct WindowIcons {
 
 // The large (32 px) and small (16 px) window icons from an icon group of the program's
 // resources; the system's application icon when the group yields none.
-WindowIcons LoadWindowIcons(AnsiText groupName);
+WindowIcons LoadWindowIcons(const char* groupName);
 void ReleaseWindowIcons(WindowIcons& icons);

@@ -10,7 +10,7 @@
 
 #include "payloads/byte_set_record.h"
 #include "payloads/payloads.h"
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace {
 double Now() {
@@ -20,17 +20,21 @@ double Now() {
   return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
+std::string PathOf(const std::string& directory, const PatchPayload& payload) {
+  return directory + "\\" + payload.fileName;
+}
+
 bool InstallWithProgram(const std::string& directory) {
   bool ok = true;
   for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload})
-    ok &= WriteWholeFile((directory + payload->targetName).c_str(), payload->record);
+    ok &= !WriteWholeFile(Widen(PathOf(directory, *payload).c_str()), payload->record).failed();
   return ok;
 }
 
 bool InstallWithBareLoop(const std::string& directory) {
   bool ok = true;
   for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload}) {
-    HANDLE file = CreateFileA((directory + payload->targetName).c_str(), GENERIC_WRITE, 0, nullptr,
+    HANDLE file = CreateFileA(PathOf(directory, *payload).c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     const DWORD count = static_cast<DWORD>(RecordByteCount(payload->record));

@@ -1,150 +1,171 @@
-// The three buttons' handlers against the recording fake.
+// The three buttons' handlers: the files they leave and the boxes the user sees.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "forum_address.h"
 #include "patch/handlers.h"
 #include "payloads/payloads.h"
-#include "tests/host/handler_test.h"
+#include "tests/host/fake_platform.h"
 
 namespace {
-using Calls = std::vector<std::string>;
+const std::string kInUse = "文件正被其他程序使用。请先关闭正在运行的游戏，然后再试一次。";
+const std::string kReadOnly =
+    "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）中，"
+    "请右键点击本程序，选择“以管理员身份运行”。";
+const std::string kDiskFull = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+const std::string kOther = "请确认游戏目录可以写入，然后再试一次。";
 
-const std::string kArchive = "C:\\Games\\Brindlemoor\\patch.xp3";
-const std::string kExecutable = "C:\\Games\\Brindlemoor\\Tarnwick.exe";
+const FakeBox kInstalled = {"汉化安装成功", BoxIcon::None, "成功啦", false};
+const FakeBox kRemoved = {"汉化卸载成功，感谢使用！", BoxIcon::Information, "成功", false};
+const FakeBox kNotInstalled = {"您还没有安装汉化", BoxIcon::Information, "错误", false};
 
-class ButtonsTest : public HandlerTest {
- protected:
-  // The calls that show message boxes, in order.
-  static Calls Boxes() {
-    Calls boxes;
-    for (const std::string& call : fake.calls)
-      if (call.rfind("ShowMessageBox(", 0) == 0) boxes.push_back(call);
-    return boxes;
-  }
-};
-
-TEST_F(ButtonsTest, InstallWritesBothPayloadsInOrderThenReportsSuccess) {
-  HandleInstallClicked();
-  const Calls expected = {
-      "GetRunDirectory",
-      "JoinTexts(C:\\Games\\Brindlemoor, \\patch.xp3)",
-      "ReleaseText(C:\\Games\\Brindlemoor)",
-      "WriteWholeFile(" + kArchive + ")",
-      "ReleaseText(" + kArchive + ")",
-      "GetRunDirectory",
-      "JoinTexts(C:\\Games\\Brindlemoor, \\Tarnwick.exe)",
-      "ReleaseText(C:\\Games\\Brindlemoor)",
-      "WriteWholeFile(" + kExecutable + ")",
-      "ReleaseText(" + kExecutable + ")",
-      "ShowMessageBox(汉化安装成功, 0, 成功啦)",
-  };
-  EXPECT_EQ(fake.calls, expected);
-  // Each file gets its own record, the stored one itself.
-  EXPECT_EQ(fake.written[kArchive], ArchivePayload.record);
-  EXPECT_EQ(fake.written[kExecutable], GameExecutablePayload.record);
+FakeBox InstallFailed(const std::string& failures) {
+  return {"汉化没有安装完整，以下文件未能写入：" + failures, BoxIcon::Error, "安装失败", false};
 }
 
-struct InstallFailureCase {
+FakeBox RemovalFailed(const std::string& failure) {
+  return {"汉化没有卸载，以下文件未能删除：" + failure, BoxIcon::Error, "卸载失败", false};
+}
+
+std::string Failure(const std::string& name, const std::string& reason, const std::string& remedy) {
+  return "\n\n" + name + "\n原因：" + reason + "\n" + remedy;
+}
+
+const std::string kOld = "old content, longer than nothing";
+
+// What a file holds after the click.
+enum class Holds { Payload, Old, Nothing };
+
+void ExpectHolds(const std::string& name, Holds expected, const unsigned char* record,
+                 const std::string& what) {
+  const auto file = fake.files.find(name);
+  switch (expected) {
+    case Holds::Payload:
+      ASSERT_NE(file, fake.files.end()) << what << ": " << name << " missing";
+      EXPECT_TRUE(file->second == RecordContent(record)) << what << ": " << name;
+      break;
+    case Holds::Old:
+      ASSERT_NE(file, fake.files.end()) << what << ": " << name << " missing";
+      EXPECT_EQ(file->second, kOld) << what << ": " << name;
+      break;
+    case Holds::Nothing:
+      EXPECT_EQ(file, fake.files.end()) << what << ": " << name;
+      break;
+  }
+}
+
+struct InstallCase {
   const char* what;
-  int archiveFailure, executableFailure;  // 0: written
-  std::string report;
+  std::map<std::string, FakeFailure> failing;
+  Holds archive, executable;
+  FakeBox box;
 };
 
-TEST_F(ButtonsTest, InstallNamesEveryFileThatFailedAndStillWritesTheOther) {
-  const InstallFailureCase cases[] = {
-      {"read-only archive", 5, 0,
-       "汉化没有安装完整，以下文件未能写入：\n\npatch.xp3\n原因：reason 5\n"
-       "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）"
-       "中，请右键点击本程序，选择“以管理员身份运行”。"},
-      {"running game", 0, 32,
-       "汉化没有安装完整，以下文件未能写入：\n\nTarnwick.exe\n原因：reason 32\n"
-       "文件正被其他程序使用。请先关闭正在运行的游戏，然后再试一次。"},
-      {"full disk", 112, 112,
-       "汉化没有安装完整，以下文件未能写入：\n\npatch.xp3\n原因：reason 112\n"
-       "磁盘空间不足。请清理出足够的空间，然后再试一次。\n\nTarnwick.exe\n原因：reason 112\n"
-       "磁盘空间不足。请清理出足够的空间，然后再试一次。"},
-      {"something else", 0, 1392,
-       "汉化没有安装完整，以下文件未能写入：\n\nTarnwick.exe\n原因：reason 1392\n"
-       "请确认游戏目录可以写入，然后再试一次。"},
+TEST(HandleInstallClicked, WritesWhatItCanAndNamesEveryFileThatFailed) {
+  const InstallCase cases[] = {
+      {"both written", {}, Holds::Payload, Holds::Payload, kInstalled},
+      {"read-only archive",
+       {{"patch.xp3", {FileFault::DeniedOrReadOnly, "denied"}}},
+       Holds::Old,
+       Holds::Payload,
+       InstallFailed(Failure("patch.xp3", "denied", kReadOnly))},
+      {"running game",
+       {{"Tarnwick.exe", {FileFault::InUse, "in use"}}},
+       Holds::Payload,
+       Holds::Old,
+       InstallFailed(Failure("Tarnwick.exe", "in use", kInUse))},
+      {"full disk",
+       {{"patch.xp3", {FileFault::DiskFull, "full"}},
+        {"Tarnwick.exe", {FileFault::DiskFull, "full"}}},
+       Holds::Old,
+       Holds::Old,
+       InstallFailed(Failure("patch.xp3", "full", kDiskFull) +
+                     Failure("Tarnwick.exe", "full", kDiskFull))},
+      {"something else",
+       {{"Tarnwick.exe", {FileFault::Other, "odd"}}},
+       Holds::Payload,
+       Holds::Old,
+       InstallFailed(Failure("Tarnwick.exe", "odd", kOther))},
   };
-  for (const InstallFailureCase& c : cases) {
+  for (const InstallCase& c : cases) {
     ResetFake();
-    if (c.archiveFailure) fake.failingWrites[kArchive] = c.archiveFailure;
-    if (c.executableFailure) fake.failingWrites[kExecutable] = c.executableFailure;
+    fake.files = {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}};
+    fake.failingWrites = c.failing;
     HandleInstallClicked();
-    EXPECT_EQ(fake.written.count(kArchive), c.archiveFailure ? 0u : 1u) << c.what;
-    EXPECT_EQ(fake.written.count(kExecutable), c.executableFailure ? 0u : 1u) << c.what;
-    EXPECT_EQ(
-        std::count(fake.calls.begin(), fake.calls.end(), "WriteWholeFile(" + kExecutable + ")"), 1)
-        << c.what << ": the executable is attempted whatever became of the archive";
-    EXPECT_EQ(Boxes(), Calls{"ShowMessageBox(" + c.report + ", 16, 安装失败)"}) << c.what;
-    EXPECT_TRUE(fake.liveTexts.empty()) << c.what;
+    ExpectHolds("patch.xp3", c.archive, ArchivePayload.record, c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload.record, c.what);
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
   }
 }
 
-TEST_F(ButtonsTest, UninstallWithoutAnArchiveDeletesNothing) {
-  HandleUninstallClicked();
-  const Calls expected = {
-      "GetRunDirectory",
-      "JoinTexts(C:\\Games\\Brindlemoor, \\patch.xp3)",
-      "ReleaseText(C:\\Games\\Brindlemoor)",
-      "FindFileName(" + kArchive + ")",
-      "ReleaseText((absent))",
-      "ShowMessageBox(您还没有安装汉化, 64, 错误)",
-      "ReleaseText(" + kArchive + ")",
-      "CloseFileSearch(empty)",
+TEST(HandleInstallClicked, WritesTheArchiveFirstAndAgainOnEveryClick) {
+  ResetFake();
+  HandleInstallClicked();
+  HandleInstallClicked();
+  EXPECT_EQ(fake.written,
+            (std::vector<std::string>{"patch.xp3", "Tarnwick.exe", "patch.xp3", "Tarnwick.exe"}));
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kInstalled}));
+}
+
+struct RemoveCase {
+  const char* what;
+  std::map<std::string, std::string> files;
+  std::set<std::string> directories;
+  std::map<std::string, FakeFailure> failing;
+  std::map<std::string, std::string> left;
+  FakeBox box;
+};
+
+TEST(HandleUninstallClicked, DeletesOnlyTheArchiveAndSaysWhatBecameOfIt) {
+  const RemoveCase cases[] = {
+      {"installed",
+       {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}},
+       {},
+       {},
+       {{"Tarnwick.exe", kOld}},
+       kRemoved},
+      {"in other letter case", {{"PATCH.XP3", kOld}}, {}, {}, {}, kRemoved},
+      {"nothing installed",
+       {{"Tarnwick.exe", kOld}},
+       {},
+       {},
+       {{"Tarnwick.exe", kOld}},
+       kNotInstalled},
+      {"a directory named patch.xp3", {}, {"patch.xp3"}, {}, {}, kNotInstalled},
+      {"in use",
+       {{"patch.xp3", kOld}},
+       {},
+       {{"patch.xp3", {FileFault::InUse, "in use"}}},
+       {{"patch.xp3", kOld}},
+       RemovalFailed(Failure("patch.xp3", "in use", kInUse))},
   };
-  EXPECT_EQ(fake.calls, expected);
-  EXPECT_EQ(FoundPatchName, nullptr);
+  for (const RemoveCase& c : cases) {
+    ResetFake();
+    fake.files = c.files;
+    fake.directories = c.directories;
+    fake.failingDeletes = c.failing;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, c.left) << c.what;
+    EXPECT_EQ(fake.directories, c.directories) << c.what;
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
+  }
 }
 
-TEST_F(ButtonsTest, UninstallDeletesTheArchiveFoundAndSaysSo) {
-  fake.files[kArchive] = "PATCH.XP3";
+TEST(HandleUninstallClicked, AfterAnInstallRemovesTheArchiveOnceAndKeepsTheExecutable) {
+  ResetFake();
+  HandleInstallClicked();
   HandleUninstallClicked();
-  const Calls expected = {
-      "GetRunDirectory",
-      "JoinTexts(C:\\Games\\Brindlemoor, \\patch.xp3)",
-      "ReleaseText(C:\\Games\\Brindlemoor)",
-      "FindFileName(" + kArchive + ")",
-      "ReleaseText((absent))",
-      "DeleteFileAt(" + kArchive + ")",
-      "ShowMessageBox(汉化卸载成功，感谢使用！, 64, 成功)",
-      "ReleaseText(" + kArchive + ")",
-      "CloseFileSearch(open)",
-  };
-  EXPECT_EQ(fake.calls, expected);
-  EXPECT_STREQ(FoundPatchName, "PATCH.XP3");
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved, kNotInstalled}));
+  ExpectHolds("patch.xp3", Holds::Nothing, nullptr, "after removal");
+  ExpectHolds("Tarnwick.exe", Holds::Payload, GameExecutablePayload.record, "after removal");
 }
 
-TEST_F(ButtonsTest, UninstallReplacesTheFoundNameOnEveryClick) {
-  fake.files[kArchive] = "patch.xp3";
-  HandleUninstallClicked();
-  AnsiText first = FoundPatchName;
-  ASSERT_NE(first, nullptr);
-  HandleUninstallClicked();
-  EXPECT_NE(FoundPatchName, first);
-  EXPECT_EQ(fake.liveTexts.count(first), 0u) << "the earlier name was not released";
-  fake.files.clear();
-  HandleUninstallClicked();
-  EXPECT_EQ(FoundPatchName, nullptr);
-  EXPECT_EQ(fake.openSearches, 0);
-}
-
-TEST_F(ButtonsTest, UninstallThatCannotDeleteSaysWhy) {
-  fake.files[kArchive] = "patch.xp3";
-  fake.failingDeletes[kArchive] = 32;
-  HandleUninstallClicked();
-  EXPECT_EQ(Boxes(), Calls{"ShowMessageBox(汉化没有卸载，以下文件未能删除：\n\npatch.xp3\n"
-                           "原因：reason 32\n文件正被其他程序使用。请先关闭正在运行的游戏，"
-                           "然后再试一次。, 16, 卸载失败)"});
-  EXPECT_EQ(fake.calls.back(), "CloseFileSearch(open)");
-}
-
-TEST_F(ButtonsTest, ForumOpensTheAddressOnEveryClickAndTouchesNothingElse) {
+TEST(HandleForumClicked, OpensTheAddressOnEveryClickAndTouchesNothingElse) {
+  ResetFake();
   HandleForumClicked();
   HandleForumClicked();
-  const std::string open = std::string("OpenUrl(") + FORUM_ADDRESS_TEXT + ")";
-  EXPECT_EQ(fake.calls, (Calls{open, open}));
+  EXPECT_EQ(fake.opened, (std::vector<std::string>{FORUM_ADDRESS_TEXT, FORUM_ADDRESS_TEXT}));
+  EXPECT_TRUE(fake.boxes.empty());
+  EXPECT_TRUE(fake.files.empty());
 }
 }  // namespace

@@ -37,14 +37,14 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 TEST(Payloads, HoldExactlyTheFilesTheBuildEmbedded) {
   const struct {
     const PatchPayload& payload;
-    const char* target;
+    const char* fileName;
     std::string file;
   } cases[] = {
-      {ArchivePayload, "\\patch.xp3", PAYLOAD_DIR "/patch.xp3"},
-      {GameExecutablePayload, "\\Tarnwick.exe", PAYLOAD_DIR "/Tarnwick.exe"},
+      {ArchivePayload, "patch.xp3", PAYLOAD_DIR "/patch.xp3"},
+      {GameExecutablePayload, "Tarnwick.exe", PAYLOAD_DIR "/Tarnwick.exe"},
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(c.payload.targetName, c.target);
+    EXPECT_STREQ(c.payload.fileName, c.fileName);
     const std::vector<unsigned char> expected = ReadFile(c.file);
     ASSERT_FALSE(expected.empty()) << c.file;
     const unsigned char* record = c.payload.record;

@@ -1,131 +1,90 @@
 #include "tests/host/fake_platform.h"
 
-#include <stdlib.h>
-#include <string.h>
+#include <strings.h>
+
+#include "payloads/byte_set_record.h"
 
 FakePlatform fake;
 
 namespace {
-std::string Shown(AnsiText text) { return text ? text : "(absent)"; }
-
-AnsiText NewText(const std::string& bytes) {
-  char* text = strdup(bytes.c_str());
-  fake.liveTexts.insert(text);
-  return text;
+bool SameName(const std::string& stored, const std::string& name) {
+  return strcasecmp(stored.c_str(), name.c_str()) == 0;
 }
 
-int gSearchMarker;
+// The stored name that `name` matches, or "".
+template <typename Value>
+std::string StoredName(const std::map<std::string, Value>& names, const std::string& name) {
+  for (const auto& entry : names)
+    if (SameName(entry.first, name)) return entry.first;
+  return "";
+}
+
+std::string StoredName(const std::set<std::string>& names, const std::string& name) {
+  for (const std::string& stored : names)
+    if (SameName(stored, name)) return stored;
+  return "";
+}
+
+const FakeFailure* FailureFor(const std::map<std::string, FakeFailure>& failing,
+                              const std::string& name) {
+  const std::string stored = StoredName(failing, name);
+  return stored.empty() ? nullptr : &failing.at(stored);
+}
+
+FileOutcome Outcome(const FakeFailure* failure) {
+  if (!failure) return {FileFault::None, Text()};
+  return {failure->fault, Text(failure->reason.c_str())};
+}
 }  // namespace
 
-void ResetFake() {
-  for (const char* text : fake.liveTexts) free(const_cast<char*>(text));
-  fake = FakePlatform();
+void ResetFake() { fake = FakePlatform(); }
+
+std::string RecordContent(const unsigned char* record) {
+  const int32_t count = RecordByteCount(record);
+  return count > 0 ? std::string(reinterpret_cast<const char*>(RecordBytes(record)),
+                                 static_cast<size_t>(count))
+                   : std::string();
 }
 
-AnsiText JoinTexts(AnsiText first, AnsiText second) {
-  fake.calls.push_back("JoinTexts(" + Shown(first) + ", " + Shown(second) + ")");
-  return NewText(std::string(first ? first : "") + (second ? second : ""));
-}
-
-int CompareTexts(AnsiText left, AnsiText right) {
-  const int order = strcmp(left ? left : "", right ? right : "");
-  return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
-
-void ReleaseText(AnsiText text) {
-  fake.calls.push_back("ReleaseText(" + Shown(text) + ")");
-  if (!text) return;
-  if (fake.liveTexts.erase(text)) {
-    free(const_cast<char*>(text));
-  } else {
-    fake.foreignReleases.push_back(text);
-  }
-}
-
-void InitialiseRuntime() { fake.calls.push_back("InitialiseRuntime"); }
-
-void RegisterExitRoutine(Routine routine) {
-  fake.calls.push_back("RegisterExitRoutine");
-  fake.exitRoutine = routine;
-}
+void InitialiseRuntime() { fake.startup.push_back("InitialiseRuntime"); }
 
 void LoadStartWindow(const WindowDescription& window) {
-  fake.calls.push_back("LoadStartWindow");
+  fake.startup.push_back("LoadStartWindow");
   fake.startWindow = &window;
 }
 
-void RunMessageLoop() { fake.calls.push_back("RunMessageLoop"); }
+void RunMessageLoop() { fake.startup.push_back("RunMessageLoop"); }
 
-AnsiText GetRunDirectory() {
-  fake.calls.push_back("GetRunDirectory");
-  return fake.runDirectory.empty() ? nullptr : NewText(fake.runDirectory);
+bool FileExistsBesideProgram(const char* name) { return !StoredName(fake.files, name).empty(); }
+
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record) {
+  const FakeFailure* failure = FailureFor(fake.failingWrites, name);
+  if (!failure && !StoredName(fake.directories, name).empty())
+    return {FileFault::DeniedOrReadOnly, Text("a directory")};
+  if (failure) return Outcome(failure);
+  std::string stored = StoredName(fake.files, name);
+  fake.files[stored.empty() ? name : stored] = RecordContent(record);
+  fake.written.push_back(name);
+  return Outcome(nullptr);
 }
 
-AnsiText FindFileName(AnsiText pattern, SearchHandle& search) {
-  fake.calls.push_back("FindFileName(" + Shown(pattern) + ")");
-  if (search) CloseFileSearch(search);
-  const auto found = fake.files.find(pattern ? pattern : "");
-  if (found == fake.files.end()) return nullptr;
-  search = &gSearchMarker;
-  ++fake.openSearches;
-  return NewText(found->second);
+FileOutcome DeleteFileBesideProgram(const char* name) {
+  const FakeFailure* failure = FailureFor(fake.failingDeletes, name);
+  const std::string stored = StoredName(fake.files, name);
+  if (failure) return Outcome(failure);
+  if (stored.empty()) return {FileFault::Other, Text("not found")};
+  fake.files.erase(stored);
+  return Outcome(nullptr);
 }
 
-void CloseFileSearch(SearchHandle& search) {
-  fake.calls.push_back(search ? "CloseFileSearch(open)" : "CloseFileSearch(empty)");
-  if (search) --fake.openSearches;
-  search = nullptr;
+void ShowMessageBox(const char* text, BoxIcon icon, const char* caption) {
+  fake.boxes.push_back({text, icon, caption, fake.skinned});
 }
 
-namespace {
-bool Succeeds(const std::map<std::string, int>& failing, AnsiText path) {
-  const auto failure = failing.find(path ? path : "");
-  if (failure == failing.end()) return true;
-  fake.lastFailure = failure->second;
-  return false;
-}
-}  // namespace
+void ShowMainWindow() { fake.windowShown = true; }
 
-bool DeleteFileAt(AnsiText path) {
-  fake.calls.push_back("DeleteFileAt(" + Shown(path) + ")");
-  return Succeeds(fake.failingDeletes, path);
-}
+void DestroyMainWindow() { fake.windowDestroyed = true; }
 
-bool WriteWholeFile(AnsiText path, const unsigned char* record) {
-  fake.calls.push_back("WriteWholeFile(" + Shown(path) + ")");
-  if (!Succeeds(fake.failingWrites, path)) return false;
-  fake.written[Shown(path)] = record;
-  return true;
-}
+void OpenUrl(const char* address) { fake.opened.push_back(address); }
 
-int GetLastFailureCode() {
-  fake.calls.push_back("GetLastFailureCode");
-  return fake.lastFailure;
-}
-
-AnsiText DescribeFailure(int code) {
-  fake.calls.push_back("DescribeFailure(" + std::to_string(code) + ")");
-  return NewText("reason " + std::to_string(code));
-}
-
-int ShowMessageBox(AnsiText text, int style, AnsiText caption) {
-  fake.calls.push_back("ShowMessageBox(" + Shown(text) + ", " + std::to_string(style) + ", " +
-                       Shown(caption) + ")");
-  return 0;
-}
-
-void SetWindowVisible(const WindowDescription& window, bool visible) {
-  fake.calls.push_back(std::string("SetWindowVisible(") + window.kind + ", " +
-                       (visible ? "true" : "false") + ")");
-}
-
-void DestroyMainWindow(const WindowDescription& window) {
-  fake.calls.push_back(std::string("DestroyMainWindow(") + window.kind + ")");
-}
-
-void OpenUrl(AnsiText address) { fake.calls.push_back("OpenUrl(" + Shown(address) + ")"); }
-
-int EnableControlSkin(int style) {
-  fake.calls.push_back("EnableControlSkin(" + std::to_string(style) + ")");
-  return 1;
-}
+void EnableControlSkin(SkinScheme) { fake.skinned = true; }

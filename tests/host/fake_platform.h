@@ -1,5 +1,6 @@
-// A recording stand-in for the platform operations: the handlers run natively against it, and
-// the tests read back what was called, in which order, and which texts are still alive.
+// A stand-in for the platform operations: the program's directory in memory, the boxes a user
+// would see and what happens to the window. The handlers run natively against it, and the tests
+// read back what a user would find.
 #pragma once
 
 #include <map>
@@ -9,25 +10,42 @@
 
 #include "platform/platform.h"
 
+struct FakeBox {
+  std::string text;
+  BoxIcon icon;
+  std::string caption;
+  bool skinned;  // the control skin was on when it appeared
+  bool operator==(const FakeBox& other) const {
+    return text == other.text && icon == other.icon && caption == other.caption &&
+           skinned == other.skinned;
+  }
+};
+
+struct FakeFailure {
+  FileFault fault;
+  std::string reason;
+};
+
 struct FakePlatform {
-  std::vector<std::string> calls;
-  std::string runDirectory = "C:\\Games\\Brindlemoor";
-  // Full path as passed to FindFileName -> the name stored on disk.
+  // The program's directory: each file's name as stored, with its content, and the directories.
+  // Names match in any letter case, as on Windows.
   std::map<std::string, std::string> files;
-  // Paths whose write or deletion fails, with the system error code it leaves.
-  std::map<std::string, int> failingWrites;
-  std::map<std::string, int> failingDeletes;
-  int lastFailure = 0;
-  // The record each written path was given.
-  std::map<std::string, const unsigned char*> written;
-  std::set<const char*> liveTexts;
-  std::vector<std::string> foreignReleases;  // texts released that the fake never handed out
-  Routine exitRoutine = nullptr;
+  std::set<std::string> directories;
+  // Files whose writing or deletion fails, by name.
+  std::map<std::string, FakeFailure> failingWrites, failingDeletes;
+
+  std::vector<std::string> written;  // names, in the order their writes succeeded
+  std::vector<FakeBox> boxes;
+  std::vector<std::string> opened;  // addresses handed to the browser
+  bool skinned = false;
+  bool windowShown = false, windowDestroyed = false;
+  std::vector<std::string> startup;  // the start-up operations, in order
   const WindowDescription* startWindow = nullptr;
-  int openSearches = 0;
 };
 
 extern FakePlatform fake;
 
-// Clears the record and frees every text still alive.
+// Starts over with an empty directory and nothing shown.
 void ResetFake();
+// A payload's exact bytes, as a written file should hold them.
+std::string RecordContent(const unsigned char* record);

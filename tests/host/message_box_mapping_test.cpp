@@ -3,24 +3,28 @@
 #include "platform/internal.h"
 
 namespace {
-TEST(MessageBoxFlags, AddsTaskModalUnlessSystemModal) {
-  const struct {
-    int style;
-    unsigned flags;
-  } cases[] = {
-      {0, 0x2000},    {64, 0x2040},        {16, 0x2010},
-      {4096, 0x1000}, {4096 + 64, 0x1040}, {0x2000, 0x2000},
-  };
-  for (const auto& c : cases) EXPECT_EQ(MessageBoxFlags(c.style), c.flags) << c.style;
+TEST(MessageBoxFlags, TaskModalWithTheIcon) {
+  EXPECT_EQ(MessageBoxFlags(BoxIcon::None), 0x2000u);
+  EXPECT_EQ(MessageBoxFlags(BoxIcon::Information), 0x2040u);
+  EXPECT_EQ(MessageBoxFlags(BoxIcon::Error), 0x2010u);
 }
 
-TEST(MessageBoxResult, MapsButtonsAndTreatsOthersAsOk) {
+TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
   const struct {
-    int button, result;
+    unsigned long error;
+    FileFault fault;
   } cases[] = {
-      {1, 0}, {2, 1}, {3, 2}, {4, 3},  {5, 4},  {6, 5},
-      {7, 6}, {0, 0}, {8, 0}, {10, 0}, {11, 0}, {-1, 0},
+      {32, FileFault::InUse},  // sharing violation
+      {33, FileFault::InUse},  // lock violation
+      {5, FileFault::DeniedOrReadOnly},
+      {19, FileFault::DeniedOrReadOnly},  // write-protected medium
+      {39, FileFault::DiskFull},
+      {112, FileFault::DiskFull},
+      {2, FileFault::Other},  // file not found
+      {3, FileFault::Other},  // path not found
+      {0, FileFault::Other},
+      {1392, FileFault::Other},
   };
-  for (const auto& c : cases) EXPECT_EQ(MessageBoxResult(c.button), c.result) << c.button;
+  for (const auto& c : cases) EXPECT_EQ(FileFaultOf(c.error), c.fault) << c.error;
 }
 }  // namespace

@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "patch/handlers.h"
 #include "tests/host/fake_platform.h"
 
 namespace {
-TEST(ProgramMain, PreparesRegistersLoadsAndRunsInOrder) {
+TEST(ProgramMain, PreparesLoadsTheMainWindowAndRunsTheLoop) {
   ResetFake();
   EXPECT_EQ(ProgramMain(), 0);
-  const std::vector<std::string> expected = {"InitialiseRuntime", "RegisterExitRoutine",
-                                             "LoadStartWindow", "RunMessageLoop"};
-  EXPECT_EQ(fake.calls, expected);
-  EXPECT_EQ(fake.exitRoutine, &ReleaseGlobalTexts);
+  const std::vector<std::string> expected = {"InitialiseRuntime", "LoadStartWindow",
+                                             "RunMessageLoop"};
+  EXPECT_EQ(fake.startup, expected);
   EXPECT_EQ(fake.startWindow, &MainWindow);
 }
 
@@ -29,21 +27,5 @@ TEST(MainWindow, BindsTheHandlersToTheirEvents) {
     EXPECT_EQ(MainWindow.buttons[i].id, bindings[i].id);
     EXPECT_EQ(MainWindow.buttons[i].clicked, bindings[i].clicked);
   }
-}
-
-TEST(ReleaseGlobalTexts, ReleasesWhatIsPresentOnly) {
-  ResetFake();
-  FoundExtransName = JoinTexts("extrans", ".dll");
-  FoundPatchName = nullptr;
-  fake.calls.clear();
-  ReleaseGlobalTexts();
-  EXPECT_EQ(fake.calls, std::vector<std::string>{"ReleaseText(extrans.dll)"});
-  EXPECT_TRUE(fake.liveTexts.empty());
-  FoundExtransName = nullptr;
-
-  fake.calls.clear();
-  ReleaseGlobalTexts();  // both absent: nothing to release
-  EXPECT_TRUE(fake.calls.empty());
-  ResetFake();
 }
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -147,10 +147,11 @@ bool LooksPeat(COLORREF c) {
 bool LooksMist(COLORREF c) { return GetBValue(c) >= GetRValue(c) && Luma(c) > 180; }
 
 struct SchemeCase {
-  int style;
+  SkinScheme scheme;
   bool (*fits)(COLORREF);
 };
-const SchemeCase kSchemes[] = {{1, LooksPlum}, {2, LooksPeat}, {3, LooksMist}};
+const SchemeCase kSchemes[] = {
+    {SkinScheme::Heather, LooksPlum}, {SkinScheme::Peat, LooksPeat}, {SkinScheme::Mist, LooksMist}};
 
 BOOL CALLBACK CollectChild(HWND child, LPARAM children) {
   reinterpret_cast<std::vector<HWND>*>(children)->push_back(child);
@@ -164,11 +165,11 @@ class ControlSkinTest : public ::testing::Test {
   static void TearDownTestSuite() { DestroyWindow(parent); }
   void SetUp() override {
     ASSERT_NE(parent, nullptr);
-    EnableControlSkin(0);
+    DisableControlSkin();
     SetCursorPos(1000, 740);  // the hot state only when a test asks for it
   }
   void TearDown() override {
-    EnableControlSkin(0);
+    DisableControlSkin();
     std::vector<HWND> children;
     EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
     for (HWND child : children) DestroyWindow(child);
@@ -199,8 +200,8 @@ TEST_F(ControlSkinTest, EachStyleSkinsPushButtonsOnlyInItsOwnColours) {
 
   std::vector<COLORREF> faces;
   for (const SchemeCase& scheme : kSchemes) {
-    SCOPED_TRACE(scheme.style);
-    ASSERT_EQ(EnableControlSkin(scheme.style), 1);
+    SCOPED_TRACE(static_cast<int>(scheme.scheme));
+    EnableControlSkin(scheme.scheme);
     HWND after = CreateControl(parent, "Button", BS_DEFPUSHBUTTON, "", 2, 130);
     for (HWND button : {before, after}) {
       EXPECT_NE(ProcOf(button), ClassProcOf(button));
@@ -242,7 +243,7 @@ TEST_F(ControlSkinTest, ButtonsKeepTheirStylesAndStillClick) {
   for (DWORD style : kStyles) {
     HWND existing = CreateControl(parent, "Button", style, "访问汉化组论坛", 20);
     const LONG created = GetWindowLongA(existing, GWL_STYLE);
-    ASSERT_EQ(EnableControlSkin(1), 1);
+    EnableControlSkin(SkinScheme::Heather);
     HWND later = CreateControl(parent, "Button", style, "访问汉化组论坛", 21, 50);
     for (HWND button : {existing, later}) {
       const int id = GetDlgCtrlID(button);
@@ -260,7 +261,7 @@ TEST_F(ControlSkinTest, ButtonsKeepTheirStylesAndStillClick) {
         EXPECT_EQ(GetWindowLongA(button, GWL_STYLE), created);
       }
     }
-    EnableControlSkin(0);
+    DisableControlSkin();
     DestroyWindow(later);
     DestroyWindow(existing);
   }
@@ -297,7 +298,7 @@ void CALLBACK InspectMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST_F(ControlSkinTest, MessageBoxButtonsAreSkinned) {
-  ASSERT_EQ(EnableControlSkin(1), 1);
+  EnableControlSkin(SkinScheme::Heather);
   boxFinding = {};
   ASSERT_NE(SetTimer(nullptr, 0, 50, InspectMessageBox), 0u);
   int answer = MessageBoxA(parent, "本补丁仅供学习交流使用", "说明什么的", MB_OKCANCEL);
@@ -340,7 +341,7 @@ TEST_F(ControlSkinTest, EveryStateRendersItsOwnWay) {
          }
        }},
   };
-  ASSERT_EQ(EnableControlSkin(1), 1);
+  EnableControlSkin(SkinScheme::Heather);
   SendMessageA(parent, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   for (const StateCase& state : kStates) {
     SCOPED_TRACE(state.state);
@@ -375,7 +376,7 @@ TEST_F(ControlSkinTest, ScreenShowsTheSkinAfterEveryRepaintTrigger) {
        [](HWND b) { SendMessageA(b, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0); }},
   };
   HWND button = CreateControl(parent, "Button", BS_PUSHBUTTON, "安装汉化", 40);
-  ASSERT_EQ(EnableControlSkin(1), 1);
+  EnableControlSkin(SkinScheme::Heather);
   UpdateWindow(parent);
   UpdateWindow(button);
   for (const Trigger& trigger : kTriggers) {
@@ -389,28 +390,27 @@ TEST_F(ControlSkinTest, ScreenShowsTheSkinAfterEveryRepaintTrigger) {
   }
 }
 
-TEST_F(ControlSkinTest, AnyOtherStyleSwitchesOffAndRestoresTheOriginalProcedures) {
-  const int kOffValues[] = {0, 4, -1, 1000};
+TEST_F(ControlSkinTest, SwitchingOffRestoresTheOriginalProcedures) {
   HWND existing = CreateControl(parent, "Button", BS_PUSHBUTTON, "安装汉化", 50);
   const LONG_PTR original = ProcOf(existing);
   const Picture unskinned = Render(existing);
-  for (int off : kOffValues) {
-    SCOPED_TRACE(off);
-    EXPECT_EQ(EnableControlSkin(off), 0);  // nothing on
-    ASSERT_EQ(EnableControlSkin(1), 1);
-    ASSERT_EQ(EnableControlSkin(2), 1);  // on twice: one subclass, the second scheme
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(DisableControlSkin());  // nothing on
+    EnableControlSkin(SkinScheme::Heather);
+    EnableControlSkin(SkinScheme::Peat);  // on twice: one subclass, the second scheme
     HWND whileOn = CreateControl(parent, "Button", BS_PUSHBUTTON, "卸载汉化", 51, 50);
     EXPECT_TRUE(LooksPeat(Render(existing).At(4, kButtonHeight / 2)));
     EXPECT_NE(ProcOf(whileOn), ClassProcOf(whileOn));
 
-    EXPECT_EQ(EnableControlSkin(off), 1);
+    EXPECT_TRUE(DisableControlSkin());
     EXPECT_EQ(ProcOf(existing), original);
     EXPECT_EQ(ProcOf(whileOn), ClassProcOf(whileOn));
     EXPECT_EQ(Render(existing).DifferingPixels(unskinned), 0);
     HWND afterOff = CreateControl(parent, "Button", BS_PUSHBUTTON, "", 52, 90);
     EXPECT_EQ(ProcOf(afterOff), ClassProcOf(afterOff));
     EXPECT_EQ(Render(afterOff).Centre(), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(EnableControlSkin(off), 0);
+    EXPECT_FALSE(DisableControlSkin());
     DestroyWindow(afterOff);
     DestroyWindow(whileOn);
   }

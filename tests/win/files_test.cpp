@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/internal.h"
 #include "tests/win/test_files.h"
 
 namespace {
-std::string gDirectory;
+std::wstring gDirectory;
 
-std::string PathOf(const std::string& name) { return gDirectory + "\\" + name; }
+std::wstring PathOf(const std::wstring& name) { return gDirectory + L"\\" + name; }
 
-void Put(const std::string& name, const std::string& content) {
-  HANDLE file = CreateFileA(PathOf(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+// As the platform takes a full path: in the form Windows accepts at any length.
+WideText Target(const std::wstring& path) { return LongPathForm(WideText(path.c_str())); }
+
+void Put(const std::wstring& path, const std::string& content) {
+  HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -22,166 +25,191 @@ void Put(const std::string& name, const std::string& content) {
   CloseHandle(file);
 }
 
-bool Exists(const std::string& name) {
-  return GetFileAttributesA(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+std::string Read(const std::wstring& name) { return ReadWholeFile(PathOf(name)); }
 
-std::string Read(const std::string& name) { return ReadWholeFile(PathOf(name)); }
+std::vector<std::wstring> Entries() { return DirectoryEntries(gDirectory); }
 
-std::vector<std::string> Entries() { return DirectoryEntries(gDirectory); }
-
-std::vector<unsigned char> Record(const std::string& bytes, int count, size_t offset = 0) {
-  return MakeRecord(bytes, count, offset);
+void RemoveTree(const std::wstring& path) {
+  for (const std::wstring& name : DirectoryEntries(path)) {
+    const std::wstring entry = Reachable(path + L"\\" + name);
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(entry.c_str())) RemoveTree(path + L"\\" + name);
+  }
+  RemoveDirectoryW(Reachable(path).c_str());
 }
 
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    gDirectory = std::string(temp) + "files-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(gDirectory.c_str(), nullptr);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    gDirectory = std::wstring(temp) + L"files-test-" + std::to_wstring(GetCurrentProcessId()) +
+                 L"-" + std::wstring(test.begin(), test.end());
+    CreateDirectoryW(gDirectory.c_str(), nullptr);
   }
-  void TearDown() override {
-    for (const std::string& name : Entries()) {
-      SetFileAttributesA(PathOf(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileA(PathOf(name).c_str())) RemoveDirectoryA(PathOf(name).c_str());
-    }
-    RemoveDirectoryA(gDirectory.c_str());
-  }
+  void TearDown() override { RemoveTree(gDirectory); }
 };
 
-TEST_F(FilesTest, FindFileNameMatchesCaseInsensitivelyAndLeavesTheSearchOpen) {
-  Put("ExTrans.DLL", "x");
-  SearchHandle search = nullptr;
-  AnsiText found = FindFileName(PathOf("extrans.dll").c_str(), search);
-  ASSERT_NE(found, nullptr);
-  EXPECT_STREQ(found, "ExTrans.DLL");  // the name as stored, without its directory
-  EXPECT_NE(search, nullptr);
-  ReleaseText(found);
-  CloseFileSearch(search);
-  EXPECT_EQ(search, nullptr);
-  CloseFileSearch(search);  // an empty handle is ignored
-}
-
-TEST_F(FilesTest, FindFileNameSkipsDirectories) {
-  CreateDirectoryA(PathOf("extrans.dll").c_str(), nullptr);
-  SearchHandle search = nullptr;
-  EXPECT_EQ(FindFileName(PathOf("extrans.dll").c_str(), search), nullptr);
-  EXPECT_EQ(search, nullptr);
-
-  CreateDirectoryA(PathOf("a.xp3").c_str(), nullptr);
-  Put("b.xp3", "b");
-  Put("c.xp3", "c");
-  AnsiText first = FindFileName(PathOf("*.xp3").c_str(), search);
-  ASSERT_NE(first, nullptr);
-  AnsiText second = FindFileName("", search);  // an empty pattern continues the open search
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(std::string(first), "a.xp3");
-  EXPECT_NE(std::string(second), "a.xp3");
-  EXPECT_NE(std::string(first), std::string(second));
-  EXPECT_EQ(FindFileName("", search), nullptr);  // nothing left: the search is closed
-  EXPECT_EQ(search, nullptr);
-  EXPECT_EQ(FindFileName(nullptr, search), nullptr);  // and none is open to continue
-  ReleaseText(first);
-  ReleaseText(second);
+TEST_F(FilesTest, FileExistsAtMatchesAnyLetterCaseAndNoDirectory) {
+  Put(PathOf(L"ExTrans.DLL"), "x");
+  CreateDirectoryW(PathOf(L"patch.xp3").c_str(), nullptr);
+  EXPECT_TRUE(FileExistsAt(Target(PathOf(L"extrans.dll"))));
+  EXPECT_TRUE(FileExistsAt(Target(PathOf(L"EXTRANS.DLL"))));
+  EXPECT_FALSE(FileExistsAt(Target(PathOf(L"patch.xp3"))));
+  EXPECT_FALSE(FileExistsAt(Target(PathOf(L"missing.dll"))));
+  EXPECT_FALSE(FileExistsAt(Target(PathOf(L"missing\\extrans.dll"))));
 }
 
 TEST_F(FilesTest, WriteWholeFileLeavesExactlyTheNewBytes) {
-  Put("patch.xp3", std::string(10000, 'o'));
-  const auto record = Record("new content", 11);
-  ASSERT_TRUE(WriteWholeFile(PathOf("patch.xp3").c_str(), record.data()));
-  EXPECT_EQ(Read("patch.xp3"), "new content");
-  ASSERT_TRUE(WriteWholeFile(PathOf("patch.xp3").c_str(), record.data()));  // twice in a row
-  EXPECT_EQ(Read("patch.xp3"), "new content");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"patch.xp3"}) << "a temporary file was left";
+  Put(PathOf(L"patch.xp3"), std::string(10000, 'o'));
+  const auto record = MakeRecord("new content", 11);
+  for (int time = 1; time <= 2; ++time) {
+    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"patch.xp3")), record.data()).failed()) << time;
+    EXPECT_EQ(Read(L"patch.xp3"), "new content") << time;
+  }
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"patch.xp3"}) << "a temporary file was left";
 }
 
 TEST_F(FilesTest, WriteWholeFileReadsRecordsAtAnyAddress) {
   for (size_t offset : {1, 2, 3}) {
-    const auto buffer = Record("odd address", 11, offset);
-    ASSERT_TRUE(WriteWholeFile(PathOf("odd.bin").c_str(), buffer.data() + offset));
-    EXPECT_EQ(Read("odd.bin"), "odd address") << offset;
+    const auto buffer = MakeRecord("odd address", 11, offset);
+    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"odd.bin")), buffer.data() + offset).failed());
+    EXPECT_EQ(Read(L"odd.bin"), "odd address") << offset;
   }
 }
 
 TEST_F(FilesTest, WriteWholeFileWritesNothingForCountsOfZeroOrLess) {
   for (int count : {0, -1, -2147483647 - 1}) {
-    Put("Tarnwick.exe", "old");
-    const auto record = Record("ignored", count);
-    ASSERT_TRUE(WriteWholeFile(PathOf("Tarnwick.exe").c_str(), record.data())) << count;
-    EXPECT_EQ(Read("Tarnwick.exe"), "") << count;
+    Put(PathOf(L"Tarnwick.exe"), "old");
+    const auto record = MakeRecord("ignored", count);
+    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"Tarnwick.exe")), record.data()).failed()) << count;
+    EXPECT_EQ(Read(L"Tarnwick.exe"), "") << count;
   }
-  const auto record = Record("", 0);
-  ASSERT_TRUE(WriteWholeFile(PathOf("new.bin").c_str(), record.data()));
-  EXPECT_TRUE(Exists("new.bin"));
+  const auto record = MakeRecord("", 0);
+  EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"new.bin")), record.data()).failed());
+  EXPECT_EQ(Read(L"new.bin"), "");
 }
 
 TEST_F(FilesTest, WriteWholeFileWithAnEmptyPathTouchesNothing) {
-  const auto record = Record("x", 1);
-  EXPECT_FALSE(WriteWholeFile("", record.data()));
-  EXPECT_FALSE(WriteWholeFile(nullptr, record.data()));
+  const auto record = MakeRecord("x", 1);
+  EXPECT_EQ(WriteWholeFile(WideText(), record.data()).fault, FileFault::Other);
   EXPECT_TRUE(Entries().empty());
 }
 
+struct RefusalCase {
+  const wchar_t* name;
+  void (*prepare)(const std::wstring& path);
+  FileFault fault;
+  std::string left;  // what the target holds afterwards
+};
+
+HANDLE gHeld;
+
 TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
-  const auto record = Record("new", 3);
-
-  Put("readonly.xp3", "old read-only");
-  SetFileAttributesA(PathOf("readonly.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(WriteWholeFile(PathOf("readonly.xp3").c_str(), record.data()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(Read("readonly.xp3"), "old read-only");
-  EXPECT_TRUE(GetFileAttributesA(PathOf("readonly.xp3").c_str()) & FILE_ATTRIBUTE_READONLY);
-
-  Put("held.exe", "old held");
-  HANDLE held =
-      CreateFileA(PathOf("held.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(WriteWholeFile(PathOf("held.exe").c_str(), record.data()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  CloseHandle(held);
-  EXPECT_EQ(Read("held.exe"), "old held");
-
-  CreateDirectoryA(PathOf("folder.xp3").c_str(), nullptr);
-  EXPECT_FALSE(WriteWholeFile(PathOf("folder.xp3").c_str(), record.data()));
-  EXPECT_TRUE(GetFileAttributesA(PathOf("folder.xp3").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-
-  EXPECT_FALSE(WriteWholeFile(PathOf("missing\\patch.xp3").c_str(), record.data()));
+  const RefusalCase cases[] = {
+      {L"readonly.xp3",
+       [](const std::wstring& path) {
+         Put(path, "old read-only");
+         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       FileFault::DeniedOrReadOnly, "old read-only"},
+      {L"held.exe",
+       [](const std::wstring& path) {
+         Put(path, "old held");
+         gHeld = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+       },
+       FileFault::InUse, "old held"},
+      {L"folder.xp3", [](const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); },
+       FileFault::DeniedOrReadOnly, "(missing)"},
+      {L"missing\\patch.xp3", [](const std::wstring&) {}, FileFault::Other, "(missing)"},
+  };
+  const auto record = MakeRecord("new", 3);
+  for (const RefusalCase& c : cases) {
+    const std::wstring path = PathOf(c.name);
+    gHeld = INVALID_HANDLE_VALUE;
+    c.prepare(path);
+    const FileOutcome outcome = WriteWholeFile(Target(path), record.data());
+    if (gHeld != INVALID_HANDLE_VALUE) CloseHandle(gHeld);
+    EXPECT_EQ(outcome.fault, c.fault) << c.name;
+    EXPECT_FALSE(outcome.reason.empty()) << c.name;
+    EXPECT_EQ(ReadWholeFile(path), c.left) << c.name;
+  }
+  EXPECT_TRUE(GetFileAttributesW(PathOf(L"readonly.xp3").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(GetFileAttributesW(PathOf(L"folder.xp3").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(Entries().size(), 3u) << "a temporary file was left";
 }
 
-TEST_F(FilesTest, DeleteFileAtReportsWhetherItDeleted) {
-  Put("patch.xp3", "x");
-  EXPECT_TRUE(DeleteFileAt(PathOf("patch.xp3").c_str()));
-  EXPECT_FALSE(Exists("patch.xp3"));
-  EXPECT_FALSE(DeleteFileAt(PathOf("patch.xp3").c_str()));
-  EXPECT_FALSE(DeleteFileAt(nullptr));
+TEST_F(FilesTest, DeleteFileAtSaysWhyItCouldNot) {
+  Put(PathOf(L"patch.xp3"), "x");
+  EXPECT_FALSE(DeleteFileAt(Target(PathOf(L"patch.xp3"))).failed());
+  EXPECT_FALSE(FileExistsAt(Target(PathOf(L"patch.xp3"))));
+  EXPECT_EQ(DeleteFileAt(Target(PathOf(L"patch.xp3"))).fault, FileFault::Other);
 
-  Put("readonly.xp3", "kept");
-  SetFileAttributesA(PathOf("readonly.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(DeleteFileAt(PathOf("readonly.xp3").c_str()));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(Read("readonly.xp3"), "kept");
+  Put(PathOf(L"readonly.xp3"), "kept");
+  SetFileAttributesW(PathOf(L"readonly.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(DeleteFileAt(Target(PathOf(L"readonly.xp3"))).fault, FileFault::DeniedOrReadOnly);
+  EXPECT_EQ(Read(L"readonly.xp3"), "kept");
 }
 
-TEST(RunDirectory, IsTheExecutablesDirectoryAndTheCurrentOne) {
-  char module[MAX_PATH];
-  GetModuleFileNameA(nullptr, module, MAX_PATH);
-  std::string expected(module);
-  expected.resize(expected.rfind('\\'));
-  SetCurrentDirectoryA("C:\\");
+// Folder names outside every ANSI code page, and paths longer than MAX_PATH.
+TEST_F(FilesTest, WritesAndDeletesInAnyFolderWindowsAccepts) {
+  std::wstring deep = gDirectory;
+  while (deep.size() < 300) deep += L"\\" + std::wstring(40, L'深');
+  const std::wstring folders[] = {PathOf(L"ブリンドル〜♪"), PathOf(L"게임"),
+                                  PathOf(L"Brindlemoor淺汉化"), deep};
+  const auto record = MakeRecord("payload", 7);
+  for (const std::wstring& folder : folders) {
+    for (size_t at = gDirectory.size() + 1; at != std::wstring::npos;
+         at = folder.find(L'\\', at + 1))
+      CreateDirectoryW(Reachable(folder.substr(0, at)).c_str(), nullptr);
+    CreateDirectoryW(Reachable(folder).c_str(), nullptr);
+    const std::wstring target = folder + L"\\patch.xp3";
+    const std::string shown(Narrow(target.c_str(), target.size()).c_str());
+    EXPECT_FALSE(WriteWholeFile(Target(target), record.data()).failed()) << shown;
+    EXPECT_EQ(ReadWholeFile(target), "payload") << shown;
+    EXPECT_TRUE(FileExistsAt(Target(target))) << shown;
+    EXPECT_FALSE(DeleteFileAt(Target(target)).failed()) << shown;
+    EXPECT_EQ(ReadWholeFile(target), "(missing)") << shown;
+    EXPECT_TRUE(DirectoryEntries(folder).empty()) << shown << ": a temporary file was left";
+  }
+}
+
+TEST(FailureOutcome, GivesTheSystemsOwnWordsWithoutTheLineBreak) {
+  wchar_t system[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, ERROR_SHARING_VIOLATION, 0, system, 512, nullptr);
+  ASSERT_GT(length, 0u);
+  std::wstring expected(system, length);
+  while (!expected.empty() && (expected.back() == L'\n' || expected.back() == L'\r'))
+    expected.pop_back();
+  const FileOutcome outcome = FailureOutcome(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(outcome.fault, FileFault::InUse);
+  EXPECT_STREQ(outcome.reason.c_str(), Narrow(expected.c_str(), expected.size()).c_str());
+
+  EXPECT_STREQ(FailureOutcome(0x2345678).reason.c_str(), "错误代码 36984440");
+}
+
+TEST(Runtime, FilesBesideTheProgramAreInTheExecutablesDirectoryWhichIsTheCurrentOne) {
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring directory(module);
+  directory.resize(directory.rfind(L'\\'));
+  SetCurrentDirectoryW(L"C:\\");
   InitialiseRuntime();
-  AnsiText runDirectory = GetRunDirectory();
-  ASSERT_NE(runDirectory, nullptr);
-  EXPECT_EQ(std::string(runDirectory), expected);
-  AnsiText again = GetRunDirectory();
-  EXPECT_NE(again, runDirectory) << "each call makes a new copy";
-  char current[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, current);
-  EXPECT_EQ(std::string(current), expected);
-  ReleaseText(runDirectory);
-  ReleaseText(again);
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  EXPECT_EQ(std::wstring(current), directory);
+
+  SetCurrentDirectoryW(L"C:\\");
+  const char name[] = "beside-游戏〜♪게임.bin";
+  const std::wstring path = directory + L"\\beside-游戏〜♪게임.bin";
+  const auto record = MakeRecord("beside", 6);
+  EXPECT_FALSE(WriteFileBesideProgram(name, record.data()).failed());
+  EXPECT_EQ(ReadWholeFile(path), "beside");
+  EXPECT_TRUE(FileExistsBesideProgram(name));
+  EXPECT_FALSE(DeleteFileBesideProgram(name).failed());
+  EXPECT_FALSE(FileExistsBesideProgram(name));
+  EXPECT_EQ(ReadWholeFile(path), "(missing)");
 }
 }  // namespace

@@ -1,4 +1,4 @@
-// Small helpers for tests that look at real files.
+// Small helpers for tests that look at real files, by wide paths of any length.
 #pragma once
 
 #include <windows.h>
@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+// The \\?\ form, so that helpers reach paths longer than MAX_PATH too.
+inline std::wstring Reachable(const std::wstring& path) {
+  return path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0 ? path : L"\\\\?\\" + path;
+}
+
 // A file's whole content, or "(missing)".
-inline std::string ReadWholeFile(const std::string& path) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+inline std::string ReadWholeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "(missing)";
   std::string content(GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
@@ -20,14 +25,14 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // The names in a directory, without "." and "..".
-inline std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &entry);
+inline std::vector<std::wstring> DirectoryEntries(const std::wstring& directory) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Reachable(directory + L"\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    if (entry.cFileName[0] != '.') names.push_back(entry.cFileName);
-  } while (FindNextFileA(find, &entry));
+    if (entry.cFileName[0] != L'.') names.push_back(entry.cFileName);
+  } while (FindNextFileW(find, &entry));
   FindClose(find);
   return names;
 }
