@@ -1,11 +1,12 @@
 #include "tests/e2e/app_process.h"
 
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
 
 namespace {
 HHOOK HookProbe(const std::string& probeDll, int kind, const char* procedure, DWORD threadId) {
-  HMODULE probe = LoadLibraryA(probeDll.c_str());
+  HMODULE probe = LoadLibraryW(Wide(probeDll).c_str());
   if (!probe) return nullptr;
   auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(probe, procedure)));
   return hook ? SetWindowsHookExA(kind, hook, probe, threadId) : nullptr;
@@ -13,18 +14,22 @@ HHOOK HookProbe(const std::string& probeDll, int kind, const char* procedure, DW
 }  // namespace
 
 std::string OwnDirectory() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string directory = path;
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string directory = Utf8(path);
   return directory.substr(0, directory.find_last_of('\\'));
 }
 
 bool MakeDirectory(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  // Every missing level, as deep folders need; "X:" and "X:\\" are there already.
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    CreateDirectoryW(WidePath(path.substr(0, at)).c_str(), nullptr);
+  return CreateDirectoryW(WidePath(path).c_str(), nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 bool MakeEmptyFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
@@ -32,17 +37,18 @@ bool MakeEmptyFile(const std::string& path) {
 }
 
 bool CopyFileTo(const std::string& from, const std::string& to) {
-  return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != 0;
 }
 
 bool StartApp(const std::string& exe, const std::string& currentDirectory,
               const std::string& probeDll, AppRun& run, const std::string& arguments) {
   run = {};
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-  if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                      nullptr, currentDirectory.c_str(), &startup, &run.process))
+  std::wstring commandLine = Wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
+  if (!CreateProcessW(WidePath(exe).c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED, nullptr, Wide(currentDirectory).c_str(), &startup,
+                      &run.process))
     return false;
   if (!probeDll.empty()) {
     const DWORD thread = run.process.dwThreadId;

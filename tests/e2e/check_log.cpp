@@ -1,7 +1,5 @@
 #include "tests/e2e/check_log.h"
 
-#include <windows.h>
-
 #include <cstdio>
 
 namespace {
@@ -9,19 +7,8 @@ FILE* gLog;
 int gChecks;
 int gFailures;
 
-std::string Utf8(const std::string& ansi) {
-  if (ansi.empty()) return ansi;
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(MultiByteToWideChar(936, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0],
-                                  static_cast<int>(wide.size())));
-  std::string utf8(wide.size() * 3, '\0');
-  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
-                                  static_cast<int>(utf8.size()), nullptr, nullptr));
-  return utf8;
-}
-
 void WriteLine(const std::string& line) {
-  const std::string text = Utf8(line) + "\n";
+  const std::string text = line + "\n";
   if (gLog) {
     fputs(text.c_str(), gLog);
     fflush(gLog);

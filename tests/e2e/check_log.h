@@ -1,5 +1,5 @@
 // The scenario's LOG: one line per check, "ok ..." or "FAIL ...: expected X, got Y", and a final
-// verdict. Texts arrive in code page 936 and are written as UTF-8.
+// verdict, in UTF-8.
 #pragma once
 
 #include <string>

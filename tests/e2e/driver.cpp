@@ -20,6 +20,7 @@
 #include "tests/e2e/session.h"
 #include "tests/e2e/startup.h"
 #include "tests/e2e/ui_checks.h"
+#include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
 
 namespace {
@@ -34,8 +35,8 @@ const BoxExpectation kMissingGameBox = {
 const BoxExpectation kNoticeBox = {"notice-box", "说明什么的",
                                    "本补丁仅供学习交流使用，请于下载24后删除~！", "none"};
 
-const char kTitle[] = "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen";
-const wchar_t kWideTitle[] = L"Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
+// Both tildes are the full-width U+FF5E.
+const char kTitle[] = "Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
 const char kScreen[] = "1024x768";
 const RECT kMainWindowRect = {262, 196, 762, 571};  // 500×375 centred on that screen
 const DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
@@ -106,8 +107,7 @@ void CheckButtons(const Session& session, const Fields& inside) {
 
 void CheckMainWindow(Session& session) {
   HWND main = session.main;
-  CheckText("title (code page 936 bytes)", kTitle, TextOf(main));
-  CheckTrue("title (both tildes U+FF5E)", WideTextOf(main) == kWideTitle);
+  CheckText("title", kTitle, TextOf(main));
   CheckText("screen size", kScreen,
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
                 std::to_string(GetSystemMetrics(SM_CYSCREEN)));
@@ -253,6 +253,7 @@ struct Scenario {
   const char* gameDirectory;
   const char* programName;                       // nullptr: the built program's name
   std::function<void(Session&)> withMainWindow;  // empty: the game directory is not recognised
+  size_t gameDirectoryLength = 0;                // or the length the path is padded to
 };
 
 const Scenario kScenarios[] = {
@@ -278,11 +279,21 @@ Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
           [&patch](Session& session) {
             RunPatchScenario(patch, session);
             CloseByCommand(session);
-          }};
+          },
+          GameDirectoryLengthOf(patch)};
 }
 
 std::string FileNameOf(const std::string& path) {
   return path.substr(path.find_last_of("\\/") + 1);
+}
+
+// `directory` with nested folders below it, until its path is `length` UTF-16 characters long.
+std::string Deepened(std::string directory, size_t length) {
+  const std::string level = "\\" + std::string(44, 'd') + "〜深";
+  const size_t levelLength = Wide(level).size();
+  while (Wide(directory).size() + levelLength < length) directory += level;
+  const size_t rest = length - Wide(directory).size();
+  return rest > 1 ? directory + "\\" + std::string(rest - 1, 'e') : directory;
 }
 
 bool PrepareDirectories(const Scenario& scenario, const std::string& app, Session& session,
@@ -290,6 +301,8 @@ bool PrepareDirectories(const Scenario& scenario, const std::string& app, Sessio
   const std::string elsewhere = session.work + "\\elsewhere";
   const std::string game = scenario.gameDirectory ? scenario.gameDirectory : "game";
   session.game = game.find(':') != std::string::npos ? game : session.work + "\\" + game;
+  if (scenario.gameDirectoryLength)
+    session.game = Deepened(session.game, scenario.gameDirectoryLength);
   exe = session.game + "\\" + (scenario.programName ? scenario.programName : FileNameOf(app));
   session.program = exe;
   start = scenario.startElsewhere ? elsewhere : session.game;
@@ -342,8 +355,14 @@ void ContinueInMainWindow(const Scenario& scenario, Session& session) {
   CheckShown("shown windows over the whole run", shownInRun);
 }
 
+// The ANSI code page of the locale run-scenario runs the scenario under.
+long long ExpectedCodePage() {
+  const char* codePage = getenv("E2E_CODE_PAGE");
+  return codePage ? atoll(codePage) : 936;
+}
+
 void RunScenario(const Scenario& scenario, const std::string& app, const std::string& work) {
-  CheckNumber("ANSI code page", 936, GetACP());
+  CheckNumber("ANSI code page of the locale", ExpectedCodePage(), GetACP());
   Session session = {{}, nullptr, work, "", "", 0};
   std::string exe, start;
   if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))

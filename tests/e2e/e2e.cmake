@@ -33,10 +33,34 @@ add_dependencies(e2e_driver e2e_probe minimal_box hold_file BrindlemoorPatch)
 # which other Wine tests running at the same time would not survive.
 set(E2E_FULL_DISK ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 10m)
 set(E2E_NO_DAC_OVERRIDE ${E2E_DIR}/without-dac-override ${WINE_ARCH} ${WINE_SESSION})
+# Every scenario runs under the Simplified Chinese locale (code page 936). Those that show every
+# text and box kind, and the unusual game folders, run again under Japanese (932), and the first
+# ones under English (1252): the program must read the same whatever the system's code page.
+set(E2E_FOLDER_SCENARIOS gbk_directory gbk_program_name japanese_directory korean_directory
+    long_path)
+set(E2E_TEXT_SCENARIOS outside inside held_open remove)
 set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4
     install_over_longer read_only read_only_no_dac_override held_open directory_target full_disk
-    remove forum gbk_directory gbk_program_name space_first)
+    remove forum space_first ${E2E_FOLDER_SCENARIOS})
+set(E2E_LOCALE_RUNS)
 foreach(scenario IN LISTS E2E_SCENARIOS)
+  list(APPEND E2E_LOCALE_RUNS "${scenario}|zh_CN")
+endforeach()
+foreach(scenario IN LISTS E2E_TEXT_SCENARIOS E2E_FOLDER_SCENARIOS)
+  list(APPEND E2E_LOCALE_RUNS "${scenario}|ja_JP")
+endforeach()
+foreach(scenario IN LISTS E2E_TEXT_SCENARIOS)
+  list(APPEND E2E_LOCALE_RUNS "${scenario}|en_US")
+endforeach()
+
+foreach(run IN LISTS E2E_LOCALE_RUNS)
+  string(REPLACE "|" ";" run "${run}")
+  list(GET run 0 scenario)
+  list(GET run 1 locale)
+  set(name e2e.${scenario})
+  if(NOT locale STREQUAL zh_CN)
+    string(APPEND name .${locale})
+  endif()
   set(wrapper)
   set(locks wine_desktop_input)
   if(scenario STREQUAL full_disk)
@@ -45,9 +69,9 @@ foreach(scenario IN LISTS E2E_SCENARIOS)
   elseif(scenario STREQUAL read_only_no_dac_override)
     set(wrapper ${E2E_NO_DAC_OVERRIDE})
   endif()
-  add_test(NAME e2e.${scenario}
+  add_test(NAME ${name}
     COMMAND ${wrapper} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR}
-            ${scenario})
-  set_tests_properties(e2e.${scenario} PROPERTIES
+            ${scenario} ${locale}.UTF-8)
+  set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
 endforeach()

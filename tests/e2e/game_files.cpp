@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "tests/e2e/unicode.h"
+
 namespace {
 HANDLE OpenForReading(const std::string& path, DWORD share) {
-  return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+  return CreateFileW(WidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 }  // namespace
@@ -38,7 +40,7 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -50,43 +52,43 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 bool RemoveEntry(const std::string& path) {
   if (!Exists(path)) return true;
-  if (IsDirectory(path)) return RemoveDirectoryA(path.c_str()) != FALSE;
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return DeleteFileA(path.c_str()) != FALSE;
+  if (IsDirectory(path)) return RemoveDirectoryW(WidePath(path).c_str()) != FALSE;
+  SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(WidePath(path).c_str()) != FALSE;
 }
 
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(WidePath(path).c_str()); }
+
+bool Exists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsReadOnly(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 bool MakeReadOnly(const std::string& path) {
-  return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY) && IsReadOnly(path);
+  return SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_READONLY) && IsReadOnly(path);
 }
 
 std::vector<std::string> NamesMatching(const std::string& pattern) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(WidePath(pattern).c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(entry.cFileName);
-  while (FindNextFileA(find, &entry));
+  do names.push_back(Utf8(entry.cFileName));
+  while (FindNextFileW(find, &entry));
   FindClose(find);
   return names;
 }
 
 unsigned long long FreeSpace(const std::string& directory) {
   ULARGE_INTEGER available;
-  return GetDiskFreeSpaceExA((directory + "\\").c_str(), &available, nullptr, nullptr)
+  return GetDiskFreeSpaceExW(WidePath(directory + "\\").c_str(), &available, nullptr, nullptr)
              ? available.QuadPart
              : 0;
 }
@@ -101,7 +103,7 @@ bool IsHeldWithoutSharing(const std::string& path) {
 }
 
 bool IsWriteRefused(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
@@ -111,9 +113,13 @@ bool IsWriteRefused(const std::string& path) {
 }
 
 bool HasBackslashTrailByte(const std::string& path) {
-  for (size_t i = 0; i + 1 < path.size(); ++i) {
-    if (!IsDBCSLeadByteEx(936, static_cast<BYTE>(path[i]))) continue;
-    if (path[i + 1] == '\\') return true;
+  const std::wstring wide = Wide(path);
+  std::string gbk(wide.size() * 2, '\0');
+  gbk.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), &gbk[0],
+                                 static_cast<int>(gbk.size()), nullptr, nullptr));
+  for (size_t i = 0; i + 1 < gbk.size(); ++i) {
+    if (!IsDBCSLeadByteEx(936, static_cast<BYTE>(gbk[i]))) continue;
+    if (gbk[i + 1] == '\\') return true;
     ++i;
   }
   return false;

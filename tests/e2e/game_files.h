@@ -1,5 +1,5 @@
 // The game directory's files as installation and removal leave them: reading and writing whole
-// files, their attributes, free space, and what other processes hold open.
+// files, their attributes, free space, and what other processes hold open. Paths are UTF-8.
 #pragma once
 
 #include <string>
@@ -24,5 +24,5 @@ unsigned long long FreeSpace(const std::string& directory);
 bool IsHeldWithoutSharing(const std::string& path);
 // The system itself refuses to open the file for writing (access denied).
 bool IsWriteRefused(const std::string& path);
-// Whether a path holds a double-byte character of code page 936 whose trail byte is '\'.
+// Whether a path holds a character whose trail byte in code page 936 is '\'.
 bool HasBackslashTrailByte(const std::string& path);

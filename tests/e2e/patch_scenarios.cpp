@@ -12,6 +12,7 @@
 #include "tests/e2e/input.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/ui_checks.h"
+#include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
 
 namespace {
@@ -35,13 +36,26 @@ const char kDiskFull[] = "磁盘空间不足。请清理出足够的空间，然
 
 struct Failure {
   const char* file;
+  DWORD error;  // the system's error code, whose description the box gives as the reason
   const char* remedy;
 };
+
+// The system's own description of an error, in the language of the scenario's locale.
+std::string SystemReason(DWORD error) {
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, 512, nullptr);
+  while (length > 0 &&
+         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
+    --length;
+  return Utf8(std::wstring(text, length));
+}
 
 std::string Report(const char* head, std::initializer_list<Failure> failures) {
   std::string text = head;
   for (const Failure& failure : failures)
-    text += std::string("\n\n") + failure.file + "\n原因：" + kAnyLine + "\n" + failure.remedy;
+    text += std::string("\n\n") + failure.file + "\n原因：" + SystemReason(failure.error) + "\n" +
+            failure.remedy;
   return text;
 }
 
@@ -89,7 +103,7 @@ struct Before {
 enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
 
 struct Step {
-  const char* what;
+  std::string what;
   std::vector<Before> before;
   Press press;
   BoxExpectation box;  // kNoBox: nothing may appear
@@ -103,6 +117,7 @@ struct PatchScenario {
   const char* gameDirectory;
   const char* programName;
   std::vector<Step> steps;
+  size_t gameDirectoryLength = 0;
 };
 
 namespace {
@@ -115,26 +130,34 @@ std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
                                 {Do::MakeReadOnly, kArchive, 0}};
   if (systemRefusesWrites) before.push_back({Do::ExpectWriteRefused, kArchive, 0});
   return {{"install over a read-only patch.xp3", before, Press::Install,
-           InstallFailed({{kArchive, kReadOnlyOrProtected}}), Is::OldReadOnly, Is::Payload},
+           InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}), Is::OldReadOnly,
+           Is::Payload},
           {"remove a read-only patch.xp3",
            {},
            Press::Remove,
-           RemovalFailed({kArchive, kReadOnlyOrProtected}),
+           RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
            Is::OldReadOnly,
            Is::Payload}};
 }
 
-// Where the program's path has a double-byte character whose trail byte is '\', which a
-// byte-wise search for the last separator would take for one.
-std::vector<Step> BackslashTrailByteSteps() {
-  return {{"install beside a program whose path has 淺 (9C 5C)",
-           {{Do::ExpectBackslashTrailByte, nullptr, 0}},
-           Press::Install,
-           kInstalled,
-           Is::Payload,
-           Is::Payload},
+// Installing and removing in a game directory whose path is out of the ordinary.
+std::vector<Step> InstallAndRemove(const std::string& where, std::vector<Before> before = {}) {
+  return {{"install " + where, before, Press::Install, kInstalled, Is::Payload, Is::Payload},
           {"remove there", {}, Press::Remove, kRemoved, Is::Absent, Is::Payload}};
 }
+
+// Where the program's path has a character whose trail byte in code page 936 is '\', which a
+// byte-wise search for the last separator would take for one.
+std::vector<Step> BackslashTrailByteSteps() {
+  return InstallAndRemove("beside a program whose path has 淺 (9C 5C in code page 936)",
+                          {{Do::ExpectBackslashTrailByte, nullptr, 0}});
+}
+
+// A game directory as deep as Windows can still start a program from: with the program's short
+// name its path just fits in MAX_PATH (260 characters with the terminator), and the full paths of
+// the files it writes are longer.
+const size_t kDeepDirectoryLength = 252;
+const char kShortProgramName[] = "补丁.exe";
 
 const Step kForumClick = {
     "a click on the forum button", {}, Press::Forum, kNoBox, Is::Absent, Is::Absent};
@@ -164,7 +187,7 @@ const PatchScenario kPatchScenarios[] = {
      {{"install while another process holds Tarnwick.exe",
        {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
        Press::Install,
-       InstallFailed({{kExecutable, kInUse}}),
+       InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
        Is::Payload,
        Is::Old},
       {"install again once it has let go",
@@ -179,7 +202,7 @@ const PatchScenario kPatchScenarios[] = {
      {{"install where a directory is named Tarnwick.exe",
        {{Do::MakeDirectory, kExecutable, 0}},
        Press::Install,
-       InstallFailed({{kExecutable, kReadOnlyOrProtected}}),
+       InstallFailed({{kExecutable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
        Is::Payload,
        Is::Directory}}},
     {"full_disk",
@@ -188,7 +211,7 @@ const PatchScenario kPatchScenarios[] = {
      {{"install on a drive without room for patch.xp3",
        {{Do::PutOldFile, kArchive, kShort}, {Do::ExpectRoomForExecutableOnly, nullptr, 0}},
        Press::Install,
-       InstallFailed({{kArchive, kDiskFull}}),
+       InstallFailed({{kArchive, ERROR_DISK_FULL, kDiskFull}}),
        Is::Old,
        Is::Payload}}},
     {"remove",
@@ -224,6 +247,12 @@ const PatchScenario kPatchScenarios[] = {
       {"install after the forum", {}, Press::Install, kInstalled, Is::Payload, Is::Payload}}},
     {"gbk_directory", "Brindlemoor淺汉化", nullptr, BackslashTrailByteSteps()},
     {"gbk_program_name", nullptr, "Brindlemoor淺Patch.exe", BackslashTrailByteSteps()},
+    {"japanese_directory", "ブリンドル〜ヴェロラン♪", nullptr,
+     InstallAndRemove("in a folder named with 〜 and ♪, outside code page 936")},
+    {"korean_directory", "게임", nullptr, InstallAndRemove("in a folder with a Korean name")},
+    {"long_path", nullptr, kShortProgramName,
+     InstallAndRemove("where the files' full paths are longer than 260 characters"),
+     kDeepDirectoryLength},
     {"space_first",
      nullptr,
      nullptr,
@@ -441,6 +470,8 @@ const PatchScenario* FindPatchScenario(const std::string& name) {
 }
 
 const char* GameDirectoryOf(const PatchScenario& scenario) { return scenario.gameDirectory; }
+
+size_t GameDirectoryLengthOf(const PatchScenario& scenario) { return scenario.gameDirectoryLength; }
 
 const char* ProgramNameOf(const PatchScenario& scenario) { return scenario.programName; }
 

@@ -13,6 +13,9 @@ const PatchScenario* FindPatchScenario(const std::string& name);
 // Where the scenario's game directory is: under WORKDIR, or on a drive of its own ("T:\\game");
 // nullptr for the usual WORKDIR\game.
 const char* GameDirectoryOf(const PatchScenario& scenario);
+// When not 0, the game directory is nested in folders until its full path is this many UTF-16
+// characters long.
+size_t GameDirectoryLengthOf(const PatchScenario& scenario);
 // The name the program is given there; nullptr for the name it was built with.
 const char* ProgramNameOf(const PatchScenario& scenario);
 void RunPatchScenario(const PatchScenario& scenario, Session& session);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool WriteBmp(const std::string& path, const Capture& capture) {
   file.bfType = 0x4D42;  // "BM"
   file.bfOffBits = sizeof file + sizeof capture.header;
   file.bfSize = file.bfOffBits + static_cast<DWORD>(capture.pixels.size());
-  FILE* out = fopen(path.c_str(), "wb");
+  FILE* out = _wfopen(WidePath(path).c_str(), L"wb");
   if (!out) return false;
   const bool written = fwrite(&file, sizeof file, 1, out) == 1 &&
                        fwrite(&capture.header, sizeof capture.header, 1, out) == 1 &&

@@ -1,6 +1,5 @@
 #include "tests/e2e/ui_checks.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "tests/e2e/check_log.h"
@@ -15,39 +14,13 @@ bool IsPurple(COLORREF colour) {
   return GetRValue(colour) >= GetGValue(colour) + 20 && GetBValue(colour) >= GetGValue(colour) + 20;
 }
 
-// One LOG line per box text: line breaks shown as \n, the wildcard as "...".
+// One LOG line per box text: line breaks shown as \n.
 std::string OnOneLine(const std::string& text) {
   std::string line;
-  for (char c : text) {
-    if (c == '\n')
-      line += "\\n";
-    else if (c == kAnyLine[0])
-      line += "...";
-    else
-      line += c;
-  }
+  for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
   return line;
 }
 }  // namespace
-
-const char kAnyLine[] = "\x01";
-
-bool MatchesPattern(const std::string& pattern, const std::string& text) {
-  size_t at = 0;
-  size_t from = 0;
-  for (;;) {
-    const size_t wildcard = pattern.find(kAnyLine[0], from);
-    const std::string literal = pattern.substr(from, wildcard - from);
-    if (text.compare(at, literal.size(), literal) != 0) return false;
-    at += literal.size();
-    if (wildcard == std::string::npos) return at == text.size();
-    // GBK never uses a line break as a trail byte, so a byte-wise search is safe here.
-    const size_t lineEnd = std::min(text.find('\n', at), text.size());
-    if (lineEnd == at) return false;
-    at = lineEnd;
-    from = wildcard + 1;
-  }
-}
 
 HWND WaitForBox(DWORD processId, const std::string& name) {
   HWND box = nullptr;
@@ -61,7 +34,7 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   const std::string name = expected.name;
   CheckText(name + " caption", expected.caption, TextOf(box));
   const std::string text = BoxText(box);
-  Check(MatchesPattern(expected.text, text), name + " text", "\"" + OnOneLine(expected.text) + "\"",
+  Check(expected.text == text, name + " text", "\"" + OnOneLine(expected.text) + "\"",
         "\"" + OnOneLine(text) + "\"");
   const std::vector<HWND> buttons = VisibleButtons(box);
   CheckNumber(name + " button count", 1, static_cast<long long>(buttons.size()));

@@ -11,14 +11,9 @@
 struct BoxExpectation {
   std::string name;  // also the stem of its pictures' file names
   const char* caption;
-  std::string text;  // kAnyLine in it stands for the rest of a line, not empty
+  std::string text;
   const char* icon;  // as the probe names a static control's icon: "none", "information", ...
 };
-
-// Where a box's text holds the system's own wording of an error, which differs between systems.
-extern const char kAnyLine[];
-// Whether `text` is `pattern` with each kAnyLine standing for the non-empty rest of a line.
-bool MatchesPattern(const std::string& pattern, const std::string& text);
 
 // A visible box of the process, or nullptr (a failed check) when none comes in time.
 HWND WaitForBox(DWORD processId, const std::string& name);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/e2e/unicode.h"
+
 namespace {
 int gScale = 1;
 
@@ -53,21 +55,15 @@ bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
 }
 
 std::string ClassOf(HWND window) {
-  char name[128] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
+  wchar_t name[128] = L"";
+  GetClassNameW(window, name, 128);
+  return Utf8(name);
 }
 
 std::string TextOf(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::wstring WideTextOf(HWND window) {
   wchar_t text[1024] = L"";
-  GetWindowTextW(window, text, sizeof text / sizeof text[0]);
-  return text;
+  GetWindowTextW(window, text, 1024);
+  return Utf8(text);
 }
 
 std::vector<HWND> ChildrenInOrder(HWND parent) {
@@ -103,9 +99,9 @@ std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
 }
 
 std::string BoxText(HWND box) {
-  char text[1024] = "";
-  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-  return text;
+  wchar_t text[2048] = L"";
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);
+  return Utf8(text);
 }
 
 std::vector<HWND> VisibleButtons(HWND parent) {

@@ -15,9 +15,9 @@ void PumpMessagesFor(int milliseconds);
 // Polls `condition`, handling messages, until it holds or the scaled time limit passes.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds);
 
+// Names and texts as Unicode (UTF-8), read through the wide functions.
 std::string ClassOf(HWND window);
 std::string TextOf(HWND window);
-std::wstring WideTextOf(HWND window);
 std::vector<HWND> ChildrenInOrder(HWND parent);  // direct children, first created first
 
 // The app's main window: its one top-level window that is neither a box nor an IME window.

@@ -5,7 +5,8 @@ SESSION=$(realpath -m "$SESSION")
 export WINEPREFIX="$SESSION/prefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The locale gives Wine its ANSI code page: zh_CN (936) unless a test asks for another.
+export LANG=${WINE_LOCALE:-zh_CN.UTF-8} LC_ALL=${WINE_LOCALE:-zh_CN.UTF-8}
 export WINE64=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
 [ -f "$SESSION/display" ] && export DISPLAY=":$(cat "$SESSION/display")"
 
