@@ -126,6 +126,8 @@ void CheckMainWindow(Session& session) {
   const Fields inside = DescribeInApp(main);
   if (CheckTrue("the probe answers", !inside.empty())) {
     CheckText("window class is the program's own", "1", FieldOf(inside, "own-class"));
+    CheckText("a Unicode window, whose title other programs read as it is", "1",
+              FieldOf(inside, "unicode"));
     CheckText("big icon size", "32x32", FieldOf(inside, "big-icon"));
     CheckText("big icon is the program's image 5", "5", FieldOf(inside, "big-image"));
     CheckText("small icon size", "16x16", FieldOf(inside, "small-icon"));

@@ -178,6 +178,7 @@ std::string DescribeChild(HWND child) {
 void Describe(HWND window, WPARAM number) {
   std::string line = "reply " + std::to_string(number);
   line += std::string(" own-class=") + (HasOwnClass(window) ? "1" : "0");
+  line += std::string(" unicode=") + (IsWindowUnicode(window) ? "1" : "0");
   line += DescribeWindowIcon(window, ICON_BIG, "big");
   line += DescribeWindowIcon(window, ICON_SMALL, "small");
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
