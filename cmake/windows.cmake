@@ -8,13 +8,15 @@ target_compile_options(program_logic PRIVATE -fno-exceptions -fno-rtti)
 file(GLOB CONTROL_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/control_skin*.cpp)
 add_library(platform_windows STATIC
   $<TARGET_OBJECTS:platform_pure>
-  platform/runtime.cpp platform/message_loop.cpp platform/message_box.cpp platform/shell.cpp
+  platform/dll_search.cpp platform/runtime.cpp platform/message_loop.cpp platform/message_box.cpp platform/shell.cpp
   platform/files.cpp platform/failure.cpp platform/unicode.cpp platform/window.cpp
   platform/window_icons.cpp platform/picture.cpp
   ${CONTROL_SKIN_SOURCES})
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(platform_windows PRIVATE -fno-exceptions -fno-rtti)
-target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN)
+# Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
+target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
+                                                   WINVER=0x0601)
 target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32)
 target_link_libraries(program_logic PUBLIC platform_windows)
 

@@ -10,12 +10,13 @@ void HandleUninstallClicked() {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;
   }
-  const FileOutcome deleted = DeleteFileBesideProgram(archive);
-  if (!deleted.failed()) {
-    ShowMessageBox("汉化卸载成功，感谢使用！", BoxIcon::Information, "成功");
-    return;
+  for (;;) {
+    const FileOutcome deleted = DeleteFileBesideProgram(archive);
+    // Gone either way: also when something else removed it before a retry.
+    if (!deleted.failed() || !FileExistsBesideProgram(archive)) break;
+    Text report("汉化没有卸载，以下文件未能删除：");
+    AppendFailure(report, archive, deleted);
+    if (!AskToRetry(report.c_str(), "卸载失败")) return;
   }
-  Text report("汉化没有卸载，以下文件未能删除：");
-  AppendFailure(report, archive, deleted);
-  ShowMessageBox(report.c_str(), BoxIcon::Error, "卸载失败");
+  ShowMessageBox("汉化卸载成功，感谢使用！", BoxIcon::Information, "成功");
 }

@@ -5,6 +5,7 @@
 #include "platform/internal.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchToSystemFolder();
   ProgramMain();
   return EndProgram(QuitCode());
 }

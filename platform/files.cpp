@@ -2,86 +2,129 @@
 #include <windows.h>
 
 #include "payloads/byte_set_record.h"
+#include "platform/file_retry.h"
 #include "platform/internal.h"
 
 namespace {
-const wchar_t kTemporarySuffix[] = L".installing";
-
 FileOutcome Success() { return {FileFault::None, Text()}; }
 
-FileOutcome LastFailure() { return FailureOutcome(GetLastError()); }
-
-// Refuses what opening the target itself for writing would refuse, so the replacement below
-// never goes ahead where Windows would not let the file be rewritten: a directory, a read-only
-// file, a file another process holds open.
-bool TargetCanBeRewritten(const WideText& path) {
+TargetState StateOf(const WideText& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // a new file
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TargetState::Missing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TargetState::Directory;
+  return attributes & FILE_ATTRIBUTE_READONLY ? TargetState::ReadOnlyFile : TargetState::File;
+}
+
+// Tries a step on `path` again while another process holds it up; 0 or the last error code.
+template <typename Attempt>
+DWORD WhileHeld(const WideText& path, Attempt attempt) {
+  return TryWhileHeld(
+      attempt, [](unsigned milliseconds) { Sleep(milliseconds); }, [&] { return StateOf(path); });
+}
+
+DWORD Succeeded(BOOL done) { return done ? 0 : GetLastError(); }
+
+// Why opening the target itself for writing would be refused, or 0: the replacement below never
+// goes ahead where Windows would not let the file be rewritten (a directory, a read-only file, a
+// file another process holds open).
+DWORD RewriteRefusal(const WideText& path) {
+  const TargetState state = StateOf(path);
+  if (state == TargetState::Missing) return 0;
+  if (state != TargetState::File) return ERROR_ACCESS_DENIED;
   HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return false;
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(probe);
-  return true;
+  return 0;
 }
 
-bool WriteRecord(HANDLE file, const unsigned char* record) {
+// Where the bare file name starts in a full path.
+size_t NameStart(const WideText& path) { return DirectoryLength(path.c_str()) + 1; }
+
+// Deletes what interrupted runs left beside the target under the program's own temporary names,
+// where it can; anything else in the folder stays as it is.
+void RemoveStaleTemporaries(const WideText& path) {
+  const size_t nameStart = NameStart(path);
+  WideText pattern;
+  pattern.Append(path).Append(L"*.installing");
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!IsTemporaryOf(entry.cFileName, path.c_str() + nameStart)) continue;
+    WideText stale;
+    stale.Append(path.c_str(), nameStart).Append(entry.cFileName);
+    DeleteFileW(LongPathForm(stale).c_str());
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+}
+
+// A new file beside the target under a name no other file has, open for writing.
+HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
+  static unsigned long unique = GetCurrentProcessId() << 16 ^ GetTickCount();
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  for (int tries = 0; tries < 16; ++tries) {
+    temporary = LongPathForm(TemporaryPath(path, unique++));
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE ||
+        (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
+      return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+DWORD WriteRecord(HANDLE file, const unsigned char* record) {
   const int32_t count = RecordByteCount(record);
-  if (count <= 0) return true;
+  if (count <= 0) return 0;
   DWORD written = 0;
   if (!WriteFile(file, RecordBytes(record), static_cast<DWORD>(count), &written, nullptr))
-    return false;
+    return GetLastError();
   // A full disk can report success for a short write.
-  if (written != static_cast<DWORD>(count)) {
-    SetLastError(ERROR_DISK_FULL);
-    return false;
-  }
-  return true;
+  return written == static_cast<DWORD>(count) ? 0 : ERROR_DISK_FULL;
 }
 
-FileOutcome FailRemoving(const WideText& temporary) {
-  const DWORD error = GetLastError();
-  DeleteFileW(temporary.c_str());
-  return FailureOutcome(error);
+DWORD WriteAndClose(HANDLE file, const unsigned char* record) {
+  DWORD error = WriteRecord(file, record);
+  if (!error) error = Succeeded(FlushFileBuffers(file));
+  const DWORD closeError = Succeeded(CloseHandle(file));
+  return error ? error : closeError;
 }
 }  // namespace
 
 bool FileExistsAt(const WideText& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  const TargetState state = StateOf(path);
+  return state == TargetState::File || state == TargetState::ReadOnlyFile;
 }
 
 FileOutcome DeleteFileAt(const WideText& path) {
-  return DeleteFileW(path.c_str()) ? Success() : LastFailure();
+  const DWORD error = WhileHeld(path, [&] { return Succeeded(DeleteFileW(path.c_str())); });
+  return error ? FailureOutcome(error) : Success();
 }
 
 // The new content goes to a temporary file beside the target, which then replaces the target in
 // one step: a failed write (a full disk) leaves the old file whole instead of half written.
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* record) {
   if (path.empty()) return FailureOutcome(ERROR_INVALID_NAME);
-  if (!TargetCanBeRewritten(path)) return LastFailure();
+  RemoveStaleTemporaries(path);
+  DWORD error = WhileHeld(path, [&] { return RewriteRefusal(path); });
+  if (error) return FailureOutcome(error);
 
-  // A copy left by an interrupted run is simply overwritten.
-  const WideText temporary = LongPathForm(WideText().Append(path).Append(kTemporarySuffix));
-  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastFailure();
-  const bool written = WriteRecord(file, record) && FlushFileBuffers(file);
-  const DWORD writeError = GetLastError();
-  const bool closed = CloseHandle(file);
-  if (!written) {
-    SetLastError(writeError);
-    return FailRemoving(temporary);
+  WideText temporary;
+  HANDLE file = CreateTemporary(path, temporary);
+  if (file == INVALID_HANDLE_VALUE) return FailureOutcome(GetLastError());
+  error = WriteAndClose(file, record);
+  if (!error) {
+    error = WhileHeld(path, [&] {
+      return Succeeded(MoveFileExW(temporary.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
   }
-  if (!closed) return FailRemoving(temporary);
-  if (!MoveFileExW(temporary.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return FailRemoving(temporary);
-  return Success();
+  if (!error) return Success();
+  DeleteFileW(temporary.c_str());
+  return FailureOutcome(error);
 }
 
 bool FileExistsBesideProgram(const char* name) { return FileExistsAt(PathBesideProgram(name)); }

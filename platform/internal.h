@@ -8,6 +8,9 @@
 // A UTF-16 string as Windows' wide functions take it.
 using WideText = OwnedString<wchar_t>;
 
+// Makes the system folder the only place DLLs are loaded from; the first thing the program does.
+void RestrictDllSearchToSystemFolder();
+
 enum class FatalReason { OutOfMemory, WindowDescriptionUnreadable, WindowNotCreated };
 
 // Tells the user, releases the platform's resources and ends the process with exit code -1.
@@ -24,6 +27,12 @@ size_t DirectoryLength(const wchar_t* path);
 // get the \\?\ prefix (\\?\UNC\ for network paths).
 WideText LongPathForm(const WideText& path);
 
+// Where new content for `target` is written first: beside it, under a name unique to the run.
+WideText TemporaryPath(const WideText& target, unsigned long unique);
+// Whether a bare file name is one that TemporaryPath gives (or the older fixed
+// "<target>.installing") for a target of that bare name.
+bool IsTemporaryOf(const wchar_t* name, const wchar_t* targetName);
+
 // Window placement and icon choice, kept free of Windows types so they can be tested natively.
 struct ScreenPoint {
   int x, y;
@@ -37,8 +46,11 @@ struct IconDirectoryEntry {
 // Index of the first entry `width` pixels wide with a colour count of 16 or more, else the last.
 int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width);
 
-// MessageBoxW flags for a box with an icon: task-modal, OK button.
+// MessageBoxW flags for a box with an icon and an OK button, and for a box asking to retry.
 unsigned MessageBoxFlags(BoxIcon icon);
+unsigned RetryBoxFlags();
+// Whether MessageBoxW's result is the Retry button.
+bool IsRetryButton(int result);
 // The fault a system error code stands for.
 FileFault FileFaultOf(unsigned long systemError);
 

@@ -60,9 +60,13 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record
 FileOutcome DeleteFileBesideProgram(const char* name);
 
 // User interface.
-enum class BoxIcon { None, Information, Error };
-// A task-modal box without owner, with an OK button.
+// Boxes are task-modal and have no owner: the window takes no input while one is open.
+enum class BoxIcon { None, Information };
+// A box with an OK button.
 void ShowMessageBox(const char* text, BoxIcon icon, const char* caption);
+// A failure the user can do something about and then try again: the error icon with Retry and
+// Cancel buttons. True when the user chose Retry.
+bool AskToRetry(const char* text, const char* caption);
 void ShowMainWindow();
 // Asks for the main window's destruction, which the message loop carries out after the caller
 // has returned.

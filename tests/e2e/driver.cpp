@@ -15,6 +15,7 @@
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/input.h"
 #include "tests/e2e/patch_scenarios.h"
+#include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/session.h"
@@ -256,6 +257,7 @@ struct Scenario {
   const char* programName;                       // nullptr: the built program's name
   std::function<void(Session&)> withMainWindow;  // empty: the game directory is not recognised
   size_t gameDirectoryLength = 0;                // or the length the path is padded to
+  bool plantsDlls = false;                       // DLLs named as system ones lie beside the app
 };
 
 const Scenario kScenarios[] = {
@@ -280,9 +282,11 @@ Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
           ProgramNameOf(patch),
           [&patch](Session& session) {
             RunPatchScenario(patch, session);
+            if (PlantsDlls(patch)) CheckNoPlantedDllLoaded(session.game, session.run);
             CloseByCommand(session);
           },
-          GameDirectoryLengthOf(patch)};
+          GameDirectoryLengthOf(patch),
+          PlantsDlls(patch)};
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -314,6 +318,7 @@ bool PrepareDirectories(const Scenario& scenario, const std::string& app, Sessio
   if (scenario.besideApp == Entry::File) ready = ready && MakeEmptyFile(beside);
   if (scenario.besideApp == Entry::Directory) ready = ready && MakeDirectory(beside);
   if (scenario.elsewhereHasExtrans) ready = ready && MakeEmptyFile(elsewhere + "\\extrans.dll");
+  if (scenario.plantsDlls) ready = ready && PlantDlls(session.game);
   return ready;
 }
 

@@ -6,7 +6,8 @@ set(E2E_DIR ${PROJECT_SOURCE_DIR}/tests/e2e)
 add_executable(e2e_driver WIN32
   ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
   ${E2E_DIR}/check_log.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
-  ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/probe_link.cpp ${E2E_DIR}/screenshot.cpp
+  ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
+  ${E2E_DIR}/screenshot.cpp
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
 # The forum's address comes from the build's configuration (generated/forum_address.h).
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -18,6 +19,11 @@ set_target_properties(e2e_probe PROPERTIES PREFIX "")
 target_include_directories(e2e_probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(e2e_probe PRIVATE -static -Wl,--kill-at)
 
+# Planted in game folders under the names of system DLLs: notes that it was loaded.
+add_library(e2e_marker SHARED ${E2E_DIR}/marker_dll.cpp)
+set_target_properties(e2e_marker PROPERTIES PREFIX "")
+target_link_options(e2e_marker PRIVATE -static)
+
 add_executable(minimal_box WIN32 ${E2E_DIR}/minimal_box.cpp)
 target_link_options(minimal_box PRIVATE -static)
 
@@ -25,7 +31,7 @@ target_link_options(minimal_box PRIVATE -static)
 add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
 target_link_options(hold_file PRIVATE -static)
 
-add_dependencies(e2e_driver e2e_probe minimal_box hold_file BrindlemoorPatch)
+add_dependencies(e2e_driver e2e_probe e2e_marker minimal_box hold_file BrindlemoorPatch)
 
 # One test per scenario. They share the session's input and screen, so they run one at a time.
 # Some run inside a wrapper: a small full drive T:, or a wineserver without root's file-permission
@@ -41,7 +47,7 @@ set(E2E_FOLDER_SCENARIOS gbk_directory gbk_program_name japanese_directory korea
 set(E2E_TEXT_SCENARIOS outside inside held_open remove)
 set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4
     install_over_longer read_only read_only_no_dac_override held_open directory_target full_disk
-    remove forum space_first ${E2E_FOLDER_SCENARIOS})
+    remove forum space_first virus_scanner stale_temporaries planted_dlls ${E2E_FOLDER_SCENARIOS})
 set(E2E_LOCALE_RUNS)
 foreach(scenario IN LISTS E2E_SCENARIOS)
   list(APPEND E2E_LOCALE_RUNS "${scenario}|zh_CN")
@@ -75,3 +81,15 @@ foreach(run IN LISTS E2E_LOCALE_RUNS)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
 endforeach()
+
+# The DLLs that planted_dlls puts beside the program: those it loads once it runs (listed with
+# WINEDEBUG=+loaddll through the start-up, an install, a removal and the forum), but for Wine's
+# own ways, which Windows does not share:
+# - version.dll and imm32.dll: Wine's user32 loads them while the process is being loaded, before
+#   any code of the program runs. Windows' user32 does not import version.dll, and Windows takes
+#   imm32.dll only from its system folder, as one of its known DLLs.
+# - ole32.dll, and combase.dll and rpcrt4.dll that it imports: Wine's X11 display driver loads them
+#   on its own, ignoring the program's choice of DLL folders. Windows has no such driver, and these
+#   too are among its known DLLs.
+set_tests_properties(e2e.planted_dlls PROPERTIES
+  ENVIRONMENT "E2E_PLANTED_DLLS=uxtheme,shcore,shlwapi,shell32")

@@ -60,13 +60,19 @@ std::string Report(const char* head, std::initializer_list<Failure> failures) {
 }
 
 BoxExpectation InstallFailed(std::initializer_list<Failure> failures) {
-  return {"install-failed-box", "安装失败",
-          Report("汉化没有安装完整，以下文件未能写入：", failures), "error"};
+  return {"install-failed-box",
+          "安装失败",
+          Report("汉化没有安装完整，以下文件未能写入：", failures),
+          "error",
+          {IDRETRY, IDCANCEL}};
 }
 
 BoxExpectation RemovalFailed(Failure failure) {
-  return {"removal-failed-box", "卸载失败", Report("汉化没有卸载，以下文件未能删除：", {failure}),
-          "error"};
+  return {"removal-failed-box",
+          "卸载失败",
+          Report("汉化没有卸载，以下文件未能删除：", {failure}),
+          "error",
+          {IDRETRY, IDCANCEL}};
 }
 
 const BoxExpectation kInstalled = {"installed-box", "成功啦", "汉化安装成功", "none"};
@@ -85,7 +91,8 @@ enum class Do {
   MakeReadOnly,                 // `name`
   MakeDirectory,                // `name`
   Clear,                        // `name`, file or directory
-  HoldOpen,                     // `name`, by another process without sharing, for the step
+  PutOtherFile,                 // `name`, `size` bytes: a file the program has no business with
+  HoldOpen,                     // `name`, by another process without sharing (see Step)
   ExpectWriteRefused,           // the system itself refuses to write `name`: no root override
   ExpectRoomForExecutableOnly,  // the drive has room for Tarnwick.exe but not for patch.xp3
   ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
@@ -102,12 +109,24 @@ struct Before {
 // What a step leaves at a file's place.
 enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
 
+// How the player answers the box a press brings up.
+enum class Reply { Ok, Cancel, RetryOnceLetGo };
+
 struct Step {
   std::string what;
   std::vector<Before> before;
   Press press;
   BoxExpectation box;  // kNoBox: nothing may appear
   Is archive, executable;
+  Reply reply = Reply::Ok;
+  // RetryOnceLetGo: the holders end, as a player closes the game, Retry is pressed and this box
+  // follows.
+  BoxExpectation afterRetry = kNoBox;
+  // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
+  // when the step ends.
+  int letGoAfterPress = -1;
+  // Further entries of the game directory and what the step leaves there.
+  std::vector<std::pair<std::string, Is>> alsoLeft = {};
 };
 
 }  // namespace
@@ -118,11 +137,14 @@ struct PatchScenario {
   const char* programName;
   std::vector<Step> steps;
   size_t gameDirectoryLength = 0;
+  bool plantsDlls = false;
 };
 
 namespace {
 
 const size_t kShort = 200 * 1024;
+// How long a virus scanner holds a file it scans, well within the program's retries (about 2 s).
+const int kScannerHold = 500;
 const size_t kMore = 1024 * 1024;
 
 std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
@@ -131,13 +153,14 @@ std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
   if (systemRefusesWrites) before.push_back({Do::ExpectWriteRefused, kArchive, 0});
   return {{"install over a read-only patch.xp3", before, Press::Install,
            InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}), Is::OldReadOnly,
-           Is::Payload},
+           Is::Payload, Reply::Cancel},
           {"remove a read-only patch.xp3",
            {},
            Press::Remove,
            RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
            Is::OldReadOnly,
-           Is::Payload}};
+           Is::Payload,
+           Reply::Cancel}};
 }
 
 // Installing and removing in a game directory whose path is out of the ordinary.
@@ -184,18 +207,72 @@ const PatchScenario kPatchScenarios[] = {
     {"held_open",
      nullptr,
      nullptr,
-     {{"install while another process holds Tarnwick.exe",
+     {{"install while the game holds Tarnwick.exe; Retry once it has let go",
        {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
        Press::Install,
        InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
        Is::Payload,
-       Is::Old},
-      {"install again once it has let go",
-       {},
+       Is::Payload,
+       Reply::RetryOnceLetGo,
+       kInstalled},
+      {"install while the game holds Tarnwick.exe; Cancel",
+       {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
+       Press::Install,
+       InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
+       Is::Payload,
+       Is::Old,
+       Reply::Cancel},
+      {"remove while the game holds patch.xp3; Retry once it has let go",
+       {{Do::HoldOpen, kArchive, 0}},
+       Press::Remove,
+       RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
+       Is::Absent,
+       Is::Old,
+       Reply::RetryOnceLetGo,
+       kRemoved}}},
+    {"virus_scanner",
+     nullptr,
+     nullptr,
+     {{"install while a scanner holds Tarnwick.exe for half a second",
+       {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
        Press::Install,
        kInstalled,
        Is::Payload,
-       Is::Payload}}},
+       Is::Payload,
+       Reply::Ok,
+       kNoBox,
+       kScannerHold},
+      {"remove while a scanner holds patch.xp3 for half a second",
+       {{Do::HoldOpen, kArchive, 0}},
+       Press::Remove,
+       kRemoved,
+       Is::Absent,
+       Is::Payload,
+       Reply::Ok,
+       kNoBox,
+       kScannerHold}}},
+    {"stale_temporaries",
+     nullptr,
+     nullptr,
+     {{"install beside what an interrupted run left, and others' files",
+       {{Do::PutOtherFile, "patch.xp3.installing", kShort},
+        {Do::MakeReadOnly, "patch.xp3.installing", 0},
+        {Do::MakeDirectory, "Tarnwick.exe.installing", 0},
+        {Do::PutOtherFile, "patch.xp3.0badf00d.installing", kShort},
+        {Do::PutOtherFile, "patch.xp3.bak", kShort},
+        {Do::PutOtherFile, "notes.installing", kShort}},
+       Press::Install,
+       kInstalled,
+       Is::Payload,
+       Is::Payload,
+       Reply::Ok,
+       kNoBox,
+       -1,
+       {{"patch.xp3.installing", Is::OldReadOnly},
+        {"Tarnwick.exe.installing", Is::Directory},
+        {"patch.xp3.0badf00d.installing", Is::Absent},
+        {"patch.xp3.bak", Is::Old},
+        {"notes.installing", Is::Old}}}}},
     {"directory_target",
      nullptr,
      nullptr,
@@ -204,7 +281,8 @@ const PatchScenario kPatchScenarios[] = {
        Press::Install,
        InstallFailed({{kExecutable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
        Is::Payload,
-       Is::Directory}}},
+       Is::Directory,
+       Reply::Cancel}}},
     {"full_disk",
      "T:\\game",
      nullptr,
@@ -213,7 +291,8 @@ const PatchScenario kPatchScenarios[] = {
        Press::Install,
        InstallFailed({{kArchive, ERROR_DISK_FULL, kDiskFull}}),
        Is::Old,
-       Is::Payload}}},
+       Is::Payload,
+       Reply::Cancel}}},
     {"remove",
      nullptr,
      nullptr,
@@ -253,6 +332,24 @@ const PatchScenario kPatchScenarios[] = {
     {"long_path", nullptr, kShortProgramName,
      InstallAndRemove("where the files' full paths are longer than 260 characters"),
      kDeepDirectoryLength},
+    {"planted_dlls",
+     nullptr,
+     nullptr,
+     {{"install beside DLLs named as system ones",
+       {},
+       Press::Install,
+       kInstalled,
+       Is::Payload,
+       Is::Payload},
+      {"remove there", {}, Press::Remove, kRemoved, Is::Absent, Is::Payload},
+      {"the forum",
+       {{Do::StandInBrowser, nullptr, 0}},
+       Press::Forum,
+       kNoBox,
+       Is::Absent,
+       Is::Payload}},
+     0,
+     true},
     {"space_first",
      nullptr,
      nullptr,
@@ -285,6 +382,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
   const std::string& payload = name == kArchive ? game.archivePayload : game.executablePayload;
   switch (before.what) {
     case Do::PutOldFile:
+    case Do::PutOtherFile:
     case Do::PutLongerOldFile: {
       const size_t size =
           before.what == Do::PutOldFile ? before.size : payload.size() + before.size;
@@ -395,13 +493,47 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
             IsReadOnly(path) == readOnly);
 }
 
-void CheckFiles(const Game& game, const Step& step, const std::string& prefix) {
+std::vector<std::string> Temporaries(const Game& game) {
+  std::vector<std::string> names = NamesMatching(game.directory + "\\*.installing");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// `before`: the temporaries that were there before the press.
+void CheckFiles(const Game& game, const Step& step, const std::vector<std::string>& before,
+                const std::string& prefix) {
   CheckEntry(game, kArchive, step.archive, prefix);
   CheckEntry(game, kExecutable, step.executable, prefix);
+  for (const auto& entry : step.alsoLeft) CheckEntry(game, entry.first, entry.second, prefix);
   std::string left;
-  for (const std::string& name : NamesMatching(game.directory + "\\*.installing"))
-    left += (left.empty() ? "" : ",") + name;
-  CheckText(prefix + "no *.installing left", "", left);
+  for (const std::string& name : Temporaries(game))
+    if (!std::binary_search(before.begin(), before.end(), name))
+      left += (left.empty() ? "" : ",") + name;
+  CheckText(prefix + "no new *.installing left", "", left);
+}
+
+// The box that follows a press or a Retry, checked and answered.
+void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply reply, int number,
+               const BoxExpectation& afterRetry) {
+  BoxExpectation expected = shown;
+  expected.name = std::to_string(number) + "-" + shown.name;
+  ++session.boxesExpected;
+  HWND box = WaitForBox(session.run.process.dwProcessId, expected.name);
+  if (!box) return;
+  CheckBoxLooks(box, expected, session.main, session.work);
+  switch (reply) {
+    case Reply::Ok:
+      AnswerAndCheckEnabled(box, IDOK, expected, session.main);
+      break;
+    case Reply::Cancel:
+      AnswerAndCheckEnabled(box, IDCANCEL, expected, session.main);
+      break;
+    case Reply::RetryOnceLetGo:
+      EndHolders(game);
+      if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
+      break;
+  }
 }
 
 // Wine's browser launcher hands the address on with the root path's slash added.
@@ -430,8 +562,13 @@ void RunStep(Session& session, Game& game, const Step& step, int number) {
   const auto handled = [&] { return HandledCommands(id) > handledBefore; };
   const std::vector<HWND> shownBefore = Sorted(VisibleTopLevelWindows(process));
   const size_t openedBefore = AddressesOpened().size();
+  const std::vector<std::string> temporariesBefore = Temporaries(game);
   const DWORD pressedAt = GetTickCount();
   if (!CheckTrue(prefix + "pressed", PressAs(session, step.press))) return;
+  if (step.letGoAfterPress >= 0) {
+    PumpMessagesFor(step.letGoAfterPress);
+    EndHolders(game);
+  }
 
   if (step.box.name.empty()) {
     const bool atOnce = WaitUntil(handled, kAtOnce);
@@ -444,21 +581,14 @@ void RunStep(Session& session, Game& game, const Step& step, int number) {
     CheckTrue(prefix + "the main window is still enabled", IsWindowEnabled(session.main) != FALSE);
     if (step.press == Press::Forum) CheckForumOpened(openedBefore, prefix);
   } else {
-    BoxExpectation expected = step.box;
-    expected.name = std::to_string(number) + "-" + step.box.name;
-    ++session.boxesExpected;
-    HWND box = WaitForBox(process, expected.name);
-    if (box) {
-      CheckBoxLooks(box, expected, session.main, session.work);
-      AnswerOkAndCheckEnabled(box, expected, session.main);
-    }
-    CheckTrue(prefix + "the button's handler returns after OK",
+    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry);
+    CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
     CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
   }
   // As a player closes the game before looking again.
   EndHolders(game);
-  CheckFiles(game, step, prefix);
+  CheckFiles(game, step, temporariesBefore, prefix);
 }
 
 }  // namespace
@@ -474,6 +604,8 @@ const char* GameDirectoryOf(const PatchScenario& scenario) { return scenario.gam
 size_t GameDirectoryLengthOf(const PatchScenario& scenario) { return scenario.gameDirectoryLength; }
 
 const char* ProgramNameOf(const PatchScenario& scenario) { return scenario.programName; }
+
+bool PlantsDlls(const PatchScenario& scenario) { return scenario.plantsDlls; }
 
 void RunPatchScenario(const PatchScenario& scenario, Session& session) {
   Game game;

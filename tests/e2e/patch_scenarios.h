@@ -18,4 +18,6 @@ const char* GameDirectoryOf(const PatchScenario& scenario);
 size_t GameDirectoryLengthOf(const PatchScenario& scenario);
 // The name the program is given there; nullptr for the name it was built with.
 const char* ProgramNameOf(const PatchScenario& scenario);
+// Whether the game directory holds DLLs named as system ones (tests/e2e/planted_dlls.h).
+bool PlantsDlls(const PatchScenario& scenario);
 void RunPatchScenario(const PatchScenario& scenario, Session& session);

@@ -14,6 +14,24 @@ bool IsPurple(COLORREF colour) {
   return GetRValue(colour) >= GetGValue(colour) + 20 && GetBValue(colour) >= GetGValue(colour) + 20;
 }
 
+std::string ButtonName(int id) {
+  switch (id) {
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDRETRY:
+      return "Retry";
+  }
+  return "#" + std::to_string(id);
+}
+
+std::string ButtonNames(const std::vector<int>& ids) {
+  std::string names;
+  for (int id : ids) names += (names.empty() ? "" : ",") + ButtonName(id);
+  return names;
+}
+
 // One LOG line per box text: line breaks shown as \n.
 std::string OnOneLine(const std::string& text) {
   std::string line;
@@ -36,9 +54,10 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   const std::string text = BoxText(box);
   Check(expected.text == text, name + " text", "\"" + OnOneLine(expected.text) + "\"",
         "\"" + OnOneLine(text) + "\"");
+  std::string ids;
   const std::vector<HWND> buttons = VisibleButtons(box);
-  CheckNumber(name + " button count", 1, static_cast<long long>(buttons.size()));
-  if (!buttons.empty()) CheckNumber(name + " button is OK", IDOK, GetDlgCtrlID(buttons[0]));
+  for (HWND button : buttons) ids += (ids.empty() ? "" : ",") + ButtonName(GetDlgCtrlID(button));
+  CheckText(name + " buttons", ButtonNames(expected.buttons), ids);
   CheckTrue(name + " has no owner", GetWindow(box, GW_OWNER) == nullptr);
   CheckTrue(name + " is not system-modal (not topmost)",
             !(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST));
@@ -50,17 +69,21 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   CheckText(name + " icon", expected.icon, FieldOf(inside, "icon.1088"));
   if (std::string(expected.icon) != "none")
     CheckTrue(name + " icon control visible", IsWindowVisible(GetDlgItem(box, 1088)) != FALSE);
-  if (!buttons.empty()) CheckSkinnedButton(name + " OK button", buttons[0], inside);
+  for (HWND button : buttons)
+    CheckSkinnedButton(name + " " + ButtonName(GetDlgCtrlID(button)) + " button", button, inside);
 }
 
-bool AnswerOk(HWND box) {
-  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+bool Answer(HWND box, int button) {
+  PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
   return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kCloseTimeout);
 }
 
-void AnswerOkAndCheckEnabled(HWND box, const BoxExpectation& expected, HWND main) {
-  if (!CheckTrue(expected.name + " closes after OK", AnswerOk(box))) return;
-  CheckTrue(expected.name + ": the main window is enabled after OK",
+bool AnswerOk(HWND box) { return Answer(box, IDOK); }
+
+void AnswerAndCheckEnabled(HWND box, int button, const BoxExpectation& expected, HWND main) {
+  const std::string after = " after " + ButtonName(button);
+  if (!CheckTrue(expected.name + " closes" + after, Answer(box, button))) return;
+  CheckTrue(expected.name + ": the main window is enabled" + after,
             WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, kCloseTimeout));
 }
 

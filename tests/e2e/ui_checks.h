@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/probe_link.h"
 
@@ -12,19 +13,22 @@ struct BoxExpectation {
   std::string name;  // also the stem of its pictures' file names
   const char* caption;
   std::string text;
-  const char* icon;  // as the probe names a static control's icon: "none", "information", ...
+  const char* icon;                   // as the probe names a static control's icon: "none", ...
+  std::vector<int> buttons = {IDOK};  // the buttons' ids, left to right
 };
 
 // A visible box of the process, or nullptr (a failed check) when none comes in time.
 HWND WaitForBox(DWORD processId, const std::string& name);
-// Caption, text, a lone skinned OK button, the icon, no owner, and task-modal: the app's main
-// window, if it has one yet, disabled meanwhile. Saves its pictures in `directory`.
+// Caption, text, the skinned buttons, the icon, no owner, and task-modal: the app's main window,
+// if it has one yet, disabled meanwhile. Saves its pictures in `directory`.
 void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
                    const std::string& directory);
-// Presses OK the way a click does (posted: the box runs its own modal loop); true once it closed.
+// Presses a button the way a click does (posted: the box runs its own modal loop); true once the
+// box has closed.
+bool Answer(HWND box, int button);
 bool AnswerOk(HWND box);
-// AnswerOk, then checks that the app's main window is enabled again.
-void AnswerOkAndCheckEnabled(HWND box, const BoxExpectation& expected, HWND main);
+// Answer, then checks that the app's main window is enabled again.
+void AnswerAndCheckEnabled(HWND box, int button, const BoxExpectation& expected, HWND main);
 // A push button of the skin: its own window procedure (from the probe's `inside` answer about
 // its parent) and a purple face on the screen, not the system's grey.
 void CheckSkinnedButton(const std::string& what, HWND button, const Fields& inside);

@@ -14,16 +14,16 @@ const std::string kReadOnly =
 const std::string kDiskFull = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
 const std::string kOther = "请确认游戏目录可以写入，然后再试一次。";
 
-const FakeBox kInstalled = {"汉化安装成功", BoxIcon::None, "成功啦", false};
-const FakeBox kRemoved = {"汉化卸载成功，感谢使用！", BoxIcon::Information, "成功", false};
-const FakeBox kNotInstalled = {"您还没有安装汉化", BoxIcon::Information, "错误", false};
+const FakeBox kInstalled = {"汉化安装成功", FakeBoxKind::Plain, "成功啦", false};
+const FakeBox kRemoved = {"汉化卸载成功，感谢使用！", FakeBoxKind::Information, "成功", false};
+const FakeBox kNotInstalled = {"您还没有安装汉化", FakeBoxKind::Information, "错误", false};
 
 FakeBox InstallFailed(const std::string& failures) {
-  return {"汉化没有安装完整，以下文件未能写入：" + failures, BoxIcon::Error, "安装失败", false};
+  return {"汉化没有安装完整，以下文件未能写入：" + failures, FakeBoxKind::Retry, "安装失败", false};
 }
 
 FakeBox RemovalFailed(const std::string& failure) {
-  return {"汉化没有卸载，以下文件未能删除：" + failure, BoxIcon::Error, "卸载失败", false};
+  return {"汉化没有卸载，以下文件未能删除：" + failure, FakeBoxKind::Retry, "卸载失败", false};
 }
 
 std::string Failure(const std::string& name, const std::string& reason, const std::string& remedy) {
@@ -106,6 +106,62 @@ TEST(HandleInstallClicked, WritesTheArchiveFirstAndAgainOnEveryClick) {
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kInstalled}));
 }
 
+struct InstallRetryCase {
+  const char* what;
+  std::map<std::string, FakeFailure> failing;
+  std::vector<bool> retries;
+  Holds archive, executable;
+  std::vector<std::string> written;
+  std::vector<FakeBox> boxes;
+};
+
+TEST(HandleInstallClicked, TriesTheFailedFilesAgainForAsLongAsThePlayerAsks) {
+  const std::string heldExecutable = Failure("Tarnwick.exe", "in use", kInUse);
+  const InstallRetryCase cases[] = {
+      {"the game let go before the retry",
+       {{"Tarnwick.exe", {FileFault::InUse, "in use", 1}}},
+       {true},
+       Holds::Payload,
+       Holds::Payload,
+       {"patch.xp3", "Tarnwick.exe"},
+       {InstallFailed(heldExecutable), kInstalled}},
+      {"cancelled",
+       {{"Tarnwick.exe", {FileFault::InUse, "in use"}}},
+       {false},
+       Holds::Payload,
+       Holds::Old,
+       {"patch.xp3"},
+       {InstallFailed(heldExecutable)}},
+      {"still held at the retry, then cancelled",
+       {{"Tarnwick.exe", {FileFault::InUse, "in use"}}},
+       {true, false},
+       Holds::Payload,
+       Holds::Old,
+       {"patch.xp3"},
+       {InstallFailed(heldExecutable), InstallFailed(heldExecutable)}},
+      {"both failed, the retry writes the archive only",
+       {{"patch.xp3", {FileFault::DiskFull, "full", 1}},
+        {"Tarnwick.exe", {FileFault::InUse, "in use"}}},
+       {true},
+       Holds::Payload,
+       Holds::Old,
+       {"patch.xp3"},
+       {InstallFailed(Failure("patch.xp3", "full", kDiskFull) + heldExecutable),
+        InstallFailed(heldExecutable)}},
+  };
+  for (const InstallRetryCase& c : cases) {
+    ResetFake();
+    fake.files = {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}};
+    fake.failingWrites = c.failing;
+    fake.retries = c.retries;
+    HandleInstallClicked();
+    ExpectHolds("patch.xp3", c.archive, ArchivePayload.record, c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload.record, c.what);
+    EXPECT_EQ(fake.written, c.written) << c.what << ": only the files that failed are tried again";
+    EXPECT_EQ(fake.boxes, c.boxes) << c.what;
+  }
+}
+
 struct RemoveCase {
   const char* what;
   std::map<std::string, std::string> files;
@@ -147,6 +203,30 @@ TEST(HandleUninstallClicked, DeletesOnlyTheArchiveAndSaysWhatBecameOfIt) {
     EXPECT_EQ(fake.files, c.left) << c.what;
     EXPECT_EQ(fake.directories, c.directories) << c.what;
     EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
+  }
+}
+
+TEST(HandleUninstallClicked, TriesAgainWhenThePlayerAsks) {
+  const FakeBox held = RemovalFailed(Failure("patch.xp3", "in use", kInUse));
+  const struct {
+    const char* what;
+    int failures;
+    std::vector<bool> retries;
+    bool removed;
+    std::vector<FakeBox> boxes;
+  } cases[] = {
+      {"let go before the retry", 1, {true}, true, {held, kRemoved}},
+      {"cancelled", -1, {false}, false, {held}},
+      {"held twice, then let go", 2, {true, true}, true, {held, held, kRemoved}},
+  };
+  for (const auto& c : cases) {
+    ResetFake();
+    fake.files = {{"patch.xp3", kOld}};
+    fake.failingDeletes = {{"patch.xp3", {FileFault::InUse, "in use", c.failures}}};
+    fake.retries = c.retries;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files.count("patch.xp3"), c.removed ? 0u : 1u) << c.what;
+    EXPECT_EQ(fake.boxes, c.boxes) << c.what;
   }
 }
 

@@ -25,10 +25,15 @@ std::string StoredName(const std::set<std::string>& names, const std::string& na
   return "";
 }
 
-const FakeFailure* FailureFor(const std::map<std::string, FakeFailure>& failing,
+// The failure this try at `name` meets, if any; each try uses one up.
+const FakeFailure* FailureFor(std::map<std::string, FakeFailure>& failing,
                               const std::string& name) {
   const std::string stored = StoredName(failing, name);
-  return stored.empty() ? nullptr : &failing.at(stored);
+  if (stored.empty()) return nullptr;
+  FakeFailure& failure = failing.at(stored);
+  if (failure.times == 0) return nullptr;
+  if (failure.times > 0) --failure.times;
+  return &failure;
 }
 
 FileOutcome Outcome(const FakeFailure* failure) {
@@ -78,7 +83,17 @@ FileOutcome DeleteFileBesideProgram(const char* name) {
 }
 
 void ShowMessageBox(const char* text, BoxIcon icon, const char* caption) {
-  fake.boxes.push_back({text, icon, caption, fake.skinned});
+  const FakeBoxKind kind =
+      icon == BoxIcon::Information ? FakeBoxKind::Information : FakeBoxKind::Plain;
+  fake.boxes.push_back({text, kind, caption, fake.skinned});
+}
+
+bool AskToRetry(const char* text, const char* caption) {
+  fake.boxes.push_back({text, FakeBoxKind::Retry, caption, fake.skinned});
+  if (fake.retries.empty()) return false;
+  const bool retry = fake.retries.front();
+  fake.retries.erase(fake.retries.begin());
+  return retry;
 }
 
 void ShowMainWindow() { fake.windowShown = true; }

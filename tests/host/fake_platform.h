@@ -10,13 +10,17 @@
 
 #include "platform/platform.h"
 
+// The kinds of box a user can meet: an OK box without or with the information icon, or an error
+// box with Retry and Cancel.
+enum class FakeBoxKind { Plain, Information, Retry };
+
 struct FakeBox {
   std::string text;
-  BoxIcon icon;
+  FakeBoxKind kind;
   std::string caption;
-  bool skinned;  // the control skin was on when it appeared
+  bool skinned = false;  // the control skin was on when it appeared
   bool operator==(const FakeBox& other) const {
-    return text == other.text && icon == other.icon && caption == other.caption &&
+    return text == other.text && kind == other.kind && caption == other.caption &&
            skinned == other.skinned;
   }
 };
@@ -24,6 +28,7 @@ struct FakeBox {
 struct FakeFailure {
   FileFault fault;
   std::string reason;
+  int times = -1;  // how many more tries fail; -1: every one
 };
 
 struct FakePlatform {
@@ -33,6 +38,8 @@ struct FakePlatform {
   std::set<std::string> directories;
   // Files whose writing or deletion fails, by name.
   std::map<std::string, FakeFailure> failingWrites, failingDeletes;
+  // The user's answers to the Retry boxes, in order; Cancel once they run out.
+  std::vector<bool> retries;
 
   std::vector<std::string> written;  // names, in the order their writes succeeded
   std::vector<FakeBox> boxes;

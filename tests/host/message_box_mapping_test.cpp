@@ -6,7 +6,9 @@ namespace {
 TEST(MessageBoxFlags, TaskModalWithTheIcon) {
   EXPECT_EQ(MessageBoxFlags(BoxIcon::None), 0x2000u);
   EXPECT_EQ(MessageBoxFlags(BoxIcon::Information), 0x2040u);
-  EXPECT_EQ(MessageBoxFlags(BoxIcon::Error), 0x2010u);
+  EXPECT_EQ(RetryBoxFlags(), 0x2015u);  // task-modal, error icon, Retry and Cancel
+  EXPECT_TRUE(IsRetryButton(4));
+  for (int other : {0, 1, 2, 3, 5, 10, 11}) EXPECT_FALSE(IsRetryButton(other)) << other;
 }
 
 TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {

@@ -5,10 +5,10 @@
 #include "tests/host/fake_platform.h"
 
 namespace {
-const FakeBox kNotice = {"本补丁仅供学习交流使用，请于下载24后删除~！", BoxIcon::None, "说明什么的",
-                         true};
-const FakeBox kNotAGame = {"本程序需要《Brindlemoor》的游戏目录下才能够运行", BoxIcon::Information,
-                           "错误", true};
+const FakeBox kNotice = {"本补丁仅供学习交流使用，请于下载24后删除~！", FakeBoxKind::Plain,
+                         "说明什么的", true};
+const FakeBox kNotAGame = {"本程序需要《Brindlemoor》的游戏目录下才能够运行",
+                           FakeBoxKind::Information, "错误", true};
 
 struct Case {
   const char* what;

@@ -3,13 +3,31 @@
 
 Usage: check_pe.py EXE ICO ARCH   (ARCH: i386 or amd64)
 Prints one line per check and exits 1 when any fails.
+
+Every imported function must be on the reviewed list beside this script (reviewed_imports.txt):
+each is there because it exists on Windows 7 SP1, the oldest system the program runs on. A new
+import fails the check until it has been looked at and added on purpose.
 """
+import os
 import struct
 import sys
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll"}
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+WINDOWS_7 = (6, 1)
+REVIEWED_IMPORTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reviewed_imports.txt")
+
+
+def reviewed_imports():
+    """{dll: {function}} from the reviewed list: "dll function" lines, "#" comments."""
+    reviewed = {}
+    for line in open(REVIEWED_IMPORTS, encoding="utf-8"):
+        line = line.split("#", 1)[0].split()
+        if line:
+            dll, function = line
+            reviewed.setdefault(dll.lower(), set()).add(function)
+    return reviewed
 
 
 class Pe:
@@ -23,6 +41,8 @@ class Pe:
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        self.os_version = struct.unpack_from("<HH", data, optional + 40)
+        self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
         directories = optional + (96 if self.magic == 0x10B else 112)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         self.sections = []
@@ -42,13 +62,23 @@ class Pe:
         return self.data[at:self.data.index(b"\0", at)].decode("ascii")
 
     def imports(self):
+        """{dll name: [function names, or "ordinal:N"]}"""
         rva, _ = self.directories[1]
-        at, names = self.offset(rva), []
+        at, found = self.offset(rva), {}
+        thunk_size, ordinal_flag = (4, 1 << 31) if self.magic == 0x10B else (8, 1 << 63)
         while True:
             entry = struct.unpack_from("<IIIII", self.data, at)
             if entry == (0, 0, 0, 0, 0):
-                return names
-            names.append(self.c_string(entry[3]))
+                return found
+            functions = found.setdefault(self.c_string(entry[3]), [])
+            thunk = self.offset(entry[0] or entry[4])
+            while True:
+                value = int.from_bytes(self.data[thunk:thunk + thunk_size], "little")
+                if value == 0:
+                    break
+                functions.append("ordinal:%d" % (value & 0xFFFF) if value & ordinal_flag
+                                 else self.c_string(value + 2))
+                thunk += thunk_size
             at += 20
 
     def resources(self):
@@ -135,8 +165,16 @@ def main():
     if arch == "i386":
         check(pe.symbol_table == 0 and pe.symbols == 0, "stripped: no symbol table")
     check(pe.subsystem == 2, "subsystem %d, 2 (Windows GUI) expected" % pe.subsystem)
-    imports = [name.lower() for name in pe.imports()]
+    check(pe.os_version <= WINDOWS_7 and pe.subsystem_version <= WINDOWS_7,
+          "runs on Windows 7 (6.1): operating system %d.%d, subsystem %d.%d"
+          % (pe.os_version + pe.subsystem_version))
+    imports = {dll.lower(): functions for dll, functions in pe.imports().items()}
     check(set(imports) <= SYSTEM_DLLS, "imports only system DLLs: %s" % ", ".join(imports))
+    reviewed = reviewed_imports()
+    unreviewed = sorted("%s %s" % (dll, function) for dll, functions in imports.items()
+                        for function in functions if function not in reviewed.get(dll, ()))
+    check(not unreviewed, "%d imported functions, all on the reviewed list; not on it: %s"
+          % (sum(map(len, imports.values())), ", ".join(unreviewed) or "none"))
 
     resources = pe.resources()
     groups = [key for key in resources if key[0] == RT_GROUP_ICON]

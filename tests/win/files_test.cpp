@@ -140,6 +140,73 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
   EXPECT_EQ(Entries().size(), 3u) << "a temporary file was left";
 }
 
+// Holds a file open without sharing for a moment, as a virus scanner does with a new file.
+class BriefHold {
+ public:
+  BriefHold(const std::wstring& path, DWORD milliseconds) : milliseconds_(milliseconds) {
+    file_ = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    thread_ = CreateThread(nullptr, 0, Release, this, 0, nullptr);
+  }
+  ~BriefHold() {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  bool holding() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  static DWORD WINAPI Release(void* self) {
+    auto* hold = static_cast<BriefHold*>(self);
+    Sleep(hold->milliseconds_);
+    CloseHandle(hold->file_);
+    return 0;
+  }
+  DWORD milliseconds_;
+  HANDLE file_;
+  HANDLE thread_;
+};
+
+TEST_F(FilesTest, AFileHeldForAMomentIsWrittenAndDeletedOnceLetGo) {
+  Put(PathOf(L"Tarnwick.exe"), "old");
+  const auto record = MakeRecord("new", 3);
+  {
+    BriefHold scanner(PathOf(L"Tarnwick.exe"), 500);
+    ASSERT_TRUE(scanner.holding());
+    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"Tarnwick.exe")), record.data()).failed());
+  }
+  EXPECT_EQ(Read(L"Tarnwick.exe"), "new");
+  {
+    BriefHold scanner(PathOf(L"Tarnwick.exe"), 500);
+    ASSERT_TRUE(scanner.holding());
+    EXPECT_FALSE(DeleteFileAt(Target(PathOf(L"Tarnwick.exe"))).failed());
+  }
+  EXPECT_EQ(Read(L"Tarnwick.exe"), "(missing)");
+  EXPECT_TRUE(Entries().empty()) << "a temporary file was left";
+}
+
+TEST_F(FilesTest, StaleTemporariesNeitherBlockNorSurviveWhereTheyCanBeRemoved) {
+  Put(PathOf(L"patch.xp3.installing"), "stale, read-only");
+  SetFileAttributesW(PathOf(L"patch.xp3.installing").c_str(), FILE_ATTRIBUTE_READONLY);
+  Put(PathOf(L"patch.xp3.0badf00d.installing"), "stale");
+  Put(PathOf(L"PATCH.XP3.C0FFEE00.INSTALLING"), "stale");
+  CreateDirectoryW(PathOf(L"patch.xp3.1234abcd.installing").c_str(), nullptr);
+  const std::vector<std::wstring> others = {L"patch.xp3.bak", L"notes.installing",
+                                            L"Tarnwick.exe.0badf00d.installing",
+                                            L"patch.xp3.mine.installing"};
+  for (const std::wstring& name : others) Put(PathOf(name), "someone else's");
+
+  const auto record = MakeRecord("new", 3);
+  EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"patch.xp3")), record.data()).failed());
+  EXPECT_EQ(Read(L"patch.xp3"), "new");
+  EXPECT_EQ(Read(L"patch.xp3.0badf00d.installing"), "(missing)");
+  EXPECT_EQ(Read(L"PATCH.XP3.C0FFEE00.INSTALLING"), "(missing)");
+  EXPECT_EQ(Read(L"patch.xp3.installing"), "stale, read-only") << "not ours to make writable";
+  EXPECT_TRUE(GetFileAttributesW(PathOf(L"patch.xp3.1234abcd.installing").c_str()) &
+              FILE_ATTRIBUTE_DIRECTORY);
+  for (const std::wstring& name : others)
+    EXPECT_EQ(Read(name), "someone else's") << Narrow(name.c_str(), name.size()).c_str();
+  EXPECT_EQ(Entries().size(), 3u + others.size()) << "a temporary file was left";
+}
+
 TEST_F(FilesTest, DeleteFileAtSaysWhyItCouldNot) {
   Put(PathOf(L"patch.xp3"), "x");
   EXPECT_FALSE(DeleteFileAt(Target(PathOf(L"patch.xp3"))).failed());

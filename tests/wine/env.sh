@@ -5,6 +5,9 @@ SESSION=$(realpath -m "$SESSION")
 export WINEPREFIX="$SESSION/prefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# DLLs a test plants in a game folder: a DLL of that name beside a program is loaded before the
+# system's, as Windows does for DLLs that are not among its known ones.
+[ -z "${E2E_PLANTED_DLLS:-}" ] || WINEDLLOVERRIDES+=";$E2E_PLANTED_DLLS=n,b"
 # The locale gives Wine its ANSI code page: zh_CN (936) unless a test asks for another.
 export LANG=${WINE_LOCALE:-zh_CN.UTF-8} LC_ALL=${WINE_LOCALE:-zh_CN.UTF-8}
 export WINE64=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
