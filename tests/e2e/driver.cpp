@@ -282,7 +282,7 @@ Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
           ProgramNameOf(patch),
           [&patch](Session& session) {
             RunPatchScenario(patch, session);
-            if (PlantsDlls(patch)) CheckNoPlantedDllLoaded(session.game, session.run);
+            if (PlantsDlls(patch)) CheckNoPlantedDllLoaded(session.game, session.main);
             CloseByCommand(session);
           },
           GameDirectoryLengthOf(patch),

@@ -1,14 +1,15 @@
 #include "tests/e2e/planted_dlls.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/game_files.h"
+#include "tests/e2e/probe_link.h"
 #include "tests/e2e/unicode.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool PlantDlls(const std::string& directory) {
   return planted;
 }
 
-void CheckNoPlantedDllLoaded(const std::string& directory, const AppRun& app) {
+void CheckNoPlantedDllLoaded(const std::string& directory, HWND window) {
   std::string loaded;
   for (const std::string& marker : NamesMatching(directory + "\\*.loaded"))
     loaded += (loaded.empty() ? "" : ",") + marker;
@@ -67,22 +68,20 @@ void CheckNoPlantedDllLoaded(const std::string& directory, const AppRun& app) {
   const std::vector<std::string> systemFolders = SystemFolders();
   std::string folders;
   for (const std::string& folder : systemFolders) folders += " " + folder;
-  HANDLE snapshot =
-      CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, app.process.dwProcessId);
-  MODULEENTRY32W module = {};
-  module.dwSize = sizeof module;
+  // The app lists its modules itself: from outside, the 32-bit route sees none.
+  const std::string listed = FieldOf(DescribeInApp(window), "modules");
   std::string elsewhere;
   int modules = 0;
-  for (BOOL more = Module32FirstW(snapshot, &module); more;
-       more = Module32NextW(snapshot, &module)) {
+  for (size_t start = 0; start < listed.size();) {
+    const size_t end = std::min(listed.find('|', start), listed.size());
+    const std::string path = Lower(listed.substr(start, end - start));
+    start = end + 1;
     ++modules;
-    const std::string path = Lower(Utf8(module.szExePath));
     bool trusted = path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;  // the app
     trusted = trusted || path.find("e2e_probe.dll") != std::string::npos;
     for (const std::string& folder : systemFolders) trusted = trusted || path.rfind(folder, 0) == 0;
     if (!trusted) elsewhere += (elsewhere.empty() ? "" : ",") + path;
   }
-  CloseHandle(snapshot);
-  CheckTrue("the app's modules were listed", modules > 1, std::to_string(modules));
+  CheckTrue("the app lists its modules", modules > 1, std::to_string(modules));
   CheckText("every DLL in the app comes from the system folder:" + folders, "", elsewhere);
 }

@@ -4,10 +4,13 @@
 // Wine: window icons, fonts, window procedures and a static control's icon. Its WH_CALLWNDPROCRET
 // hook notes each button command once the main window has handled it, boxes and all.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <string>
 
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/unicode.h"
 
 namespace {
 
@@ -175,10 +178,26 @@ std::string DescribeChild(HWND child) {
   return text;
 }
 
+// The full paths of the modules loaded in the app, "|" between them, spaces as "%20".
+std::string LoadedModules() {
+  HMODULE modules[512];
+  DWORD size = 0;
+  if (!K32EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &size)) return "";
+  std::string list;
+  for (DWORD i = 0; i < size / sizeof modules[0] && i < 512; ++i) {
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(modules[i], path, MAX_PATH);
+    if (!list.empty()) list += "|";
+    for (char c : Utf8(path)) list += c == ' ' ? std::string("%20") : std::string(1, c);
+  }
+  return list;
+}
+
 void Describe(HWND window, WPARAM number) {
   std::string line = "reply " + std::to_string(number);
   line += std::string(" own-class=") + (HasOwnClass(window) ? "1" : "0");
   line += std::string(" unicode=") + (IsWindowUnicode(window) ? "1" : "0");
+  line += " modules=" + LoadedModules();
   line += DescribeWindowIcon(window, ICON_BIG, "big");
   line += DescribeWindowIcon(window, ICON_SMALL, "small");
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
