@@ -10,7 +10,7 @@ add_library(platform_windows STATIC
   $<TARGET_OBJECTS:platform_pure>
   platform/dll_search.cpp platform/runtime.cpp platform/message_loop.cpp platform/message_box.cpp platform/shell.cpp
   platform/files.cpp platform/failure.cpp platform/unicode.cpp platform/window.cpp
-  platform/window_icons.cpp platform/picture.cpp
+  platform/window_icons.cpp platform/dpi.cpp platform/backdrop.cpp platform/picture.cpp
   ${CONTROL_SKIN_SOURCES})
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(platform_windows PRIVATE -fno-exceptions -fno-rtti)

@@ -51,9 +51,14 @@ add_test(NAME pe_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/check_pe.py
           $<TARGET_FILE:BrindlemoorPatch> ${PROGRAM_ICON} ${PE_MACHINE})
 
-# Benchmarks: run by scripts/bench, not by ctest.
+# Benchmarks: run by scripts/bench, not by ctest. The start-up figures come from the end-to-end
+# driver ("startup"), measured against the two baseline programs.
 add_executable(install_bench tests/bench/install_bench.cpp)
 target_link_libraries(install_bench PRIVATE program_logic)
 target_link_options(install_bench PRIVATE -static)
+foreach(baseline fair_minimal minimal_box)
+  add_executable(${baseline} WIN32 tests/bench/${baseline}.cpp)
+  target_link_options(${baseline} PRIVATE -static)
+endforeach()
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)

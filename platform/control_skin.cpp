@@ -13,11 +13,16 @@ HHOOK creationHook;
 int activeStyle;  // 0 while the skin is off
 HWND hotButton;   // the button under the mouse, if skinned
 
+// A button of the Button class keeps its class; its style may change, to a check box even.
+bool HasPushButtonStyle(HWND button) {
+  const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 bool IsPushButton(HWND window) {
   wchar_t className[16];
-  if (!GetClassNameW(window, className, 16) || lstrcmpiW(className, L"Button") != 0) return false;
-  LONG type = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+  return GetClassNameW(window, className, 16) && lstrcmpiW(className, L"Button") == 0 &&
+         HasPushButtonStyle(window);
 }
 
 // A Unicode window stays Unicode: its procedure is read, replaced and called in its own flavour.
@@ -71,7 +76,7 @@ void TrackHot(HWND button, LPARAM position) {
 LRESULT CALLBACK SkinProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC original = OriginalProc(button);
   // Another subclass on top of ours can keep us in the chain after the skin went off.
-  if (!activeStyle || !IsPushButton(button))
+  if (!activeStyle || !HasPushButtonStyle(button))
     return CallOriginal(original, button, message, wParam, lParam);
 
   switch (message) {
@@ -158,12 +163,10 @@ void ForEachThreadWindow(void (*visit)(HWND)) {
   EnumThreadWindows(GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(visit));
 }
 
-// Buttons, message boxes' ones included, are caught while being created on this thread.
+// Buttons, message boxes' ones included, are caught as they are created on this thread, before
+// their first message. A creation hook runs once a window, not once a message.
 LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION) {
-    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (sent->message == WM_NCCREATE || sent->message == WM_CREATE) Subclass(sent->hwnd);
-  }
+  if (code == HCBT_CREATEWND) Subclass(reinterpret_cast<HWND>(wParam));
   return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
@@ -181,7 +184,7 @@ bool DisableControlSkin() {
 
 void EnableControlSkin(SkinScheme scheme) {
   DisableControlSkin();
-  creationHook = SetWindowsHookExW(WH_CALLWNDPROC, WatchCreation, nullptr, GetCurrentThreadId());
+  creationHook = SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
   if (!creationHook) return;
   activeStyle = static_cast<int>(scheme);
   ForEachThreadWindow(Subclass);

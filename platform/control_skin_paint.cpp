@@ -3,6 +3,9 @@
 
 #include <math.h>
 
+#include "platform/dpi.h"
+#include "platform/internal.h"
+
 namespace {
 
 // One state of the face: a vertical gradient inside a 1-px border, and the caption colour.
@@ -109,25 +112,28 @@ struct FaceState {
   bool pressed, focused, isDefault;
 };
 
-void DrawFace(DWORD* pixels, int width, int height, float radius, const Scheme& scheme,
+// `scale`: the button's display scale, 1 at 96 DPI; the border, the rings and the corners grow
+// with it.
+void DrawFace(DWORD* pixels, int width, int height, float radius, float scale, const Scheme& scheme,
               const Look& look, FaceState state) {
+  const float border = scale, ring = 2 * scale, focusFrom = 3 * scale, focusTo = 4 * scale;
   for (int y = 0; y < height; ++y) {
     float down = height > 3 ? (y - 1) / static_cast<float>(height - 3) : 0;
     COLORREF face = Mix(look.top, look.bottom, down < 0 ? 0 : down > 1 ? 1 : down);
     float upper = 1 - 2.0f * y / height;  // the rim fades out by the middle
     for (int x = 0; x < width; ++x) {
       float distance = OutlineDistance(x + 0.5f, y + 0.5f, width, height, radius);
-      float innerRing = Coverage(distance + 1) - Coverage(distance + 2);
+      float innerRing = Coverage(distance + border) - Coverage(distance + ring);
       DWORD pixel = pixels[y * width + x];
       pixel = Blend(pixel, look.border, Coverage(distance));
-      pixel = Blend(pixel, face, Coverage(distance + 1));
+      pixel = Blend(pixel, face, Coverage(distance + border));
       if (state.pressed)
         pixel = Blend(pixel, RGB(0, 0, 0), innerRing * 0.35f * upper);
       else
         pixel = Blend(pixel, scheme.rim, innerRing * scheme.rimStrength * upper);
       if (state.isDefault) pixel = Blend(pixel, scheme.defaultRing, innerRing * 0.6f);
       if (state.focused && (x + y) % 2 == 0) {
-        float focusRing = Coverage(distance + 3) - Coverage(distance + 4);
+        float focusRing = Coverage(distance + focusFrom) - Coverage(distance + focusTo);
         pixel = Blend(pixel, scheme.focus, focusRing * 0.9f);
       }
       pixels[y * width + x] = pixel;
@@ -213,8 +219,11 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
   DWORD* pixels = static_cast<DWORD*>(bits);
   for (int i = 0; i < width * height; ++i) pixels[i] = kUnpainted;
 
+  const UINT dpi = DpiOfWindow(button);
+  const float scale = dpi / 96.0f;
   // With nothing of the parent's to show, corners stay square rather than show unpainted pixels.
-  float radius = DrawParentBackground(button, memory, pixels, width, height) ? kCornerRadius : 0;
+  const float radius =
+      DrawParentBackground(button, memory, pixels, width, height) ? kCornerRadius * scale : 0;
   LRESULT uiState = SendMessageW(button, WM_QUERYUISTATE, 0, 0);
   bool disabled = !IsWindowEnabled(button);
   FaceState state = {};
@@ -226,10 +235,11 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
                      : state.pressed ? scheme.pressed
                      : hot           ? scheme.hot
                                      : scheme.normal;
-  DrawFace(pixels, width, height, radius, scheme, look, state);
+  DrawFace(pixels, width, height, radius, scale, scheme, look, state);
 
-  RECT captionArea = {6, 3, width - 6, height - 3};
-  if (state.pressed) OffsetRect(&captionArea, 1, 1);
+  const int across = ScaledForDpi(6, dpi), down = ScaledForDpi(3, dpi);
+  RECT captionArea = {across, down, width - across, height - down};
+  if (state.pressed) OffsetRect(&captionArea, ScaledForDpi(1, dpi), ScaledForDpi(1, dpi));
   DrawCaption(button, memory, captionArea, look, disabled ? CLR_INVALID : scheme.textShadow,
               (uiState & UISF_HIDEACCEL) != 0);
 

@@ -38,12 +38,16 @@ struct ScreenPoint {
   int x, y;
 };
 ScreenPoint CentreOnScreen(int screenWidth, int screenHeight, int width, int height);
+// A length of `from` dots per inch (96 unless said) at `dpi`, rounded as Windows rounds.
+int ScaledForDpi(int value, unsigned dpi, unsigned from = 96);
 
 struct IconDirectoryEntry {
   int width;        // 0 stands for 256
   int colourCount;  // the directory's colour-count field
 };
-// Index of the first entry `width` pixels wide with a colour count of 16 or more, else the last.
+// The image of an icon group that best fits a window icon `width` pixels wide, of those with a
+// colour count of 16 or more: the first of that width, else the smallest wider one, else the
+// widest narrower one; the last image when none qualifies.
 int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width);
 
 // MessageBoxW flags for a box with an icon and an OK button, and for a box asking to retry.

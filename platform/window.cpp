@@ -1,9 +1,11 @@
-// The main window: created from its description, painted with its stretched picture, and
-// destroyed on request. One window per run, so its state is a handful of file statics.
+// The main window: created from its description, laid out for the display scale of its monitor,
+// painted with its stretched picture, and destroyed on request. One window per run, so its state
+// is a handful of file statics.
 #include <windows.h>
 
+#include "platform/backdrop.h"
+#include "platform/dpi.h"
 #include "platform/internal.h"
-#include "platform/picture.h"
 #include "platform/window_icons.h"
 
 namespace {
@@ -14,9 +16,10 @@ const WindowDescription* gDescription;
 HWND gWindow;
 bool gDestroyRequested;
 HWND gFocusWhenDeactivated;
+UINT gDpi = 96;     // the scale the window is laid out for
+HFONT gButtonFont;  // the buttons' font at that scale
 WindowIcons gIcons;
-DecodedPicture gPicture;
-bool gPictureTried;
+Backdrop gBackdrop;
 
 DWORD WindowStyle(const WindowDescription& window) {
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -37,22 +40,48 @@ const ButtonDescription* ButtonWithId(int id) {
 }
 
 void PaintBackground(HDC dc, const RECT& area) {
-  if (!gPictureTried) {
-    gPictureTried = true;
-    DecodeJpeg(gDescription->picture,
-               static_cast<size_t>(gDescription->pictureEnd - gDescription->picture), gPicture);
-  }
-  if (!gPicture.pixels) {
-    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    return;
-  }
   RECT client;
   GetClientRect(gWindow, &client);
-  SetStretchBltMode(dc, GetDeviceCaps(dc, BITSPIXEL) > 16 ? HALFTONE : COLORONCOLOR);
-  SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE needs the brush origin reset
-  const BITMAPINFOHEADER& header = gPicture.info.bmiHeader;
-  StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, header.biWidth, -header.biHeight,
-                gPicture.pixels, &gPicture.info, DIB_RGB_COLORS, SRCCOPY);
+  PaintBackdrop(gBackdrop, gDescription->picture,
+                static_cast<size_t>(gDescription->pictureEnd - gDescription->picture), dc,
+                client.right, client.bottom, area);
+}
+
+int Scaled(int length) { return ScaledForDpi(length, gDpi); }
+
+// The buttons where the description puts them, scaled, in the font for the scale.
+void PlaceButtons() {
+  HFONT font = GuiFontForDpi(gDpi);
+  for (int i = 0; i < gDescription->buttonCount; ++i) {
+    const ButtonDescription& button = gDescription->buttons[i];
+    HWND control = GetDlgItem(gWindow, button.id);
+    MoveWindow(control, Scaled(button.left), Scaled(button.top), Scaled(button.width),
+               Scaled(button.height), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  ReleaseGuiFont(gButtonFont);
+  gButtonFont = font;
+}
+
+// The window icons fit for the scale; loaded when the window is first shown, not before.
+void SetIcons() {
+  WindowIcons icons = LoadWindowIcons(gDescription->iconGroup, IconSizeForDpi(true, gDpi),
+                                      IconSizeForDpi(false, gDpi));
+  SendMessageW(gWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.bigIcon));
+  SendMessageW(gWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.smallIcon));
+  ReleaseWindowIcons(gIcons);
+  gIcons = icons;
+}
+
+// The window moved to a monitor of another scale: it takes the place Windows suggests and lays
+// itself out again. The picture is scaled anew at the next paint.
+void OnDpiChanged(UINT dpi, const RECT& suggested) {
+  gDpi = dpi;
+  SetWindowPos(gWindow, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceButtons();
+  if (gIcons.bigIcon) SetIcons();
+  InvalidateRect(gWindow, nullptr, FALSE);
 }
 
 // Focus comes back to the button that had it when the window was last deactivated.
@@ -86,6 +115,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case WM_ACTIVATE:
       OnActivate(wParam);
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED && lParam) {
@@ -134,16 +166,14 @@ void MoveFocusInTabOrder(int step) {
 }
 
 void CreateButtons(const WindowDescription& description, HINSTANCE instance) {
-  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < description.buttonCount; ++i) {
     const ButtonDescription& button = description.buttons[i];
-    HWND control = CreateWindowExW(0, L"BUTTON", Widen(button.caption).c_str(), kButtonStyle,
-                                   button.left, button.top, button.width, button.height, gWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)),
-                                   instance, nullptr);
+    HWND control = CreateWindowExW(
+        0, L"BUTTON", Widen(button.caption).c_str(), kButtonStyle, 0, 0, 0, 0, gWindow,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance, nullptr);
     if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+  PlaceButtons();
   for (int i = 0; i < description.buttonCount; ++i)
     if (description.buttons[i].visible)
       ShowWindow(GetDlgItem(gWindow, description.buttons[i].id), SW_SHOWNA);
@@ -161,17 +191,16 @@ void PrepareWindowClass() {
 
 void LoadStartWindow(const WindowDescription& description) {
   gDescription = &description;
+  // Centred on the primary monitor, whose scale is the system's.
+  gDpi = SystemDpi();
+  const int width = Scaled(description.width), height = Scaled(description.height);
   const ScreenPoint origin =
-      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                     description.width, description.height);
+      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  gWindow = CreateWindowExW(0, kClassName, Widen(description.title).c_str(),
-                            WindowStyle(description), origin.x, origin.y, description.width,
-                            description.height, nullptr, nullptr, instance, nullptr);
+  gWindow =
+      CreateWindowExW(0, kClassName, Widen(description.title).c_str(), WindowStyle(description),
+                      origin.x, origin.y, width, height, nullptr, nullptr, instance, nullptr);
   if (!gWindow) RaiseFatalError(FatalReason::WindowNotCreated);
-  gIcons = LoadWindowIcons(description.iconGroup);
-  SendMessageW(gWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gIcons.bigIcon));
-  SendMessageW(gWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcons.smallIcon));
   CreateButtons(description, instance);
 
   if (description.created) description.created();
@@ -182,7 +211,9 @@ void LoadStartWindow(const WindowDescription& description) {
 bool IsMainWindowAlive() { return gWindow != nullptr; }
 
 void ShowMainWindow() {
-  if (gWindow) ShowWindow(gWindow, SW_SHOW);
+  if (!gWindow) return;
+  if (!gIcons.bigIcon) SetIcons();
+  ShowWindow(gWindow, SW_SHOW);
 }
 
 void DestroyMainWindow() {
@@ -192,9 +223,10 @@ void DestroyMainWindow() {
 }
 
 void ReleaseWindowResources() {
-  ReleasePicture(gPicture);
-  gPictureTried = false;
+  ReleaseBackdrop(gBackdrop);
   ReleaseWindowIcons(gIcons);
+  ReleaseGuiFont(gButtonFont);
+  gButtonFont = nullptr;
 }
 
 // Keys addressed to the window or its buttons: Escape closes, Tab walks the fixed order, Enter

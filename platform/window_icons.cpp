@@ -32,7 +32,7 @@ HICON LoadIconImage(WORD id, int size) {
 }
 }  // namespace
 
-WindowIcons LoadWindowIcons(const char* groupName) {
+WindowIcons LoadWindowIcons(const char* groupName, int bigSize, int smallSize) {
   WindowIcons icons = {nullptr, nullptr, false};
   HRSRC found =
       FindResourceW(nullptr, Widen(groupName).c_str(), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
@@ -44,10 +44,10 @@ WindowIcons LoadWindowIcons(const char* groupName) {
     const auto* group = reinterpret_cast<const GroupIconEntry*>(header + 1);
     IconDirectoryEntry entries[kMostImages];
     for (int i = 0; i < header->count; ++i) entries[i] = {group[i].width, group[i].colourCount};
-    const GroupIconEntry& large = group[SelectWindowIcon(entries, header->count, 32)];
-    const GroupIconEntry& little = group[SelectWindowIcon(entries, header->count, 16)];
-    icons.bigIcon = LoadIconImage(large.id, large.width ? large.width : 256);
-    icons.smallIcon = LoadIconImage(little.id, little.width ? little.width : 256);
+    const GroupIconEntry& large = group[SelectWindowIcon(entries, header->count, bigSize)];
+    const GroupIconEntry& little = group[SelectWindowIcon(entries, header->count, smallSize)];
+    icons.bigIcon = LoadIconImage(large.id, bigSize);
+    icons.smallIcon = LoadIconImage(little.id, smallSize);
   }
   if (!icons.bigIcon || !icons.smallIcon) {
     ReleaseWindowIcons(icons);

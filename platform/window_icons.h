@@ -9,7 +9,8 @@ struct WindowIcons {
   bool shared;  // the system's icon, which is not ours to destroy
 };
 
-// The large (32 px) and small (16 px) window icons from an icon group of the program's
-// resources; the system's application icon when the group yields none.
-WindowIcons LoadWindowIcons(const char* groupName);
+// The large and small window icons, `bigSize` and `smallSize` pixels wide (32 and 16 at 100 %),
+// from an icon group of the program's resources; the system's application icon when the group
+// yields none.
+WindowIcons LoadWindowIcons(const char* groupName, int bigSize, int smallSize);
 void ReleaseWindowIcons(WindowIcons& icons);

@@ -5,10 +5,26 @@ ScreenPoint CentreOnScreen(int screenWidth, int screenHeight, int width, int hei
   return {(screenWidth - width) / 2, (screenHeight - height) / 2};
 }
 
+int ScaledForDpi(int value, unsigned dpi, unsigned from) {
+  if (from == 0) return value;
+  // As Windows' MulDiv: to the nearest, halves away from zero.
+  const long long product = static_cast<long long>(value) * dpi;
+  const long long half = from / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) /
+                          static_cast<long long>(from));
+}
+
 int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width) {
+  const auto widthOf = [&](int at) { return entries[at].width == 0 ? 256 : entries[at].width; };
+  // The one of the wanted width comes first; else the smallest wider one, which scales down
+  // cleanly; else the widest narrower one.
+  int wider = -1, narrower = -1;
   for (int i = 0; i < count; ++i) {
-    const int entryWidth = entries[i].width == 0 ? 256 : entries[i].width;
-    if (entryWidth == width && entries[i].colourCount >= 16) return i;
+    if (entries[i].colourCount < 16) continue;
+    if (widthOf(i) == width) return i;
+    if (widthOf(i) > width && (wider < 0 || widthOf(i) < widthOf(wider))) wider = i;
+    if (widthOf(i) < width && (narrower < 0 || widthOf(i) > widthOf(narrower))) narrower = i;
   }
-  return count - 1;
+  if (wider >= 0) return wider;
+  return narrower >= 0 ? narrower : count - 1;
 }

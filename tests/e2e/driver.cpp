@@ -17,6 +17,7 @@
 #include "tests/e2e/patch_scenarios.h"
 #include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
+#include "tests/e2e/probe_protocol.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/session.h"
 #include "tests/e2e/startup.h"
@@ -135,6 +136,116 @@ void CheckMainWindow(Session& session) {
     CheckText("small icon is the program's image 4", "4", FieldOf(inside, "small-image"));
     CheckButtons(session, inside);
   }
+  CloseByCommand(session);
+}
+
+// The display scale the session runs at (tests/wine/with-dpi), 96 dots per inch when not set.
+int SessionDpi() {
+  const char* dpi = getenv("E2E_DPI");
+  return dpi ? atoi(dpi) : 96;
+}
+
+int Scaled(int length, int dpi = SessionDpi()) { return MulDiv(length, dpi, 96); }
+
+RECT ScaledRect(const RECT& rect, int dpi = SessionDpi()) {
+  return {Scaled(rect.left, dpi), Scaled(rect.top, dpi), Scaled(rect.right, dpi),
+          Scaled(rect.bottom, dpi)};
+}
+
+// The window handed on to a monitor of another scale, and back: it takes the place suggested and
+// lays out its buttons, their font and its icons for that scale.
+void CheckScaleChange(Session& session) {
+  HWND main = session.main;
+  RECT before;
+  GetWindowRect(main, &before);
+  const UINT message = RegisterWindowMessageA(E2E_PROBE_DPI_MESSAGE);
+  LOGFONTW font = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  for (int dpi : {144, 96}) {
+    const std::string at = " at " + std::to_string(dpi) + " DPI";
+    DWORD_PTR ignored;
+    CheckTrue("WM_DPICHANGED handled" + at,
+              SendMessageTimeoutW(main, message, dpi, 0, SMTO_ABORTIFHUNG, Scaled(5000, 96),
+                                  &ignored) != 0);
+    RECT outer;
+    GetWindowRect(main, &outer);
+    const RECT suggested = {before.left, before.top, before.left + Scaled(500, dpi),
+                            before.top + Scaled(375, dpi)};
+    CheckText("outer rect, the one suggested" + at, Describe(suggested), Describe(outer));
+    const Fields inside = DescribeInApp(main);
+    if (!CheckTrue("the probe answers" + at, !inside.empty())) return;
+    const std::vector<HWND> children = ChildrenInOrder(main);
+    for (size_t i = 0; i < children.size() && i < sizeof kButtons / sizeof kButtons[0]; ++i) {
+      const std::string name = "button #" + std::to_string(i + 1) + at;
+      const std::string id = std::to_string(GetDlgCtrlID(children[i]));
+      CheckText(name + " client rect", Describe(ScaledRect(kButtons[i].rect, dpi)),
+                Describe(RectInClient(main, children[i])));
+      CheckText(name + " font height", std::to_string(MulDiv(font.lfHeight, dpi, 96)),
+                FieldOf(inside, "font-height." + id));
+    }
+    const auto square = [](int side) { return std::to_string(side) + "x" + std::to_string(side); };
+    CheckText("big icon size" + at, square(Scaled(32, dpi)), FieldOf(inside, "big-icon"));
+    CheckText("small icon size" + at, square(Scaled(16, dpi)), FieldOf(inside, "small-icon"));
+    CheckTrue("pictures" + at,
+              SaveWindowPictures(session.work, "window-at-" + std::to_string(dpi), main));
+  }
+  CloseByCommand(session);
+}
+
+// The window laid out for the display scale: outer and client size, the buttons, their font and
+// whether their captions fit on one line, the icons. At 96 DPI these are the figures above.
+void CheckScaledWindow(Session& session) {
+  HWND main = session.main;
+  const int dpi = SessionDpi();
+  HDC screen = GetDC(nullptr);
+  CheckNumber("the system's scale (dots per inch)", dpi, GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  RECT outer;
+  GetWindowRect(main, &outer);
+  const int width = Scaled(500), height = Scaled(375);
+  const RECT centred = {(1024 - width) / 2, (768 - height) / 2, (1024 - width) / 2 + width,
+                        (768 - height) / 2 + height};
+  CheckText("outer rect, centred", Describe(centred), Describe(outer));
+  // What the frame and the title bar the system draws at this scale leave inside.
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE)));
+  RECT client;
+  GetClientRect(main, &client);
+  CheckText("client size",
+            std::to_string(width - (frame.right - frame.left)) + "x" +
+                std::to_string(height - (frame.bottom - frame.top)),
+            std::to_string(client.right) + "x" + std::to_string(client.bottom));
+
+  const Fields inside = DescribeInApp(main);
+  if (!CheckTrue("the probe answers", !inside.empty())) return;
+  const auto square = [](int side) { return std::to_string(side) + "x" + std::to_string(side); };
+  CheckText("big icon size", square(GetSystemMetrics(SM_CXICON)), FieldOf(inside, "big-icon"));
+  CheckText("small icon size", square(GetSystemMetrics(SM_CXSMICON)),
+            FieldOf(inside, "small-icon"));
+  LOGFONTW font = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  const long guiFont = font.lfHeight;
+  const std::vector<HWND> children = ChildrenInOrder(main);
+  for (size_t i = 0; i < children.size() && i < sizeof kButtons / sizeof kButtons[0]; ++i) {
+    const std::string name = "button #" + std::to_string(i + 1);
+    const std::string id = std::to_string(GetDlgCtrlID(children[i]));
+    const RECT rect = ScaledRect(kButtons[i].rect);
+    CheckText(name + " client rect", Describe(rect), Describe(RectInClient(main, children[i])));
+    CheckText(name + " font is the GUI font", "default-gui", FieldOf(inside, "font." + id));
+    CheckText(name + " font height, the system's GUI font at this scale", std::to_string(guiFont),
+              FieldOf(inside, "font-height." + id));
+    // The skin draws the caption inside a margin of 6 × 3 at 100 %.
+    const std::string size = FieldOf(inside, "caption-size." + id);
+    const int captionWidth = atoi(size.c_str());
+    const int captionHeight = atoi(size.c_str() + size.find('x') + 1);
+    const int roomWidth = rect.right - rect.left - 2 * Scaled(6);
+    const int roomHeight = rect.bottom - rect.top - 2 * Scaled(3);
+    Check(captionWidth > 0 && captionWidth <= roomWidth && captionHeight <= roomHeight,
+          name + " caption fits on one line, uncut",
+          "at most " + std::to_string(roomWidth) + "x" + std::to_string(roomHeight), size);
+  }
+  CheckTrue("pictures of the scaled window", SaveWindowPictures(session.work, "main-window", main));
   CloseByCommand(session);
 }
 
@@ -268,6 +379,8 @@ const Scenario kScenarios[] = {
     {"keyboard", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckKeyboard},
     {"close_box", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByClick},
     {"alt_f4", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByAltF4},
+    {"scale", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaledWindow},
+    {"scale_change", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaleChange},
 };
 
 // The buttons' scenarios run in an ordinary game directory, started there, and end with the

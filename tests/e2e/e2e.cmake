@@ -24,14 +24,12 @@ add_library(e2e_marker SHARED ${E2E_DIR}/marker_dll.cpp)
 set_target_properties(e2e_marker PROPERTIES PREFIX "")
 target_link_options(e2e_marker PRIVATE -static)
 
-add_executable(minimal_box WIN32 ${E2E_DIR}/minimal_box.cpp)
-target_link_options(minimal_box PRIVATE -static)
 
 # Plays a running game that holds a file open.
 add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
 target_link_options(hold_file PRIVATE -static)
 
-add_dependencies(e2e_driver e2e_probe e2e_marker minimal_box hold_file BrindlemoorPatch)
+add_dependencies(e2e_driver e2e_probe e2e_marker hold_file BrindlemoorPatch)
 
 # One test per scenario. They share the session's input and screen, so they run one at a time.
 # Some run inside a wrapper: a small full drive T:, or a wineserver without root's file-permission
@@ -47,7 +45,8 @@ set(E2E_FOLDER_SCENARIOS gbk_directory gbk_program_name japanese_directory korea
 set(E2E_TEXT_SCENARIOS outside inside held_open remove)
 set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4
     install_over_longer read_only read_only_no_dac_override held_open directory_target full_disk
-    remove forum space_first virus_scanner stale_temporaries planted_dlls ${E2E_FOLDER_SCENARIOS})
+    remove forum space_first virus_scanner stale_temporaries planted_dlls scale_change
+    ${E2E_FOLDER_SCENARIOS})
 set(E2E_LOCALE_RUNS)
 foreach(scenario IN LISTS E2E_SCENARIOS)
   list(APPEND E2E_LOCALE_RUNS "${scenario}|zh_CN")
@@ -80,6 +79,21 @@ foreach(run IN LISTS E2E_LOCALE_RUNS)
             ${scenario} ${locale}.UTF-8)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
+endforeach()
+
+# The window at four display scales: 100 % as the session runs, 125 %, 150 % and 200 % inside a
+# wrapper that sets the scale and restarts the session's server.
+foreach(dpi 96 120 144 192)
+  set(wrapper)
+  if(NOT dpi EQUAL 96)
+    set(wrapper ${PROJECT_SOURCE_DIR}/tests/wine/with-dpi ${WINE_ARCH} ${WINE_SESSION} ${dpi})
+  endif()
+  add_test(NAME e2e.scale.${dpi}
+    COMMAND ${wrapper} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR} scale
+            zh_CN.UTF-8)
+  set_tests_properties(e2e.scale.${dpi} PROPERTIES
+    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_desktop_input
+    ENVIRONMENT E2E_DPI=${dpi})
 endforeach()
 
 # The DLLs that planted_dlls puts beside the program: those it loads once it runs (listed with

@@ -158,6 +158,22 @@ std::string StandardIconName(HICON icon) {
   return "other";
 }
 
+// The font's height, and the size the control's caption takes on one line in it.
+std::string CaptionMeasures(HWND control, HFONT font, const std::string& id) {
+  LOGFONTW logical = {};
+  GetObjectW(font, sizeof logical, &logical);
+  wchar_t caption[256] = L"";
+  const int length = GetWindowTextW(control, caption, 256);
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, caption, length, &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return " font-height." + id + "=" + std::to_string(logical.lfHeight) + " caption-size." + id +
+         "=" + std::to_string(extent.cx) + "x" + std::to_string(extent.cy);
+}
+
 std::string DescribeChild(HWND child) {
   const std::string id = std::to_string(GetDlgCtrlID(child));
   const std::string kind = ClassOf(child);
@@ -167,6 +183,7 @@ std::string DescribeChild(HWND child) {
           (!font                                      ? "none"
            : font == GetStockObject(DEFAULT_GUI_FONT) ? "default-gui"
                                                       : "other");
+  if (font) text += CaptionMeasures(child, font, id);
   // A subclassed control's procedure is no longer its class's.
   const bool ownProcedure = GetWindowLongPtrW(child, GWLP_WNDPROC) !=
                             static_cast<LONG_PTR>(GetClassLongPtrW(child, GCLP_WNDPROC));
@@ -205,10 +222,21 @@ void Describe(HWND window, WPARAM number) {
   AppendLine(line);
 }
 
+void MoveToScale(HWND window, UINT dpi) {
+  RECT suggested;
+  GetWindowRect(window, &suggested);
+  suggested.right = suggested.left + MulDiv(500, dpi, 96);
+  suggested.bottom = suggested.top + MulDiv(375, dpi, 96);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 void Observe(const CWPSTRUCT& sent) {
   static const UINT describeMessage = RegisterWindowMessageA(E2E_PROBE_DESCRIBE_MESSAGE);
+  static const UINT dpiMessage = RegisterWindowMessageA(E2E_PROBE_DPI_MESSAGE);
   if (sent.message == describeMessage) {
     Describe(sent.hwnd, sent.wParam);
+  } else if (sent.message == dpiMessage) {
+    MoveToScale(sent.hwnd, static_cast<UINT>(sent.wParam));
   } else if (sent.message == WM_WINDOWPOSCHANGED) {
     const auto* position = reinterpret_cast<const WINDOWPOS*>(sent.lParam);
     if ((position->flags & SWP_SHOWWINDOW) &&

@@ -8,6 +8,10 @@
 #define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
+// Sent to the app's main window: wParam is a display scale in dots per inch. The probe hands the
+// window the WM_DPICHANGED that Windows sends when the window moves to a monitor of that scale,
+// suggesting the window's present top-left corner and its 500 × 375 scaled.
+#define E2E_PROBE_DPI_MESSAGE "E2EProbeDpiChange"
 // The probe's WH_CALLWNDPROC and WH_CALLWNDPROCRET procedures, exported undecorated.
 #define E2E_PROBE_HOOK_NAME "ProbeHook"
 #define E2E_PROBE_RETURN_HOOK_NAME "ProbeReturnHook"

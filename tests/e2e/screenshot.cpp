@@ -76,6 +76,13 @@ bool SaveWindowPictures(const std::string& directory, const std::string& stem, H
          WriteBmp(directory + "\\" + stem + ".bmp", latest);
 }
 
+bool CaptureScreenArea(const RECT& area, std::vector<unsigned char>& pixels) {
+  Capture capture;
+  if (!CaptureArea(area, capture)) return false;
+  pixels.swap(capture.pixels);
+  return true;
+}
+
 COLORREF ScreenPixel(POINT at) {
   Capture one;
   if (!CaptureArea({at.x, at.y, at.x + 1, at.y + 1}, one)) return CLR_INVALID;

@@ -32,6 +32,40 @@ TEST(SelectWindowIcon, TakesTheFirstImageOfTheWidthWithSixteenColoursOrMore) {
   EXPECT_EQ(SelectWindowIcon(kProgramIcon, 17, 256), 0);
 }
 
+TEST(SelectWindowIcon, FitsTheIconSizesOfEveryDisplayScale) {
+  const struct {
+    int dpi, large, small;  // the images chosen, counted from 1
+  } cases[] = {
+      {96, 5, 4},   // 32 and 16: exactly today's choice
+      {120, 6, 5},  // 40 and 20: the 48 and the 32 scale down
+      {144, 6, 5},  // 48 exactly; 24 from the 32
+      {192, 1, 5},  // 64 from the 256-pixel image; 32 exactly
+      {288, 1, 6},  // 96 from the 256; 48 exactly
+      {480, 1, 1},  // 160 and 80: the 256
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SelectWindowIcon(kProgramIcon, 17, ScaledForDpi(32, c.dpi)) + 1, c.large) << c.dpi;
+    EXPECT_EQ(SelectWindowIcon(kProgramIcon, 17, ScaledForDpi(16, c.dpi)) + 1, c.small) << c.dpi;
+  }
+  const IconDirectoryEntry smallOnly[] = {{16, 16}, {24, 16}, {32, 0}};
+  EXPECT_EQ(SelectWindowIcon(smallOnly, 3, 48), 1) << "the widest narrower one";
+}
+
+TEST(ScaledForDpi, RoundsAsWindowsMulDivDoes) {
+  const struct {
+    int value;
+    unsigned dpi, from;
+    int scaled;
+  } cases[] = {
+      {500, 96, 96, 500},  {500, 144, 96, 750}, {375, 144, 96, 563}, {375, 120, 96, 469},
+      {229, 120, 96, 286}, {-11, 144, 96, -17}, {-12, 120, 96, -15}, {1, 144, 96, 2},
+      {1, 120, 96, 1},     {20, 192, 96, 40},   {-18, 96, 144, -12}, {7, 0, 96, 0},
+      {7, 144, 0, 7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScaledForDpi(c.value, c.dpi, c.from), c.scaled) << c.value << " " << c.dpi;
+}
+
 TEST(SelectWindowIcon, FallsBackToTheLastImage) {
   const IconDirectoryEntry onlyTrueColour[] = {{16, 0}, {32, 0}, {48, 0}};
   EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 32), 2);
