@@ -71,8 +71,9 @@ else()
   # The real game is a 32-bit Windows program; so is its stand-in, whatever this build targets.
   set(STANDIN_GAME_SOURCE ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
   add_custom_command(OUTPUT ${GAME_EXECUTABLE_PAYLOAD}
-    COMMAND i686-w64-mingw32-g++-win32 -Os -s -static -mwindows -finput-charset=UTF-8
-            -fexec-charset=GBK ${STANDIN_GAME_SOURCE} -o ${PAYLOAD_DIR}/standin-game.exe
+    COMMAND i686-w64-mingw32-g++-win32 -Os -s -static -mwindows ${REPRODUCIBLE_LINK_OPTIONS}
+            -finput-charset=UTF-8 -fexec-charset=GBK ${STANDIN_GAME_SOURCE}
+            -o ${PAYLOAD_DIR}/standin-game.exe
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/pad_to_size.py
             ${PAYLOAD_DIR}/standin-game.exe ${GAME_EXECUTABLE_PAYLOAD} ${STANDIN_GAME_SIZE}
     COMMAND ${Python3_EXECUTABLE} ${GAME_EXECUTABLE_CHECK} ${GAME_EXECUTABLE_PAYLOAD}
