@@ -22,3 +22,6 @@ target_compile_definitions(host_logic_test PRIVATE PAYLOAD_DIR="${PAYLOAD_DIR}")
 add_test(NAME forum_address_check
   COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/forum_address.cmake
           -P ${PROJECT_SOURCE_DIR}/tests/host/forum_address_test.cmake)
+add_test(NAME payload_limit_check
+  COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/payload_limit.cmake
+          -P ${PROJECT_SOURCE_DIR}/tests/host/payload_limit_test.cmake)
