@@ -102,10 +102,11 @@ def describe(data):
     table = optional + optional_size
     if len(data) < table + 40 * sections:
         return "cut off inside its section table"
-    needed = max([struct.unpack_from("<II", data, table + 40 * i + 16) for i in range(sections)],
-                 key=lambda raw: raw[0] + raw[1], default=(0, 0))
-    if sum(needed) > len(data):
-        return "cut off: its sections need %d bytes, the file has %d" % (sum(needed), len(data))
+    # Each section's size and place in the file.
+    ends = [sum(struct.unpack_from("<II", data, table + 40 * i + 16)) for i in range(sections)]
+    needed = max(ends, default=0)
+    if needed > len(data):
+        return "cut off: its sections need %d bytes, the file has %d" % (needed, len(data))
     return None
 
 
