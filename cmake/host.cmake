@@ -18,7 +18,12 @@ gtest_discover_tests(host_logic_test)
 
 add_test(NAME assets_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/assets/check_assets_test.py)
+add_test(NAME game_executable_check
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/game_executable_test.py)
 target_compile_definitions(host_logic_test PRIVATE PAYLOAD_DIR="${PAYLOAD_DIR}")
 add_test(NAME forum_address_check
   COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/forum_address.cmake
           -P ${PROJECT_SOURCE_DIR}/tests/host/forum_address_test.cmake)
+add_test(NAME payload_limit_check
+  COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/payload_limit.cmake
+          -P ${PROJECT_SOURCE_DIR}/tests/host/payload_limit_test.cmake)

@@ -31,10 +31,28 @@ else()
   set(XP3TOOL_TARGET xp3tool)
 endif()
 
+# The stand-ins have the real files' sizes.
+set(STANDIN_ARCHIVE_SIZE 5003781)
+set(STANDIN_GAME_SIZE 922793)
+
+include(cmake/payload_limit.cmake)
+set(ARCHIVE_SIZE ${STANDIN_ARCHIVE_SIZE})
+set(GAME_SIZE ${STANDIN_GAME_SIZE})
+if(PATCH_ARCHIVE AND EXISTS "${PATCH_ARCHIVE}")
+  file(SIZE "${PATCH_ARCHIVE}" ARCHIVE_SIZE)
+endif()
+if(GAME_EXECUTABLE AND EXISTS "${GAME_EXECUTABLE}")
+  file(SIZE "${GAME_EXECUTABLE}" GAME_SIZE)
+endif()
+check_payload_size(${ARCHIVE_SIZE} ${GAME_SIZE})
+# A payload replaced after configuring is measured again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PATCH_ARCHIVE} ${GAME_EXECUTABLE})
+
 set(PAYLOAD_DIR ${CMAKE_BINARY_DIR}/payloads)
 file(MAKE_DIRECTORY ${PAYLOAD_DIR})
 set(ARCHIVE_PAYLOAD ${PAYLOAD_DIR}/patch.xp3)
 set(GAME_EXECUTABLE_PAYLOAD ${PAYLOAD_DIR}/Tarnwick.exe)
+set(GAME_EXECUTABLE_CHECK ${PROJECT_SOURCE_DIR}/tools/check_game_executable.py)
 
 if(PATCH_ARCHIVE)
   if(NOT EXISTS "${PATCH_ARCHIVE}")
@@ -47,7 +65,7 @@ if(PATCH_ARCHIVE)
     COMMENT "Checking and taking the patch archive ${PATCH_ARCHIVE}")
 else()
   add_custom_command(OUTPUT ${ARCHIVE_PAYLOAD}
-    COMMAND ${XP3TOOL} make-standin ${ARCHIVE_PAYLOAD} 5003781
+    COMMAND ${XP3TOOL} make-standin ${ARCHIVE_PAYLOAD} ${STANDIN_ARCHIVE_SIZE}
     COMMAND ${XP3TOOL} check ${ARCHIVE_PAYLOAD}
     DEPENDS ${XP3TOOL_TARGET}
     COMMENT "Making the stand-in patch archive")
@@ -58,18 +76,22 @@ if(GAME_EXECUTABLE)
     message(FATAL_ERROR "GAME_EXECUTABLE: ${GAME_EXECUTABLE} does not exist")
   endif()
   add_custom_command(OUTPUT ${GAME_EXECUTABLE_PAYLOAD}
+    COMMAND ${Python3_EXECUTABLE} ${GAME_EXECUTABLE_CHECK} ${GAME_EXECUTABLE}
     COMMAND ${CMAKE_COMMAND} -E copy ${GAME_EXECUTABLE} ${GAME_EXECUTABLE_PAYLOAD}
-    DEPENDS ${GAME_EXECUTABLE}
-    COMMENT "Taking the game executable ${GAME_EXECUTABLE}")
+    DEPENDS ${GAME_EXECUTABLE} ${GAME_EXECUTABLE_CHECK}
+    COMMENT "Checking and taking the game executable ${GAME_EXECUTABLE}")
 else()
   # The real game is a 32-bit Windows program; so is its stand-in, whatever this build targets.
   set(STANDIN_GAME_SOURCE ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
   add_custom_command(OUTPUT ${GAME_EXECUTABLE_PAYLOAD}
-    COMMAND i686-w64-mingw32-g++-win32 -Os -s -static -mwindows -finput-charset=UTF-8
-            -fexec-charset=GBK ${STANDIN_GAME_SOURCE} -o ${PAYLOAD_DIR}/standin-game.exe
+    COMMAND i686-w64-mingw32-g++-win32 -Os -s -static -mwindows ${REPRODUCIBLE_LINK_OPTIONS}
+            -finput-charset=UTF-8 -fexec-charset=GBK ${STANDIN_GAME_SOURCE}
+            -o ${PAYLOAD_DIR}/standin-game.exe
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/pad_to_size.py
-            ${PAYLOAD_DIR}/standin-game.exe ${GAME_EXECUTABLE_PAYLOAD} 922793
+            ${PAYLOAD_DIR}/standin-game.exe ${GAME_EXECUTABLE_PAYLOAD} ${STANDIN_GAME_SIZE}
+    COMMAND ${Python3_EXECUTABLE} ${GAME_EXECUTABLE_CHECK} ${GAME_EXECUTABLE_PAYLOAD}
     DEPENDS ${STANDIN_GAME_SOURCE} ${PROJECT_SOURCE_DIR}/tools/pad_to_size.py
+            ${GAME_EXECUTABLE_CHECK}
     COMMENT "Making the stand-in game executable")
 endif()
 

@@ -1,9 +1,11 @@
-// The XP3 tool: archives it writes, faults its checker names, and the exact-size stand-in.
+// The XP3 tool: archives it writes in each layout, the archives its checker accepts as the engine
+// reads them, the faults it names, and the exact-size stand-in.
 #include "xp3.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,8 +71,23 @@ std::vector<xp3::Entry> SmallEntries() {
 
 std::size_t IndexOffset(const Bytes& archive) { return ReadLe(archive, 11, 8); }
 
+// Where the archive's last index block starts, following the pointers of blocks that continue.
+std::size_t LastBlockAt(const Bytes& archive) {
+  std::size_t at = IndexOffset(archive);
+  while (archive.at(at) & 0x80) {
+    const bool zlib = (archive.at(at) & 7) == 1;
+    at = ReadLe(archive, at + (zlib ? 17 : 9) + ReadLe(archive, at + 1, 8), 8);
+  }
+  return at;
+}
+
+// The entries' index, raw or inflated.
 Bytes IndexOf(const Bytes& archive) {
-  const std::size_t at = IndexOffset(archive);
+  const std::size_t at = LastBlockAt(archive);
+  if ((archive.at(at) & 7) == 0) {
+    const std::size_t size = ReadLe(archive, at + 1, 8);
+    return Bytes(archive.begin() + at + 9, archive.begin() + at + 9 + size);
+  }
   return Inflate(archive.data() + at + 17, ReadLe(archive, at + 1, 8), ReadLe(archive, at + 9, 8));
 }
 
@@ -149,60 +166,379 @@ TEST(Xp3Utf16, ConvertsUtf8ToLittleEndianUnits) {
   EXPECT_EQ(Utf8Of(withBom, 2), text);
 }
 
-TEST(Xp3Write, RoundTripsThroughTheChecker) {
+xp3::CheckReport Check(const Bytes& archive, std::vector<xp3::Entry>* contents = nullptr) {
+  xp3::MemorySource source(archive);
+  return xp3::CheckArchive(source, contents);
+}
+
+const xp3::Layout kLayouts[] = {
+    {xp3::Header::kPlain, xp3::IndexEncoding::kZlib},
+    {xp3::Header::kPlain, xp3::IndexEncoding::kRaw},
+    {xp3::Header::kCushion, xp3::IndexEncoding::kZlib},
+    {xp3::Header::kCushion, xp3::IndexEncoding::kRaw},
+};
+
+std::string Describe(xp3::Layout layout) {
+  return std::string(layout.header == xp3::Header::kCushion ? "cushion" : "plain") + " header, " +
+         (layout.index == xp3::IndexEncoding::kZlib ? "zlib" : "raw") + " index";
+}
+
+TEST(Xp3Write, EachLayoutRoundTripsThroughTheChecker) {
   const std::vector<xp3::Entry> entries = SmallEntries();
-  const Bytes archive = xp3::WriteArchive(entries);
-  std::vector<xp3::Entry> read;
-  ASSERT_EQ(xp3::CheckArchive(archive, &read), "");
-  ASSERT_EQ(read.size(), entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(read[i].name, entries[i].name);
-    EXPECT_EQ(read[i].data, entries[i].data) << entries[i].name;
+  for (const xp3::Layout layout : kLayouts) {
+    SCOPED_TRACE(Describe(layout));
+    const Bytes archive = xp3::WriteArchive(entries, layout);
+    std::vector<xp3::Entry> read;
+    const xp3::CheckReport report = Check(archive, &read);
+    ASSERT_EQ(report.fault, "");
+    EXPECT_EQ(report.entries, entries.size());
+    EXPECT_TRUE(report.withoutAdler.empty());
+    ASSERT_EQ(read.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(read[i].name, entries[i].name);
+      EXPECT_EQ(read[i].data, entries[i].data) << entries[i].name;
+    }
   }
+}
+
+// As the engine's release tool writes it: the pointer leads to 0x17, a minor version 1 sits at
+// 0x13, and the empty raw block at 0x17 continues to the real index; data starts at 0x28.
+TEST(Xp3Write, CushionHeaderLeadsThroughAnEmptyRawBlock) {
+  const Bytes plain = xp3::WriteArchive(SmallEntries());
+  const Bytes cushion = xp3::WriteArchive(SmallEntries(), {xp3::Header::kCushion});
+  EXPECT_EQ(ReadLe(cushion, 11, 8), 0x17u);
+  EXPECT_EQ(ReadLe(cushion, 0x13, 4), 1u);
+  EXPECT_EQ(cushion.at(0x17), 0x80);
+  EXPECT_EQ(ReadLe(cushion, 0x18, 8), 0u);
+  const std::size_t indexAt = ReadLe(cushion, 0x20, 8);
+  EXPECT_EQ(indexAt, LastBlockAt(cushion));
+  EXPECT_EQ(cushion.size(), plain.size() + (0x28 - 19));
+  EXPECT_TRUE(std::equal(plain.begin() + 19, plain.begin() + IndexOffset(plain),
+                         cushion.begin() + 0x28, cushion.begin() + indexAt));
+  EXPECT_EQ(SegmentValue(cushion, 0, 4), 0x28u);
 }
 
 TEST(Xp3Write, LaysOutHeaderDataAndIndex) {
   const std::vector<xp3::Entry> entries = SmallEntries();
-  const Bytes archive = xp3::WriteArchive(entries);
   const Bytes signature = {0x58, 0x50, 0x33, 0x0D, 0x0A, 0x20, 0x0A, 0x1A, 0x8B, 0x67, 0x01};
-  ASSERT_TRUE(std::equal(signature.begin(), signature.end(), archive.begin()));
-  const std::size_t indexAt = IndexOffset(archive);
-  EXPECT_EQ(archive.at(indexAt), 1);
-  EXPECT_EQ(ReadLe(archive, indexAt + 1, 8), archive.size() - indexAt - 17);
+  for (const xp3::Layout layout : kLayouts) {
+    SCOPED_TRACE(Describe(layout));
+    const Bytes archive = xp3::WriteArchive(entries, layout);
+    ASSERT_TRUE(std::equal(signature.begin(), signature.end(), archive.begin()));
+    const std::size_t indexAt = LastBlockAt(archive);
+    const bool zlib = layout.index == xp3::IndexEncoding::kZlib;
+    EXPECT_EQ(archive.at(indexAt), zlib ? 1 : 0);
+    EXPECT_EQ(ReadLe(archive, indexAt + 1, 8), archive.size() - indexAt - (zlib ? 17 : 9));
 
-  const Bytes index = IndexOf(archive);
-  std::size_t expectedOffset = 19;
-  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-    const xp3::Entry& entry = entries[i];
-    SCOPED_TRACE(entry.name);
-    const std::size_t info = SubChunkAt(index, "info", i) + 12;
-    const std::size_t segm = SubChunkAt(index, "segm", i) + 12;
-    const std::size_t adlr = SubChunkAt(index, "adlr", i) + 12;
-    ASSERT_NE(SubChunkAt(index, "info", i), std::string::npos);
-    EXPECT_EQ(ReadLe(index, segm - 8, 8), 28u);
-    EXPECT_EQ(ReadLe(index, segm, 4), 1u);
-    const std::size_t offset = ReadLe(index, segm + 4, 8);
-    const std::size_t original = ReadLe(index, segm + 12, 8);
-    const std::size_t stored = ReadLe(index, segm + 20, 8);
-    EXPECT_EQ(offset, expectedOffset);
-    expectedOffset += stored;
-    EXPECT_EQ(original, entry.data.size());
-    EXPECT_EQ(Inflate(archive.data() + offset, stored, original), entry.data);
-    EXPECT_EQ(ReadLe(index, adlr, 4), adler32(1, entry.data.data(), entry.data.size()));
+    const Bytes index = IndexOf(archive);
+    std::size_t expectedOffset = layout.header == xp3::Header::kCushion ? 0x28 : 19;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+      const xp3::Entry& entry = entries[i];
+      SCOPED_TRACE(entry.name);
+      ASSERT_NE(SubChunkAt(index, "info", i), std::string::npos);
+      const std::size_t info = SubChunkAt(index, "info", i) + 12;
+      const std::size_t segm = SubChunkAt(index, "segm", i) + 12;
+      const std::size_t adlr = SubChunkAt(index, "adlr", i) + 12;
+      EXPECT_EQ(ReadLe(index, segm - 8, 8), 28u);
+      EXPECT_EQ(ReadLe(index, segm, 4), 1u);
+      const std::size_t offset = ReadLe(index, segm + 4, 8);
+      const std::size_t original = ReadLe(index, segm + 12, 8);
+      const std::size_t stored = ReadLe(index, segm + 20, 8);
+      EXPECT_EQ(offset, expectedOffset);
+      expectedOffset += stored;
+      EXPECT_EQ(original, entry.data.size());
+      EXPECT_EQ(Inflate(archive.data() + offset, stored, original), entry.data);
+      EXPECT_EQ(ReadLe(index, adlr, 4), adler32(1, entry.data.data(), entry.data.size()));
 
-    EXPECT_EQ(ReadLe(index, info, 4), 0u);
-    EXPECT_EQ(ReadLe(index, info + 4, 8), original);
-    EXPECT_EQ(ReadLe(index, info + 12, 8), stored);
-    const std::size_t units = ReadLe(index, info + 20, 2);
-    EXPECT_EQ(ReadLe(index, info - 8, 8), 22 + 2 * units);
-    EXPECT_EQ(xp3::Utf16LeToUtf8(&index[info + 22], units), entry.name);
+      EXPECT_EQ(ReadLe(index, info, 4), 0u);
+      EXPECT_EQ(ReadLe(index, info + 4, 8), original);
+      EXPECT_EQ(ReadLe(index, info + 12, 8), stored);
+      const std::size_t units = ReadLe(index, info + 20, 2);
+      EXPECT_EQ(ReadLe(index, info - 8, 8), 22 + 2 * units);
+      EXPECT_EQ(xp3::Utf16LeToUtf8(&index[info + 22], units), entry.name);
+    }
+    EXPECT_EQ(expectedOffset, indexAt);
   }
-  EXPECT_EQ(expectedOffset, indexAt);
 }
 
 TEST(Xp3Write, RefusesNamesItCannotStore) {
   EXPECT_THROW(xp3::WriteArchive({{"", Ascii("x")}}), std::invalid_argument);
-  EXPECT_THROW(xp3::WriteArchive({{std::string(70000, 'a'), Ascii("x")}}), std::invalid_argument);
+  EXPECT_THROW(xp3::WriteArchive({{std::string(32768, 'a'), Ascii("x")}}), std::invalid_argument);
+  EXPECT_EQ(Check(xp3::WriteArchive({{std::string(32767, 'a'), Ascii("x")}})).fault, "");
+}
+
+// Archives built here field by field, for the layouts our writer never makes.
+Bytes Le(std::uint64_t value, int count) {
+  Bytes out(count);
+  WriteLe(out, 0, value, count);
+  return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes Chunk(std::string_view tag, const Bytes& body) {
+  return Cat({Ascii(tag), Le(body.size(), 8), body});
+}
+
+Bytes Info(std::string_view name, std::uint64_t size, std::uint32_t flags = 0) {
+  Bytes utf16;
+  for (char c : name) utf16.insert(utf16.end(), {static_cast<std::uint8_t>(c), 0});
+  return Chunk("info", Cat({Le(flags, 4), Le(size, 8), Le(size, 8), Le(name.size(), 2), utf16}));
+}
+
+struct Segment {
+  std::uint32_t flags;  // 0 raw, 1 zlib
+  std::uint64_t offset;
+  std::uint64_t original;
+  std::uint64_t stored;
+};
+
+Bytes Segm(const std::vector<Segment>& segments) {
+  Bytes body;
+  for (const Segment& s : segments) {
+    body = Cat({body, Le(s.flags, 4), Le(s.offset, 8), Le(s.original, 8), Le(s.stored, 8)});
+  }
+  return Chunk("segm", body);
+}
+
+Bytes Adlr(std::uint32_t value) { return Chunk("adlr", Le(value, 4)); }
+
+std::uint32_t AdlerOf(const Bytes& data) {
+  return static_cast<std::uint32_t>(adler32(1, data.data(), static_cast<uInt>(data.size())));
+}
+
+struct Block {
+  Bytes chunks;
+  bool zlib;
+};
+
+constexpr std::uint64_t kDataAt = 19;
+
+// The signature, the first index pointer, `data` from byte 19, then `blocks` in order, each but
+// the last flagged to continue and followed by the pointer to the next, then `after`.
+Bytes Archive(const Bytes& data, const std::vector<Block>& blocks, const Bytes& after = {}) {
+  Bytes archive = Cat({Ascii("XP3\r\n \n\x1A\x8Bg\x01"), Le(kDataAt + data.size(), 8), data});
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Block& block = blocks[i];
+    const std::uint8_t flag = (block.zlib ? 1 : 0) | (i + 1 < blocks.size() ? 0x80 : 0);
+    const Bytes body = block.zlib ? Compress(block.chunks) : block.chunks;
+    archive = Cat({archive, Bytes{flag}, Le(body.size(), 8)});
+    if (block.zlib) archive = Cat({archive, Le(block.chunks.size(), 8)});
+    archive = Cat({archive, body});
+    if (i + 1 < blocks.size()) archive = Cat({archive, Le(archive.size() + 8, 8)});
+  }
+  return Cat({archive, after});
+}
+
+// The data area of a hand-built archive: Put returns where a piece lands in the file.
+struct Data {
+  Bytes bytes;
+  std::uint64_t Put(const Bytes& piece) {
+    const std::uint64_t at = kDataAt + bytes.size();
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return at;
+  }
+};
+
+const Bytes kScene = Ascii("*start|\r\n[cm]\r\nThe wind crossed the moor.[p]\r\n");
+const Bytes kTune = Pattern(5000);
+
+struct Accepted {
+  const char* what;
+  Bytes archive;
+  std::vector<xp3::Entry> entries;  // as read, in index order
+  std::vector<std::string> withoutAdler;
+};
+
+std::vector<Accepted> AcceptedArchives() {
+  std::vector<Accepted> cases;
+  const Bytes sceneZ = Compress(kScene);
+  const Bytes tuneZ = Compress(kTune);
+  const Bytes head(kTune.begin(), kTune.begin() + 1000);
+  const Bytes tail(kTune.begin() + 1000, kTune.end());
+  {
+    Data data;
+    const std::uint64_t scene = data.Put(kScene);
+    cases.push_back({"a raw segment",
+                     Archive(data.bytes, {{Chunk("File", Cat({Info("scene.ks", kScene.size()),
+                                                              Segm({{0, scene, kScene.size(), 0}}),
+                                                              Adlr(AdlerOf(kScene))})),
+                                           true}}),
+                     {{"scene.ks", kScene}},
+                     {}});
+  }
+  {
+    // The entry's second part lies first in the file; its first part is raw, the rest zlib.
+    Data data;
+    const Bytes tailZ = Compress(tail);
+    const std::uint64_t tailAt = data.Put(tailZ);
+    const std::uint64_t headAt = data.Put(head);
+    cases.push_back(
+        {"segments out of file order, raw and zlib",
+         Archive(data.bytes, {{Chunk("File", Cat({Info("tune.bin", kTune.size()),
+                                                  Segm({{0, headAt, head.size(), 12345},
+                                                        {1, tailAt, tail.size(), tailZ.size()}}),
+                                                  Adlr(AdlerOf(kTune))})),
+                               false}}),
+         {{"tune.bin", kTune}},
+         {}});
+  }
+  {
+    // Two entries read one stored segment, and a third reads the signature itself.
+    Data data;
+    const std::uint64_t tune = data.Put(tuneZ);
+    const Bytes signature(Ascii("XP3\r\n \n\x1A\x8Bg\x01"));
+    const Bytes file1 =
+        Chunk("File", Cat({Info("a.bin", kTune.size()),
+                           Segm({{1, tune, kTune.size(), tuneZ.size()}}), Adlr(AdlerOf(kTune))}));
+    const Bytes file2 =
+        Chunk("File", Cat({Info("b.bin", kTune.size()),
+                           Segm({{1, tune, kTune.size(), tuneZ.size()}}), Adlr(AdlerOf(kTune))}));
+    const Bytes file3 =
+        Chunk("File", Cat({Info("mark", 11), Segm({{0, 0, 11, 11}}), Adlr(AdlerOf(signature))}));
+    cases.push_back({"shared segments, one in the header",
+                     Archive(data.bytes, {{Cat({file1, file2, file3}), true}}),
+                     {{"a.bin", kTune}, {"b.bin", kTune}, {"mark", signature}},
+                     {}});
+  }
+  {
+    // Sub-chunks in any order, a time chunk, an unknown one, a second info the engine never
+    // reaches, the protected flag, and top-level chunks other than File around it.
+    Data data;
+    const std::uint64_t scene = data.Put(sceneZ);
+    const Bytes file =
+        Chunk("File", Cat({Chunk("time", Le(0x01D9A0B0C0D0E0F0, 8)), Adlr(AdlerOf(kScene)),
+                           Segm({{1, scene, kScene.size(), sceneZ.size()}}),
+                           Info("scene.ks", kScene.size(), 0x80000000u), Chunk("xtra", Ascii("?")),
+                           Info("other.ks", 3)}));
+    cases.push_back(
+        {"time, unknown and repeated chunks, protected flag",
+         Archive(data.bytes,
+                 {{Cat({Chunk("Hnfn", Ascii("hash table")), file, Chunk("neko", {})}), true}}),
+         {{"scene.ks", kScene}},
+         {}});
+  }
+  {
+    Data data;
+    const std::uint64_t scene = data.Put(sceneZ);
+    const std::uint64_t tune = data.Put(tuneZ);
+    cases.push_back(
+        {"Adler-32 not recorded",
+         Archive(
+             data.bytes,
+             {{Cat({Chunk("File", Cat({Info("scene.ks", kScene.size()),
+                                       Segm({{1, scene, kScene.size(), sceneZ.size()}}), Adlr(0)})),
+                    Chunk("File", Cat({Info("tune.bin", kTune.size()),
+                                       Segm({{1, tune, kTune.size(), tuneZ.size()}}),
+                                       Adlr(AdlerOf(kTune))}))}),
+               true}}),
+         {{"scene.ks", kScene}, {"tune.bin", kTune}},
+         {"scene.ks"}});
+  }
+  {
+    // Three blocks chained by the continue flag, raw and zlib, then bytes the engine never
+    // reads; so are bytes after a segment's zlib stream and after its last whole record.
+    Data data;
+    const std::uint64_t scene = data.Put(sceneZ);
+    const std::uint64_t tune = data.Put(tuneZ);
+    const std::uint64_t bare = data.Put(head);
+    Bytes oddSegm = Segm({{1, tune, kTune.size(), tuneZ.size() + 3}});
+    oddSegm.insert(oddSegm.end(), {7, 7, 7});
+    WriteLe(oddSegm, 4, 28 + 3, 8);
+    Bytes archive = Archive(
+        data.bytes,
+        {{Chunk("File",
+                Cat({Info("scene.ks", kScene.size()),
+                     Segm({{1, scene, kScene.size(), sceneZ.size()}}), Adlr(AdlerOf(kScene))})),
+          false},
+         {Chunk("File", Cat({Info("tune.bin", kTune.size()), oddSegm, Adlr(AdlerOf(kTune))})),
+          true},
+         {Chunk("File", Cat({Info("head.bin", head.size()), Segm({{0, bare, head.size(), 0}}),
+                             Adlr(AdlerOf(head))})),
+          false}},
+        Ascii("trailing bytes the engine never reads"));
+    cases.push_back({"an index chain of three blocks, data after the index",
+                     archive,
+                     {{"scene.ks", kScene}, {"tune.bin", kTune}, {"head.bin", head}},
+                     {}});
+  }
+  {
+    // A program file with an archive bound in it at a 16-byte boundary: the engine reads it,
+    // its offsets counted from the archive's start.
+    const Bytes archive = xp3::WriteArchive({{"scene.ks", kScene}});
+    Bytes program = Ascii("MZ");
+    program.resize(4096 + 32, 0x90);
+    cases.push_back(
+        {"bound into a program file", Cat({program, archive}), {{"scene.ks", kScene}}, {}});
+  }
+  return cases;
+}
+
+TEST(Xp3Check, AcceptsWhatTheEngineReads) {
+  for (const Accepted& c : AcceptedArchives()) {
+    SCOPED_TRACE(c.what);
+    std::vector<xp3::Entry> read;
+    const xp3::CheckReport report = Check(c.archive, &read);
+    ASSERT_EQ(report.fault, "");
+    EXPECT_EQ(report.entries, c.entries.size());
+    EXPECT_EQ(report.withoutAdler, c.withoutAdler);
+    ASSERT_EQ(read.size(), c.entries.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].name, c.entries[i].name);
+      EXPECT_EQ(read[i].data, c.entries[i].data) << c.entries[i].name;
+    }
+  }
+}
+
+TEST(Xp3Check, NotesWhatTheBuildShouldSay) {
+  xp3::CheckReport report;
+  report.entries = 9;
+  EXPECT_TRUE(xp3::ReportNotes(report).empty());
+  report.withoutAdler = {"a.ks", "b.ks", "c.ks", "d.ks", "e.ks", "f.ks", "g.ks"};
+  report.boundAt = 4128;
+  const std::vector<std::string> notes = xp3::ReportNotes(report);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NE(notes[0].find("bound into a program file at byte 4128"), std::string::npos) << notes[0];
+  EXPECT_EQ(notes[1].find("7 of 9 entries record no Adler-32"), 0u) << notes[1];
+  EXPECT_NE(notes[1].find("\"a.ks\", \"b.ks\", \"c.ks\", \"d.ks\", \"e.ks\" and 2 more"),
+            std::string::npos)
+      << notes[1];
+}
+
+// The file reader gives the same verdict and contents as the memory one.
+TEST(Xp3Check, ReadsArchivesFromFiles) {
+  const Accepted chain = AcceptedArchives().at(5);
+  const std::string path = ::testing::TempDir() + "xp3_check_file.xp3";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(chain.archive.data(), 1, chain.archive.size(), file), chain.archive.size());
+  std::fclose(file);
+  xp3::FileSource source(path);
+  ASSERT_TRUE(source.IsOpen());
+  EXPECT_EQ(source.Size(), chain.archive.size());
+  std::vector<xp3::Entry> read;
+  EXPECT_EQ(xp3::CheckArchive(source, &read).fault, "");
+  ASSERT_EQ(read.size(), chain.entries.size());
+  EXPECT_EQ(read[1].data, kTune);
+  std::remove(path.c_str());
+  EXPECT_FALSE(xp3::FileSource(path).IsOpen());
+}
+
+TEST(Xp3Check, RefusesEveryCutOffArchive) {
+  const std::vector<xp3::Entry> entries = {{"scene.ks", kScene}, {"empty", {}}};
+  for (const xp3::Layout layout : kLayouts) {
+    SCOPED_TRACE(Describe(layout));
+    const Bytes archive = xp3::WriteArchive(entries, layout);
+    ASSERT_EQ(Check(archive).fault, "");
+    for (std::size_t size = 0; size < archive.size(); ++size) {
+      const Bytes cut(archive.begin(), archive.begin() + size);
+      EXPECT_NE(Check(cut).fault, "") << "cut to " << size << " bytes";
+    }
+  }
 }
 
 struct Damage {
@@ -211,77 +547,187 @@ struct Damage {
   std::vector<std::string> expected;  // each must appear in the message
 };
 
-TEST(Xp3Check, NamesTheFault) {
-  const Bytes sound = xp3::WriteArchive(SmallEntries());
-  ASSERT_EQ(xp3::CheckArchive(sound), "");
-  const std::size_t indexAt = IndexOffset(sound);
-  const std::size_t secondAt = SegmentValue(sound, 1, 4);
-  const std::size_t secondStored = SegmentValue(sound, 1, 20);
-  const std::string second = "entry \"second.bin\"";
-
-  const Damage cases[] = {
-      {"signature", [](Bytes& a) { a[3] ^= 0xFF; }, {"bad signature"}},
-      {"offset past the end",
-       [](Bytes& a) { WriteLe(a, 11, a.size() + 5, 8); },
-       {"index offset", "outside the file"}},
-      {"offset into the header",
-       [](Bytes& a) { WriteLe(a, 11, 4, 8); },
-       {"index offset 4", "header"}},
-      {"index flag", [&](Bytes& a) { a[indexAt] = 0; }, {"index flag is 0"}},
-      {"compressed length short",
-       [&](Bytes& a) { WriteLe(a, indexAt + 1, ReadLe(a, indexAt + 1, 8) - 1, 8); },
-       {"index compressed length", "end of the file"}},
-      {"bytes after the index",
-       [](Bytes& a) { a.push_back(0); },
-       {"index compressed length", "end of the file"}},
-      {"index stream corrupt", [](Bytes& a) { a.back() ^= 0x55; }, {"index does not inflate"}},
-      {"index length stated wrong",
-       [&](Bytes& a) { WriteLe(a, indexAt + 9, ReadLe(a, indexAt + 9, 8) + 1, 8); },
-       {"index inflates to", "not the stated"}},
-      {"File chunk past the index",
-       [](Bytes& a) {
-         EditIndex(a, [](Bytes& index) {
-           const std::size_t file = SubChunkAt(index, "info", 3) - 12;
-           WriteLe(index, file + 4, ReadLe(index, file + 4, 8) + 1, 8);
-         });
-       },
-       {"index: chunk \"File\"", "runs past"}},
-      {"info past its File",
-       BumpIndexField("info", 1, -8, 200),
-       {"File chunk #2", "\"info\"", "runs past"}},
-      {"no info", RenameSubChunk("info", 1), {"File chunk #2", "no info chunk"}},
-      {"no segm", RenameSubChunk("segm", 1), {second, "no segm chunk"}},
-      {"no adlr", RenameSubChunk("adlr", 1), {second, "no adlr chunk"}},
-      {"segment in the header",
-       BumpIndexField("segm", 1, 4, -static_cast<std::int64_t>(secondAt)),
-       {second, "segment 1", "outside the entry data area"}},
-      {"segment over the index",
-       BumpIndexField("segm", 1, 4,
-                      static_cast<std::int64_t>(indexAt - secondAt - secondStored + 1)),
-       {second, "segment 1", "outside the entry data area"}},
-      {"segment past the file",
-       BumpIndexField("segm", 1, 20, 1 << 20),
-       {second, "segment 1", "outside the file"}},
-      {"segment data corrupt",
-       [&](Bytes& a) { a[secondAt + secondStored - 1] ^= 0x55; },
-       {second, "segment 1 does not inflate"}},
-      {"segment shorter than recorded",
-       BumpIndexField("segm", 1, 12, 1),
-       {second, "segment 1 inflates to 70000 bytes, not the recorded 70001"}},
-      {"segment longer than recorded",
-       BumpIndexField("segm", 1, 12, -1),
-       {second, "segment 1 inflates to", "not the recorded 69999"}},
-      {"Adler-32", BumpIndexField("adlr", 1, 0, 1, 4), {second, "Adler-32 mismatch"}},
-      {"info original size", BumpIndexField("info", 1, 4, 1), {second, "info sizes"}},
-      {"info archived size", BumpIndexField("info", 1, 12, -1), {second, "info sizes"}},
-  };
+void ExpectFaults(const Bytes& sound, const std::vector<Damage>& cases) {
+  ASSERT_EQ(Check(sound).fault, "");
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes damaged = sound;
     c.apply(damaged);
     ASSERT_NE(damaged, sound);
-    const std::string message = xp3::CheckArchive(damaged);
+    const std::string message = Check(damaged).fault;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    for (const std::string& part : c.expected) {
+      EXPECT_NE(message.find(part), std::string::npos) << "message: " << message;
+    }
+  }
+}
+
+// Adds `delta` to an entry's original size both in its info and in its segment.
+std::function<void(Bytes&)> BumpOriginalSize(int file, std::int64_t delta) {
+  return [=](Bytes& archive) {
+    BumpIndexField("info", file, 4, delta)(archive);
+    BumpIndexField("segm", file, 12, delta)(archive);
+  };
+}
+
+TEST(Xp3Check, NamesTheFault) {
+  const Bytes sound = xp3::WriteArchive(SmallEntries());
+  const std::size_t indexAt = IndexOffset(sound);
+  const std::size_t secondAt = SegmentValue(sound, 1, 4);
+  const std::size_t secondStored = SegmentValue(sound, 1, 20);
+  const std::string second = "entry \"second.bin\"";
+  const std::int64_t two31 = std::int64_t{1} << 31;
+
+  ExpectFaults(
+      sound,
+      {
+          {"signature", [](Bytes& a) { a[3] ^= 0xFF; }, {"bad signature"}},
+          {"a program file without an archive",
+           [](Bytes& a) {
+             a[0] = 'M';
+             a[1] = 'Z';
+           },
+           {"program file (MZ) with no archive bound in it"}},
+          {"index pointer past the end",
+           [](Bytes& a) { WriteLe(a, 11, a.size() + 5, 8); },
+           {"index pointer at byte 11", "past the end of the file"}},
+          {"unknown index encoding",
+           [&](Bytes& a) { a[indexAt] = 2; },
+           {"index block at byte " + std::to_string(indexAt), "unknown encoding 2 (flag 0x02)"}},
+          {"index size beyond 32 bits",
+           [&](Bytes& a) { WriteLe(a, indexAt + 1, std::uint64_t{1} << 32, 8); },
+           {"index block", "does not fit in 32 bits"}},
+          {"index longer than the file",
+           [&](Bytes& a) { WriteLe(a, indexAt + 1, ReadLe(a, indexAt + 1, 8) + 1, 8); },
+           {"index block", "runs past the end of the file"}},
+          {"index stream corrupt", [](Bytes& a) { a.back() ^= 0x55; }, {"does not inflate"}},
+          {"index stream cut short",
+           [&](Bytes& a) {
+             WriteLe(a, indexAt + 1, ReadLe(a, indexAt + 1, 8) - 1, 8);
+             a.pop_back();
+           },
+           {"does not inflate", "cut short"}},
+          {"index shorter than stated",
+           [&](Bytes& a) { WriteLe(a, indexAt + 9, ReadLe(a, indexAt + 9, 8) + 1, 8); },
+           {"inflates to", "not the stated"}},
+          {"index longer than stated",
+           [&](Bytes& a) { WriteLe(a, indexAt + 9, ReadLe(a, indexAt + 9, 8) - 1, 8); },
+           {"inflates to more than the stated"}},
+          {"continued index without the next pointer",
+           [&](Bytes& a) { a[indexAt] |= 0x80; },
+           {"index pointer at byte " + std::to_string(sound.size()), "cut off"}},
+          {"chunk header cut off",
+           [](Bytes& a) { EditIndex(a, [](Bytes& index) { index.resize(index.size() + 5); }); },
+           {"chunk header cut off"}},
+          {"File chunk past the index",
+           [](Bytes& a) {
+             EditIndex(a, [](Bytes& index) {
+               const std::size_t file = SubChunkAt(index, "info", 3) - 12;
+               WriteLe(index, file + 4, ReadLe(index, file + 4, 8) + 1, 8);
+             });
+           },
+           {"chunk \"File\"", "runs past"}},
+          {"chunk size the engine misreads",
+           [](Bytes& a) {
+             EditIndex(a, [](Bytes& index) {
+               const std::size_t file = SubChunkAt(index, "info", 3) - 12;
+               WriteLe(index, file + 4, std::uint64_t{1} << 31, 8);
+             });
+           },
+           {"chunk \"File\"", "2147483648 is 2^31 or more"}},
+          {"info past its File",
+           BumpIndexField("info", 1, -8, 200),
+           {"File chunk #2", "\"info\"", "runs past"}},
+          {"no info", RenameSubChunk("info", 1), {"File chunk #2", "no info chunk"}},
+          {"name longer than the engine reads",
+           BumpIndexField("info", 1, 20, 0x8000 - 10, 2),
+           {"File chunk #2", "name of 32768 UTF-16 units"}},
+          {"name past its info chunk",
+           BumpIndexField("info", 1, 20, 1, 2),
+           {"File chunk #2", "name runs past its info chunk"}},
+          {"no segm", RenameSubChunk("segm", 1), {second, "no segm chunk"}},
+          {"no adlr", RenameSubChunk("adlr", 1), {second, "no adlr chunk"}},
+          {"unknown segment method",
+           BumpIndexField("segm", 1, 0, 1, 4),
+           {second, "segment 1 has unknown method 2", "refuses the whole archive"}},
+          {"info size differs from the segment's",
+           BumpIndexField("info", 1, 4, 1),
+           {second, "info records 70001 bytes, its segments hold 70000"}},
+          {"size the engine misreads",
+           BumpOriginalSize(1, two31),
+           {second, "size " + std::to_string(70000 + two31) + " is 2^31 or more"}},
+          {"segment size the engine misreads",
+           BumpIndexField("segm", 1, 12, two31),
+           {second, "segment 1: size", "2^31 or more"}},
+          {"segment offset the engine misreads",
+           BumpIndexField("segm", 1, 4, two31),
+           {second, "segment 1: offset", "2^31 or more"}},
+          {"segment past the file",
+           BumpIndexField("segm", 1, 20, 1 << 20),
+           {second, "segment 1 (byte " + std::to_string(secondAt), "past the end of the file"}},
+          {"segment data corrupt",
+           [&](Bytes& a) { a[secondAt + secondStored - 1] ^= 0x55; },
+           {second, "segment 1 does not inflate"}},
+          {"segment stream longer than recorded",
+           BumpIndexField("segm", 1, 20, -1),
+           {second, "segment 1 does not inflate", "cut short"}},
+          {"segment shorter than recorded",
+           BumpOriginalSize(1, 1),
+           {second, "segment 1 inflates to 70000 bytes, not the recorded 70001"}},
+          {"segment longer than recorded",
+           BumpOriginalSize(1, -1),
+           {second, "segment 1 inflates to more than the recorded 69999 bytes"}},
+          {"Adler-32", BumpIndexField("adlr", 1, 0, 1, 4), {second, "Adler-32 mismatch"}},
+      });
+}
+
+// Faults of layouts our writer never makes, in archives built here.
+TEST(Xp3Check, NamesTheFaultOfHandBuiltArchives) {
+  Data data;
+  const std::uint64_t scene = data.Put(kScene);
+  const Bytes info = Info("scene.ks", kScene.size());
+  const Bytes segm = Segm({{0, scene, kScene.size(), kScene.size()}});
+  const Bytes adlr = Adlr(AdlerOf(kScene));
+  const auto single = [&](const Bytes& file) {
+    return Archive(data.bytes, {{Chunk("File", file), false}});
+  };
+  // One raw block whose continue flag leads back to itself.
+  Bytes loop = Archive(data.bytes, {{Chunk("File", Cat({info, segm, adlr})), false}});
+  const std::size_t blockAt = IndexOffset(loop);
+  loop[blockAt] |= 0x80;
+  loop = Cat({loop, Le(blockAt, 8)});
+
+  const struct {
+    const char* what;
+    Bytes archive;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"no entries", Archive(data.bytes, {{Chunk("Hnfn", Ascii("names")), true}}), {"no entries"}},
+      {"no blocks at all but the cushion",
+       Archive(data.bytes, {{{}, false}, {{}, true}}),
+       {"no entries"}},
+      {"an entry without segments",
+       single(Cat({info, Chunk("segm", {}), adlr})),
+       {"entry \"scene.ks\": no segments", "crashes"}},
+      {"a segm too short for one record",
+       single(Cat({info, Chunk("segm", Le(0, 27)), adlr})),
+       {"entry \"scene.ks\": no segments"}},
+      {"info too short",
+       single(Cat({Chunk("info", Le(0, 21)), segm, adlr})),
+       {"info chunk too short"}},
+      {"adlr too short",
+       single(Cat({info, segm, Chunk("adlr", Le(0, 3))})),
+       {"adlr chunk too short"}},
+      {"raw segment past the end of the file",
+       single(Cat({Info("scene.ks", 4096), Segm({{0, scene, 4096, 0}}), adlr})),
+       {"segment 1 (byte " + std::to_string(scene) + ", 4096 bytes)", "past the end of the file"}},
+      {"index blocks in a loop",
+       loop,
+       {"leads back to the index block at byte " + std::to_string(blockAt)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message = Check(c.archive).fault;
     for (const std::string& part : c.expected) {
       EXPECT_NE(message.find(part), std::string::npos) << "message: " << message;
     }
@@ -293,7 +739,7 @@ std::vector<xp3::Entry> StandinEntries(std::uint64_t size, Bytes* archive) {
   EXPECT_EQ(xp3::MakeStandin(size, archive), "");
   EXPECT_EQ(archive->size(), size);
   std::vector<xp3::Entry> entries;
-  EXPECT_EQ(xp3::CheckArchive(*archive, &entries), "");
+  EXPECT_EQ(Check(*archive, &entries).fault, "");
   return entries;
 }
 
@@ -310,7 +756,7 @@ TEST(Xp3Standin, MakesEverySizeJustAboveTheSmallest) {
     Bytes archive;
     ASSERT_EQ(xp3::MakeStandin(size, &archive), "") << size;
     ASSERT_EQ(archive.size(), size);
-    ASSERT_EQ(xp3::CheckArchive(archive), "") << size;
+    ASSERT_EQ(Check(archive).fault, "") << size;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +30,30 @@ struct PackedEntry {
 
 inline constexpr std::uint8_t kSignature[11] = {0x58, 0x50, 0x33, 0x0D, 0x0A, 0x20,
                                                 0x0A, 0x1A, 0x8B, 0x67, 0x01};
-// Signature plus the index offset; entry data starts right after.
-inline constexpr std::uint64_t kHeaderSize = 19;
-// Flag byte plus compressed and inflated index lengths.
-inline constexpr std::uint64_t kIndexHeaderSize = 17;
+// The signature is followed by the offset of the first index block.
+inline constexpr std::uint64_t kIndexPointerAt = sizeof kSignature;
+// Index block flags: the low bits give the encoding, 0x80 says another block's offset follows
+// this block's bytes.
+inline constexpr std::uint8_t kIndexEncodingMask = 0x07;
+inline constexpr std::uint8_t kIndexRaw = 0;
+inline constexpr std::uint8_t kIndexZlib = 1;
+inline constexpr std::uint8_t kIndexContinues = 0x80;
 inline constexpr std::uint64_t kSegmentRecordSize = 28;
+// The engine reads a name's length in UTF-16 units as a signed 16-bit number.
+inline constexpr std::size_t kMaxNameUnits = 0x7FFF;
 inline constexpr std::uint64_t kDefaultStandinSize = 5003781;
 // The stand-in is built in memory; 1 GiB is far beyond any real patch.
 inline constexpr std::uint64_t kMaxStandinSize = std::uint64_t{1} << 30;
+
+// Where an archive's first index pointer leads. The engine's current release tool writes the
+// cushion: a minor version, then an empty raw index block that continues to the real index.
+enum class Header { kPlain, kCushion };
+// How an index block is stored.
+enum class IndexEncoding { kRaw, kZlib };
+struct Layout {
+  Header header = Header::kPlain;
+  IndexEncoding index = IndexEncoding::kZlib;
+};
 
 // Little-endian fields (bytes.cpp).
 void PutU16(Bytes& out, std::uint16_t value);
@@ -58,32 +76,83 @@ Bytes Deflate(const std::uint8_t* data, std::size_t size, int level);
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
-enum class InflateStatus { kOk, kBroken, kWrongSize };
+// Random access to an archive's bytes (source.cpp).
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Fills `out` with the `size` bytes at `offset`; false when they are not all there.
+  virtual bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) = 0;
+};
+
+class MemorySource final : public Source {
+ public:
+  explicit MemorySource(const Bytes& bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) override;
+
+ private:
+  const Bytes& bytes_;
+};
+
+// Reads a file on demand, so checking a large archive needs little memory.
+class FileSource final : public Source {
+ public:
+  // On failure IsOpen() is false and errno says why.
+  explicit FileSource(const std::string& path);
+  bool IsOpen() const { return file_.is_open(); }
+  std::uint64_t Size() const override { return size_; }
+  bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) override;
+
+ private:
+  std::ifstream file_;
+  std::uint64_t size_ = 0;
+};
+
+// Receives content piece by piece, as it is read or inflated.
+using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
+enum class InflateStatus { kOk, kBroken, kShort, kLong };
 struct InflateOutcome {
   InflateStatus status;
-  std::string detail;        // why a broken stream is broken
-  std::uint64_t actualSize;  // bytes the stream inflates to (kOk, kWrongSize)
+  std::string detail;      // why a broken stream is broken
+  std::uint64_t produced;  // bytes the stream gave (kShort: all of them)
 };
-// Inflates one zlib stream that must fill exactly `size` bytes and inflate to `expected` bytes.
-// `out` receives at most `expected` bytes.
-InflateOutcome InflateExact(const std::uint8_t* data, std::size_t size, std::uint64_t expected,
-                            Bytes* out);
+// Inflates the zlib stream in the `size` bytes at `offset`, which must give exactly `expected`
+// bytes; stops as soon as it gives more. Bytes after the stream's end are ignored, as the
+// engine's uncompress() ignores them. `sink` receives at most `expected` bytes.
+InflateOutcome InflateRange(Source& source, std::uint64_t offset, std::uint64_t size,
+                            std::uint64_t expected, const Sink& sink);
 
 // An 8-bit RGB PNG from rows of width*3 bytes (png.cpp).
 Bytes EncodePngRgb(std::uint32_t width, std::uint32_t height, const Bytes& rgb);
 
-// Writing (xp3_write.cpp). Names must be non-empty and at most 65535 UTF-16 units, else
+// Writing (xp3_write.cpp). Names must be non-empty and at most kMaxNameUnits long, else
 // std::invalid_argument.
 PackedEntry PackEntry(const Entry& entry, int level);
-// The flag byte, both lengths and the zlib-compressed index, for entries laid back to back.
-Bytes IndexBlock(const std::vector<PackedEntry>& entries);
-std::uint64_t ArchiveSize(const std::vector<PackedEntry>& entries);
-Bytes AssembleArchive(const std::vector<PackedEntry>& entries);
-Bytes WriteArchive(const std::vector<Entry>& entries);
+// Where entry data starts after the header.
+std::uint64_t DataStart(Header header);
+// The index block for entries laid back to back from `dataStart`.
+Bytes IndexBlock(const std::vector<PackedEntry>& entries, std::uint64_t dataStart,
+                 IndexEncoding encoding);
+std::uint64_t ArchiveSize(const std::vector<PackedEntry>& entries, Layout layout = {});
+// The header, the entries' data back to back, then the index.
+Bytes AssembleArchive(const std::vector<PackedEntry>& entries, Layout layout = {});
+Bytes WriteArchive(const std::vector<Entry>& entries, Layout layout = {});
 
-// Checking (xp3_check.cpp): "" for a sound archive, else one line naming the first fault. When
-// sound and `entries` is given, it receives every entry's name and inflated content.
-std::string CheckArchive(const Bytes& archive, std::vector<Entry>* entries = nullptr);
+// Checking (xp3_check.cpp): reads an archive as the engine does and every entry to its end.
+struct CheckReport {
+  std::string fault;  // "" when the engine opens the archive and reads every entry in full,
+                      // else one line naming the first fault
+  std::uint64_t entries = 0;
+  std::uint64_t segments = 0;
+  std::uint64_t boundAt = 0;              // where the archive starts inside a program file, else 0
+  std::vector<std::string> withoutAdler;  // entries whose Adler-32 is recorded as 0
+};
+// When `contents` is given, it receives every entry's name and content (for small archives).
+CheckReport CheckArchive(Source& archive, std::vector<Entry>* contents = nullptr);
+// What a sound archive's report has to tell besides "ok", one line each.
+std::vector<std::string> ReportNotes(const CheckReport& report);
 
 // The stand-in (standin.cpp): demo entries plus pseudo-random filler, exactly `size` bytes, the
 // same bytes on every run. Returns "" and fills `out`, or says why the size cannot be made.

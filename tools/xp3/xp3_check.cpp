@@ -1,7 +1,13 @@
-// Checks an XP3 archive down to every entry's content and reports the first fault in one line.
+// Checks an XP3 archive the way the KiriKiri engine reads it (its XP3Archive.cpp): the chain of
+// index blocks, then every entry's segments to their last byte, and the Adler-32 where one is
+// recorded. What the engine opens and reads in full passes; anything else gets one line that
+// names the first fault.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "xp3.h"
 
@@ -10,23 +16,39 @@ namespace xp3 {
 namespace {
 
 constexpr std::uint64_t kChunkHeaderSize = 12;
+constexpr std::uint64_t kZlibIndexHeaderSize = 1 + 8 + 8;
+constexpr std::uint64_t kRawIndexHeaderSize = 1 + 8;
 constexpr std::uint64_t kInfoFixedSize = 4 + 8 + 8 + 2;
 constexpr std::uint32_t kSegmentMethodMask = 7;
 constexpr std::uint32_t kSegmentRaw = 0;
 constexpr std::uint32_t kSegmentZlib = 1;
+// KiriKiri 2 builds the index's 64-bit numbers from two signed 32-bit halves, so from 2^31 on it
+// reads them wrongly (KiriKiri Z refuses them from 2^32 on).
+constexpr std::uint64_t kIndexNumberLimit = std::uint64_t{1} << 31;
+// Both engines read an index block's sizes into 32-bit variables.
+constexpr std::uint64_t kIndexSizeLimit = std::uint64_t{1} << 32;
+// In a program file the engine looks for a bound archive at every 16-byte boundary.
+constexpr std::uint64_t kBoundAlignment = 16;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
-// A chunk's tag and where its body lies inside the block that was split.
+struct Segment {
+  bool zlib;
+  std::uint64_t at;  // in the file
+  std::uint64_t original;
+  std::uint64_t stored;
+};
+
 struct Chunk {
   std::string tag;
-  std::uint64_t at;
+  std::uint64_t at;  // of the body, inside the block that was split
   std::uint64_t size;
 };
 
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 
-std::string Hex32(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+std::string Hex(std::uint32_t value, int digits) {
+  char text[11];
+  std::snprintf(text, sizeof text, "%0*x", digits, static_cast<unsigned>(value));
   return text;
 }
 
@@ -45,6 +67,11 @@ std::string TagText(const std::uint8_t* tag) {
   return text;
 }
 
+std::string MisreadNumber(const std::string& what, std::uint64_t value) {
+  return what + " " + Num(value) + " is 2^31 or more, which the engine reads wrongly";
+}
+
+// Splits a block into chunks as the engine walks it; a chunk must fit inside its parent.
 std::string SplitChunks(const std::uint8_t* block, std::uint64_t size, const std::string& where,
                         std::vector<Chunk>* chunks) {
   for (std::uint64_t pos = 0; pos < size;) {
@@ -53,10 +80,13 @@ std::string SplitChunks(const std::uint8_t* block, std::uint64_t size, const std
     }
     const std::string tag = TagText(block + pos);
     const std::uint64_t chunkSize = GetU64(block + pos + 4);
+    const std::string chunk = "chunk \"" + tag + "\" at byte " + Num(pos);
+    if (chunkSize >= kIndexNumberLimit)
+      return where + ": " + MisreadNumber(chunk + " size", chunkSize);
     const std::uint64_t left = size - pos - kChunkHeaderSize;
     if (chunkSize > left) {
-      return where + ": chunk \"" + tag + "\" at byte " + Num(pos) + " (" + Num(chunkSize) +
-             " bytes) runs past its parent (" + Num(left) + " bytes left)";
+      return where + ": " + chunk + " (" + Num(chunkSize) + " bytes) runs past its parent (" +
+             Num(left) + " bytes left)";
     }
     chunks->push_back({tag, pos + kChunkHeaderSize, chunkSize});
     pos += kChunkHeaderSize + chunkSize;
@@ -64,169 +94,312 @@ std::string SplitChunks(const std::uint8_t* block, std::uint64_t size, const std
   return "";
 }
 
+// The engine takes the first sub-chunk of a tag and ignores the rest.
 const Chunk* Find(const std::vector<Chunk>& chunks, const char* tag) {
   const auto found = std::find_if(chunks.begin(), chunks.end(),
                                   [tag](const Chunk& chunk) { return chunk.tag == tag; });
   return found == chunks.end() ? nullptr : &*found;
 }
 
-std::string CheckSegment(const Bytes& archive, std::uint64_t indexOffset,
-                         const std::uint8_t* record, const std::string& where, Bytes* content) {
-  const std::uint32_t flags = GetU32(record);
-  const std::uint64_t offset = GetU64(record + 4);
-  const std::uint64_t original = GetU64(record + 12);
-  const std::uint64_t stored = GetU64(record + 20);
-  const std::string place = " (offset " + Num(offset) + ", " + Num(stored) + " bytes)";
-  const std::uint32_t method = flags & kSegmentMethodMask;
-  if (method != kSegmentZlib && method != kSegmentRaw) {
-    return where + " has unknown flags " + Hex32(flags);
+class Checker {
+ public:
+  Checker(Source& source, std::vector<Entry>* contents) : source_(source), contents_(contents) {}
+
+  CheckReport Run() {
+    report_.fault = FindArchive();
+    if (report_.fault.empty()) report_.fault = ReadIndexChain();
+    if (report_.fault.empty() && report_.entries == 0) report_.fault = "the archive has no entries";
+    return report_;
   }
-  if (offset > archive.size() || stored > archive.size() - offset) {
-    return where + place + " lies outside the file (" + Num(archive.size()) + " bytes)";
+
+ private:
+  std::uint64_t Size() const { return source_.Size(); }
+
+  // Whether `size` bytes at `at` lie inside the file.
+  bool Inside(std::uint64_t at, std::uint64_t size) const {
+    return at <= Size() && size <= Size() - at;
   }
-  if (offset < kHeaderSize || offset + stored > indexOffset) {
-    return where + place + " lies outside the entry data area (bytes " + Num(kHeaderSize) + " to " +
-           Num(indexOffset) + ")";
+
+  std::string OutsideTheFile(std::uint64_t at, std::uint64_t size) const {
+    return " (byte " + Num(at) + ", " + Num(size) + " bytes) runs past the end of the file (" +
+           Num(Size()) + " bytes)";
   }
-  const std::uint8_t* data = archive.data() + offset;
-  if (method == kSegmentRaw) {
-    if (original != stored) {
-      return where + " is stored raw yet records " + Num(original) + " original and " +
-             Num(stored) + " stored bytes";
+
+  // A program file (MZ) may carry the archive bound inside it; the engine reads that archive.
+  std::string FindArchive() {
+    std::uint8_t head[sizeof kSignature] = {};
+    const bool whole = source_.Read(0, sizeof head, head);
+    if (Size() >= 2 && head[0] == 'M' && head[1] == 'Z') {
+      Bytes piece(kReadPiece + sizeof kSignature);
+      for (std::uint64_t at = kBoundAlignment; at < Size(); at += kReadPiece) {
+        const auto got =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), Size() - at));
+        if (!source_.Read(at, got, piece.data())) return "cannot read byte " + Num(at);
+        for (std::size_t p = 0; p < kReadPiece && p + sizeof kSignature <= got;
+             p += kBoundAlignment) {
+          if (std::memcmp(piece.data() + p, kSignature, sizeof kSignature) == 0) {
+            base_ = report_.boundAt = at + p;
+            return "";
+          }
+        }
+      }
+      return "a program file (MZ) with no archive bound in it";
     }
-    content->insert(content->end(), data, data + stored);
+    if (!whole || std::memcmp(head, kSignature, sizeof kSignature) != 0) return "bad signature";
     return "";
   }
-  Bytes piece;
-  const InflateOutcome outcome =
-      InflateExact(data, static_cast<std::size_t>(stored), original, &piece);
-  if (outcome.status == InflateStatus::kBroken)
-    return where + " does not inflate: " + outcome.detail;
-  if (outcome.status == InflateStatus::kWrongSize) {
-    return where + " inflates to " + Num(outcome.actualSize) + " bytes, not the recorded " +
-           Num(original);
+
+  bool ReadU64(std::uint64_t at, std::uint64_t* value) {
+    std::uint8_t bytes[8];
+    if (!source_.Read(at, sizeof bytes, bytes)) return false;
+    *value = GetU64(bytes);
+    return true;
   }
-  content->insert(content->end(), piece.begin(), piece.end());
-  return "";
-}
 
-std::string CheckFile(const Bytes& archive, std::uint64_t indexOffset, const Bytes& index,
-                      const Chunk& file, std::uint64_t number, Entry* entry) {
-  const std::string where = "File chunk #" + Num(number);
-  std::vector<Chunk> subs;
-  std::string fault = SplitChunks(index.data() + file.at, file.size, where, &subs);
-  if (!fault.empty()) return fault;
-
-  for (const char* tag : {"info", "segm", "adlr"}) {
-    if (std::count_if(subs.begin(), subs.end(),
-                      [tag](const Chunk& chunk) { return chunk.tag == tag; }) > 1) {
-      return where + ": more than one " + tag + " chunk";
+  // Follows the index pointers from the header, block after block, as long as each block's flag
+  // says another follows.
+  std::string ReadIndexChain() {
+    std::set<std::uint64_t> visited;
+    std::uint64_t pointerAt = base_ + kIndexPointerAt;
+    for (;;) {
+      std::uint64_t pointer = 0;
+      if (!ReadU64(pointerAt, &pointer)) {
+        return "index pointer at byte " + Num(pointerAt) + " is cut off by the end of the file (" +
+               Num(Size()) + " bytes)";
+      }
+      if (pointer >= Size() - base_) {
+        return "index pointer at byte " + Num(pointerAt) + " leads to byte " + Num(pointer) +
+               " of the archive, past the end of the file (" + Num(Size()) + " bytes)";
+      }
+      const std::uint64_t blockAt = base_ + pointer;
+      if (!visited.insert(blockAt).second) {
+        return "index pointer at byte " + Num(pointerAt) +
+               " leads back to the index block at byte " + Num(blockAt);
+      }
+      std::uint8_t flag = 0;
+      Bytes index;
+      std::string fault = ReadIndexBlock(blockAt, &flag, &index, &pointerAt);
+      if (!fault.empty()) return fault;
+      fault = CheckIndex(index, "index block at byte " + Num(blockAt));
+      if (!fault.empty()) return fault;
+      if (!(flag & kIndexContinues)) return "";
     }
   }
-  const Chunk* info = Find(subs, "info");
-  const Chunk* segm = Find(subs, "segm");
-  const Chunk* adlr = Find(subs, "adlr");
-  if (!info) return where + ": no info chunk";
-  if (info->size < kInfoFixedSize)
-    return where + ": info chunk too short (" + Num(info->size) + " bytes)";
-  const std::uint8_t* infoBody = index.data() + file.at + info->at;
-  const std::uint16_t nameUnits = GetU16(infoBody + 20);
-  if (kInfoFixedSize + 2u * nameUnits > info->size)
-    return where + ": info name runs past its chunk";
-  entry->name = Utf16LeToUtf8(infoBody + kInfoFixedSize, nameUnits);
-  if (entry->name.empty()) return where + ": entry with an empty name";
 
-  const std::string label = "entry \"" + entry->name + "\"";
-  if (!segm) return label + ": no segm chunk";
-  if (!adlr) return label + ": no adlr chunk";
-  if (segm->size == 0 || segm->size % kSegmentRecordSize != 0) {
-    return label + ": segm chunk of " + Num(segm->size) +
-           " bytes is not a whole number of 28-byte segments";
+  // Reads one block into `index`; `end` receives where its bytes end.
+  std::string ReadIndexBlock(std::uint64_t at, std::uint8_t* flag, Bytes* index,
+                             std::uint64_t* end) {
+    const std::string where = "index block at byte " + Num(at);
+    if (!source_.Read(at, 1, flag)) return where + ": cannot read it";
+    const std::uint8_t encoding = *flag & kIndexEncodingMask;
+    if (encoding != kIndexZlib && encoding != kIndexRaw) {
+      return where + " has unknown encoding " + Num(encoding) + " (flag 0x" + Hex(*flag, 2) + ")";
+    }
+    const std::uint64_t headerSize =
+        encoding == kIndexZlib ? kZlibIndexHeaderSize : kRawIndexHeaderSize;
+    std::uint8_t header[kZlibIndexHeaderSize];
+    if (!source_.Read(at, static_cast<std::size_t>(headerSize), header)) {
+      return where + " is cut off by the end of the file (" + Num(Size()) + " bytes)";
+    }
+    const std::uint64_t stored = GetU64(header + 1);
+    const std::uint64_t inflated = encoding == kIndexZlib ? GetU64(header + 9) : stored;
+    if (stored >= kIndexSizeLimit || inflated >= kIndexSizeLimit) {
+      return where + ": its size " + Num(std::max(stored, inflated)) + " does not fit in 32 bits";
+    }
+    const std::uint64_t bodyAt = at + headerSize;
+    if (!Inside(bodyAt, stored)) return where + OutsideTheFile(bodyAt, stored);
+    *end = bodyAt + stored;
+    if (encoding == kIndexRaw) {
+      index->resize(static_cast<std::size_t>(stored));
+      if (!source_.Read(bodyAt, index->size(), index->data())) return where + ": cannot read it";
+      return "";
+    }
+    // A damaged size must not make us reserve gigabytes up front.
+    index->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(inflated, kReadPiece)));
+    const InflateOutcome outcome = InflateRange(
+        source_, bodyAt, stored, inflated, [index](const std::uint8_t* data, std::size_t size) {
+          index->insert(index->end(), data, data + size);
+        });
+    return InflateFault(outcome, where, inflated, "stated");
   }
-  if (adlr->size < 4) return label + ": adlr chunk too short (" + Num(adlr->size) + " bytes)";
 
-  const std::uint8_t* records = index.data() + file.at + segm->at;
-  const std::uint64_t segments = segm->size / kSegmentRecordSize;
-  std::uint64_t original = 0;
-  std::uint64_t stored = 0;
-  entry->data.clear();
-  for (std::uint64_t i = 0; i < segments; ++i) {
-    const std::uint8_t* record = records + i * kSegmentRecordSize;
-    fault =
-        CheckSegment(archive, indexOffset, record, label + ": segment " + Num(i + 1), &entry->data);
+  static std::string InflateFault(const InflateOutcome& outcome, const std::string& where,
+                                  std::uint64_t expected, const char* recorded) {
+    switch (outcome.status) {
+      case InflateStatus::kOk:
+        return "";
+      case InflateStatus::kBroken:
+        return where + " does not inflate: " + outcome.detail;
+      case InflateStatus::kShort:
+        return where + " inflates to " + Num(outcome.produced) + " bytes, not the " + recorded +
+               " " + Num(expected);
+      case InflateStatus::kLong:
+        return where + " inflates to more than the " + recorded + " " + Num(expected) + " bytes";
+    }
+    return where + " does not inflate";
+  }
+
+  // Only File chunks mean anything to the engine; it steps over the others.
+  std::string CheckIndex(const Bytes& index, const std::string& where) {
+    std::vector<Chunk> chunks;
+    std::string fault = SplitChunks(index.data(), index.size(), where, &chunks);
     if (!fault.empty()) return fault;
-    original += GetU64(record + 12);
-    stored += GetU64(record + 20);
+    for (const Chunk& chunk : chunks) {
+      if (chunk.tag != "File") continue;
+      fault = CheckFile(index.data() + chunk.at, chunk.size);
+      if (!fault.empty()) return fault;
+    }
+    return "";
   }
 
-  const std::uint32_t recorded = GetU32(index.data() + file.at + adlr->at);
-  const std::uint32_t actual = Adler32(entry->data.data(), entry->data.size());
-  if (recorded != actual) {
-    return label + ": Adler-32 mismatch (recorded " + Hex32(recorded) + ", content " +
-           Hex32(actual) + ")";
+  std::string CheckFile(const std::uint8_t* file, std::uint64_t fileSize) {
+    const std::string where = "File chunk #" + Num(++report_.entries);
+    std::vector<Chunk> subs;
+    std::string fault = SplitChunks(file, fileSize, where, &subs);
+    if (!fault.empty()) return fault;
+
+    const Chunk* info = Find(subs, "info");
+    if (!info) return where + ": no info chunk";
+    if (info->size < kInfoFixedSize)
+      return where + ": info chunk too short (" + Num(info->size) + " bytes)";
+    const std::uint8_t* infoBody = file + info->at;
+    const std::uint16_t nameUnits = GetU16(infoBody + 20);
+    if (nameUnits > kMaxNameUnits) {
+      return where + ": name of " + Num(nameUnits) + " UTF-16 units, more than the engine reads (" +
+             Num(kMaxNameUnits) + ")";
+    }
+    if (kInfoFixedSize + 2u * nameUnits > info->size)
+      return where + ": name runs past its info chunk";
+    Entry entry;
+    entry.name = Utf16LeToUtf8(infoBody + kInfoFixedSize, nameUnits);
+    const std::string label = entry.name.empty() ? where : "entry \"" + entry.name + "\"";
+
+    const Chunk* segm = Find(subs, "segm");
+    const Chunk* adlr = Find(subs, "adlr");
+    if (!segm) return label + ": no segm chunk";
+    if (!adlr) return label + ": no adlr chunk";
+    if (adlr->size < 4) return label + ": adlr chunk too short (" + Num(adlr->size) + " bytes)";
+    // The engine ignores bytes after the last whole segment record.
+    const std::uint64_t segments = segm->size / kSegmentRecordSize;
+    if (segments == 0)
+      return label + ": no segments (the engine crashes when it opens such an entry)";
+
+    const std::uint64_t recordedSize = GetU64(infoBody + 4);
+    if (recordedSize >= kIndexNumberLimit)
+      return label + ": " + MisreadNumber("size", recordedSize);
+    std::vector<Segment> parts(static_cast<std::size_t>(segments));
+    std::uint64_t segmentsSize = 0;
+    for (std::uint64_t i = 0; i < segments; ++i) {
+      fault = ParseSegment(file + segm->at + i * kSegmentRecordSize, SegmentName(label, i),
+                           &parts[static_cast<std::size_t>(i)]);
+      if (!fault.empty()) return fault;
+      segmentsSize += parts[static_cast<std::size_t>(i)].original;
+    }
+    if (segmentsSize != recordedSize) {
+      return label + ": info records " + Num(recordedSize) + " bytes, its segments hold " +
+             Num(segmentsSize);
+    }
+
+    uLong adler = adler32(0, Z_NULL, 0);
+    const Sink sink = [&](const std::uint8_t* data, std::size_t size) {
+      adler = adler32(adler, data, static_cast<uInt>(size));
+      if (contents_) entry.data.insert(entry.data.end(), data, data + size);
+    };
+    for (std::uint64_t i = 0; i < segments; ++i) {
+      fault = ReadSegment(parts[static_cast<std::size_t>(i)], SegmentName(label, i), sink);
+      if (!fault.empty()) return fault;
+    }
+    report_.segments += segments;
+
+    const std::uint32_t recordedAdler = GetU32(file + adlr->at);
+    if (recordedAdler == 0) {
+      report_.withoutAdler.push_back(entry.name);
+    } else if (recordedAdler != adler) {
+      return label + ": Adler-32 mismatch (recorded " + Hex(recordedAdler, 8) + ", content " +
+             Hex(static_cast<std::uint32_t>(adler), 8) + ")";
+    }
+    if (contents_) contents_->push_back(std::move(entry));
+    return "";
   }
-  const std::uint64_t infoOriginal = GetU64(infoBody + 4);
-  const std::uint64_t infoArchived = GetU64(infoBody + 12);
-  if (infoOriginal != original || infoArchived != stored) {
-    return label + ": info sizes (original " + Num(infoOriginal) + ", archived " +
-           Num(infoArchived) + ") do not match the segment (original " + Num(original) +
-           ", stored " + Num(stored) + ")";
+
+  static std::string SegmentName(const std::string& label, std::uint64_t index) {
+    return label + ": segment " + Num(index + 1);
   }
-  return "";
-}
+
+  // What the engine takes from a segment record when it opens the archive.
+  std::string ParseSegment(const std::uint8_t* record, const std::string& where, Segment* segment) {
+    const std::uint32_t flags = GetU32(record);
+    const std::uint64_t offset = GetU64(record + 4);
+    const std::uint32_t method = flags & kSegmentMethodMask;
+    if (method != kSegmentRaw && method != kSegmentZlib) {
+      return where + " has unknown method " + Num(method) + " (flags 0x" + Hex(flags, 8) +
+             "), for which the engine refuses the whole archive";
+    }
+    segment->zlib = method == kSegmentZlib;
+    segment->original = GetU64(record + 12);
+    // A raw segment is read at its original size, whatever size it records as stored.
+    segment->stored = segment->zlib ? GetU64(record + 20) : segment->original;
+    if (offset >= kIndexNumberLimit) return where + ": " + MisreadNumber("offset", offset);
+    if (segment->original >= kIndexNumberLimit)
+      return where + ": " + MisreadNumber("size", segment->original);
+    if (segment->stored >= kIndexNumberLimit)
+      return where + ": " + MisreadNumber("stored size", segment->stored);
+    segment->at = base_ + offset;
+    if (!Inside(segment->at, segment->stored))
+      return where + OutsideTheFile(segment->at, segment->stored);
+    return "";
+  }
+
+  // A zlib segment must inflate to exactly its original size.
+  std::string ReadSegment(const Segment& segment, const std::string& where, const Sink& sink) {
+    if (segment.zlib) {
+      return InflateFault(InflateRange(source_, segment.at, segment.stored, segment.original, sink),
+                          where, segment.original, "recorded");
+    }
+    Bytes piece(static_cast<std::size_t>(std::min<std::uint64_t>(segment.original, kReadPiece)));
+    for (std::uint64_t done = 0; done < segment.original;) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(segment.original - done, kReadPiece));
+      if (!source_.Read(segment.at + done, size, piece.data())) return where + ": cannot read it";
+      sink(piece.data(), size);
+      done += size;
+    }
+    return "";
+  }
+
+  Source& source_;
+  std::vector<Entry>* contents_;
+  CheckReport report_;
+  std::uint64_t base_ = 0;
+};
 
 }  // namespace
 
-std::string CheckArchive(const Bytes& archive, std::vector<Entry>* entries) {
-  const std::uint64_t size = archive.size();
-  if (size < sizeof kSignature || std::memcmp(archive.data(), kSignature, sizeof kSignature) != 0) {
-    return "bad signature";
-  }
-  if (size < kHeaderSize) return "file ends inside the header (" + Num(size) + " bytes)";
-  const std::uint64_t indexOffset = GetU64(archive.data() + sizeof kSignature);
-  if (indexOffset < kHeaderSize)
-    return "index offset " + Num(indexOffset) + " points into the header";
-  if (indexOffset >= size) {
-    return "index offset " + Num(indexOffset) + " is outside the file (" + Num(size) + " bytes)";
-  }
-  if (size - indexOffset < kIndexHeaderSize) {
-    return "index header at offset " + Num(indexOffset) + " is cut off by the end of the file";
-  }
-  const std::uint8_t* block = archive.data() + indexOffset;
-  if (block[0] != 1) return "index flag is " + Num(block[0]) + ", not 1 (zlib-compressed)";
-  const std::uint64_t compressedLength = GetU64(block + 1);
-  const std::uint64_t inflatedLength = GetU64(block + 9);
-  const std::uint64_t follows = size - indexOffset - kIndexHeaderSize;
-  if (compressedLength != follows) {
-    return "index compressed length " + Num(compressedLength) +
-           " does not reach exactly the end of the file (" + Num(follows) +
-           " bytes follow the index header)";
-  }
+CheckReport CheckArchive(Source& archive, std::vector<Entry>* contents) {
+  return Checker(archive, contents).Run();
+}
 
-  Bytes index;
-  const InflateOutcome outcome = InflateExact(
-      block + kIndexHeaderSize, static_cast<std::size_t>(follows), inflatedLength, &index);
-  if (outcome.status == InflateStatus::kBroken) return "index does not inflate: " + outcome.detail;
-  if (outcome.status == InflateStatus::kWrongSize) {
-    return "index inflates to " + Num(outcome.actualSize) + " bytes, not the stated " +
-           Num(inflatedLength);
+std::vector<std::string> ReportNotes(const CheckReport& report) {
+  std::vector<std::string> notes;
+  if (report.boundAt != 0) {
+    notes.push_back("the archive is bound into a program file at byte " + Num(report.boundAt) +
+                    ", where the engine finds it");
   }
-
-  std::vector<Chunk> chunks;
-  std::string fault = SplitChunks(index.data(), index.size(), "index", &chunks);
-  if (!fault.empty()) return fault;
-  std::vector<Entry> found;
-  std::uint64_t number = 0;
-  for (const Chunk& chunk : chunks) {
-    // Other top-level chunks carry nothing this tool needs; their bounds were checked above.
-    if (chunk.tag != "File") continue;
-    Entry entry;
-    fault = CheckFile(archive, indexOffset, index, chunk, ++number, &entry);
-    if (!fault.empty()) return fault;
-    if (entries) found.push_back(std::move(entry));
+  if (!report.withoutAdler.empty()) {
+    // A few names, so the group can tell which entries these are.
+    constexpr std::size_t kShown = 5;
+    const std::vector<std::string>& names = report.withoutAdler;
+    std::string shown;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+      shown += (i ? ", \"" : "\"") + names[i] + "\"";
+    }
+    if (names.size() > kShown) shown += " and " + Num(names.size() - kShown) + " more";
+    notes.push_back(Num(names.size()) + " of " + Num(report.entries) +
+                    " entries record no Adler-32 (0: not recorded), so their content was checked "
+                    "by size only: " +
+                    shown);
   }
-  if (entries) *entries = std::move(found);
-  return "";
+  return notes;
 }
 
 }  // namespace xp3

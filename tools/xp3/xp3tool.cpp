@@ -14,12 +14,13 @@ constexpr int kExitFault = 1;
 constexpr int kExitUsage = 2;
 
 int Usage(std::FILE* to, int code) {
-  std::fprintf(to,
-               "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE "
-               "bytes (e.g. %llu)\n"
-               "       xp3tool check FILE             check an archive down to every entry's "
-               "content\n",
-               static_cast<unsigned long long>(xp3::kDefaultStandinSize));
+  std::fprintf(
+      to,
+      "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE "
+      "bytes (e.g. %llu)\n"
+      "       xp3tool check FILE             check that the engine reads every entry of an "
+      "archive in full\n",
+      static_cast<unsigned long long>(xp3::kDefaultStandinSize));
   return code;
 }
 
@@ -32,21 +33,6 @@ bool ParseSize(const char* text, std::uint64_t* size) {
   }
   *size = value;
   return true;
-}
-
-bool ReadFile(const std::string& path, xp3::Bytes* data) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::uint8_t buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    data->insert(data->end(), buffer, buffer + got);
-  }
-  const bool failed = std::ferror(file);
-  const int error = errno;  // for the caller's message; fclose may change it
-  std::fclose(file);
-  errno = error;
-  return !failed;
 }
 
 // Writes beside the target and renames, so a failed run never leaves a partial archive behind.
@@ -85,17 +71,22 @@ int MakeStandin(const std::string& path, const char* sizeText) {
 }
 
 int Check(const std::string& path) {
-  xp3::Bytes archive;
-  if (!ReadFile(path, &archive)) {
+  xp3::FileSource archive(path);
+  if (!archive.IsOpen()) {
     std::fprintf(stderr, "%s: cannot read: %s\n", path.c_str(), std::strerror(errno));
     return kExitFault;
   }
-  const std::string fault = xp3::CheckArchive(archive);
-  if (!fault.empty()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
+  const xp3::CheckReport report = xp3::CheckArchive(archive);
+  if (!report.fault.empty()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), report.fault.c_str());
     return kExitFault;
   }
-  std::printf("%s: ok\n", path.c_str());
+  std::printf("%s: ok, %llu entries in %llu segments\n", path.c_str(),
+              static_cast<unsigned long long>(report.entries),
+              static_cast<unsigned long long>(report.segments));
+  for (const std::string& note : xp3::ReportNotes(report)) {
+    std::printf("%s: note: %s\n", path.c_str(), note.c_str());
+  }
   return 0;
 }
 

@@ -11,6 +11,9 @@ namespace xp3 {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 30;
+// The checker streams archives through buffers of these sizes.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+constexpr std::size_t kInflatePiece = std::size_t{1} << 18;
 
 uInt PieceOf(std::size_t left) { return static_cast<uInt>(std::min(left, kPiece)); }
 
@@ -61,52 +64,50 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
   return static_cast<std::uint32_t>(value);
 }
 
-InflateOutcome InflateExact(const std::uint8_t* data, std::size_t size, std::uint64_t expected,
-                            Bytes* out) {
-  out->clear();
-  // A damaged size field must not make us reserve gigabytes up front.
-  out->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, 64u << 20)));
+InflateOutcome InflateRange(Source& source, std::uint64_t offset, std::uint64_t size,
+                            std::uint64_t expected, const Sink& sink) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return {InflateStatus::kBroken, "zlib: inflateInit failed", 0};
-  std::uint8_t buffer[1 << 16];
-  std::size_t readPos = 0;
-  std::uint64_t total = 0;
+  Bytes input(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPiece)));
+  Bytes output(kInflatePiece);
+  std::uint64_t read = 0;
+  std::uint64_t produced = 0;
   int result = Z_OK;
   while (result != Z_STREAM_END) {
-    if (zs.avail_in == 0 && readPos < size) {
-      zs.next_in = const_cast<Bytef*>(data + readPos);
-      zs.avail_in = PieceOf(size - readPos);
-      readPos += zs.avail_in;
+    if (zs.avail_in == 0) {
+      if (read == size) {
+        inflateEnd(&zs);
+        return {InflateStatus::kBroken, "zlib stream is cut short", produced};
+      }
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size - read, kReadPiece));
+      if (!source.Read(offset + read, piece, input.data())) {
+        inflateEnd(&zs);
+        return {InflateStatus::kBroken, "cannot read its bytes", produced};
+      }
+      read += piece;
+      zs.next_in = input.data();
+      zs.avail_in = static_cast<uInt>(piece);
     }
-    zs.next_out = buffer;
-    zs.avail_out = sizeof buffer;
+    zs.next_out = output.data();
+    zs.avail_out = static_cast<uInt>(output.size());
     result = inflate(&zs, Z_NO_FLUSH);
-    const std::size_t produced = sizeof buffer - zs.avail_out;
-    if (total < expected) {
-      const auto keep =
-          static_cast<std::size_t>(std::min<std::uint64_t>(produced, expected - total));
-      out->insert(out->end(), buffer, buffer + keep);
-    }
-    total += produced;
-    if (result == Z_BUF_ERROR && zs.avail_in == 0 && readPos == size) {
-      inflateEnd(&zs);
-      return {InflateStatus::kBroken, "zlib stream is cut short", 0};
-    }
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
       std::string detail =
           std::string("zlib: ") + (zs.msg ? zs.msg : "error " + std::to_string(result));
       inflateEnd(&zs);
-      return {InflateStatus::kBroken, detail, 0};
+      return {InflateStatus::kBroken, detail, produced};
     }
+    const std::size_t got = output.size() - zs.avail_out;
+    if (got > expected - produced) {
+      inflateEnd(&zs);
+      return {InflateStatus::kLong, "", expected};
+    }
+    if (got > 0) sink(output.data(), got);
+    produced += got;
   }
-  const std::size_t unused = zs.avail_in + (size - readPos);
   inflateEnd(&zs);
-  if (unused != 0) {
-    return {InflateStatus::kBroken, "zlib stream ends " + std::to_string(unused) + " bytes early",
-            0};
-  }
-  if (total != expected) return {InflateStatus::kWrongSize, "", total};
-  return {InflateStatus::kOk, "", total};
+  if (produced != expected) return {InflateStatus::kShort, "", produced};
+  return {InflateStatus::kOk, "", produced};
 }
 
 }  // namespace xp3
