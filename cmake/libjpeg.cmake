@@ -1,5 +1,8 @@
 # libjpeg-turbo from Debian's source package (fetched by scripts/bootstrap), built static for the
-# target: the jpeg-static library only, no SIMD, no TurboJPEG API.
+# target: the jpeg-static library only, no SIMD, no TurboJPEG API. It is compiled as the program
+# is (the build type's flags, -Os for the product; SECTION_FLAGS and NO_UNWIND_TABLES from
+# windows.cmake), without the JPEGMEM environment variable (NO_GETENV) and with the system's
+# plain printf for its messages instead of mingw's own: the decoder needs neither.
 include(ExternalProject)
 
 set(LIBJPEG_TARBALL "${CMAKE_SOURCE_DIR}/.deps/libjpeg-turbo_2.1.5.orig.tar.gz")
@@ -10,8 +13,14 @@ endif()
 
 set(LIBJPEG_SOURCE "${CMAKE_BINARY_DIR}/libjpeg-turbo/src")
 set(LIBJPEG_BINARY "${CMAKE_BINARY_DIR}/libjpeg-turbo/build")
+string(TOUPPER "${CMAKE_BUILD_TYPE}" LIBJPEG_CONFIG)
+list(JOIN SECTION_FLAGS " " LIBJPEG_C_FLAGS)
+list(JOIN NO_UNWIND_TABLES " " LIBJPEG_NO_UNWIND)
 set(LIBJPEG_ARGS
-  -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  "-DCMAKE_C_FLAGS_${LIBJPEG_CONFIG}=${CMAKE_C_FLAGS_${LIBJPEG_CONFIG}}"
+  "-DCMAKE_C_FLAGS=${LIBJPEG_C_FLAGS} ${LIBJPEG_NO_UNWIND} -DNO_GETENV -D__USE_MINGW_ANSI_STDIO=0"
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
   -DWITH_ARITH_ENC=OFF -DWITH_ARITH_DEC=OFF -DWITH_SIMD=OFF -DREQUIRE_SIMD=OFF
   -DCMAKE_INSTALL_PREFIX=${CMAKE_BINARY_DIR}/libjpeg-turbo/install
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON)

@@ -1,9 +1,16 @@
 # The Windows program: the real platform layer, the resources and the executable.
-include(cmake/libjpeg.cmake)
 
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections>
-                    $<$<COMPILE_LANGUAGE:CXX>:-fdata-sections>)
-target_compile_options(program_logic PRIVATE -fno-exceptions -fno-rtti)
+# Code generation, each flag in one place. Every function and datum in a section of its own lets
+# the linker drop what is unused. The program's own C++ has no exceptions and no run-time types;
+# it runs on one thread, so function-local statics need no guard, whose code alone would link in
+# libstdc++'s exception support and demangler. Without exceptions nothing reads unwind tables:
+# neither the program nor libjpeg carries them.
+set(SECTION_FLAGS -ffunction-sections -fdata-sections)
+set(NO_UNWIND_TABLES -fno-asynchronous-unwind-tables)
+set(PROGRAM_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics ${NO_UNWIND_TABLES})
+add_compile_options(${SECTION_FLAGS})
+
+include(cmake/libjpeg.cmake)
 
 file(GLOB CONTROL_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/control_skin*.cpp)
 add_library(platform_windows STATIC
@@ -13,7 +20,6 @@ add_library(platform_windows STATIC
   platform/window_icons.cpp platform/dpi.cpp platform/backdrop.cpp platform/picture.cpp
   ${CONTROL_SKIN_SOURCES})
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(platform_windows PRIVATE -fno-exceptions -fno-rtti)
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
                                                    WINVER=0x0601)
@@ -31,10 +37,14 @@ add_custom_command(OUTPUT "${ASSETS_CHECKED}"
 add_custom_target(check_assets DEPENDS "${ASSETS_CHECKED}")
 
 add_executable(BrindlemoorPatch WIN32 platform/entry.cpp app/resources.rc)
-target_compile_options(BrindlemoorPatch PRIVATE -fno-exceptions -fno-rtti)
 target_link_libraries(BrindlemoorPatch PRIVATE program_logic)
+# Sections aligned in the file as in memory (4096) let Windows and Wine map the megabytes of
+# payload lazily instead of reading them all at start; it costs some padding.
 target_link_options(BrindlemoorPatch PRIVATE -static -static-libgcc -static-libstdc++
-                    -Wl,--gc-sections)
+                    -Wl,--gc-sections -Wl,--file-alignment=4096)
+foreach(target platform_pure platform_windows program_logic BrindlemoorPatch)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_CXX_FLAGS}>)
+endforeach()
 set_source_files_properties(app/resources.rc PROPERTIES
   OBJECT_DEPENDS "${PROGRAM_ICON};${PROJECT_SOURCE_DIR}/app/app.manifest")
 add_dependencies(BrindlemoorPatch check_assets)

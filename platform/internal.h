@@ -69,7 +69,7 @@ FileOutcome FailureOutcome(unsigned long systemError);
 
 // Registers the main window's class; a failure is fatal.
 void PrepareWindowClass();
-// Frees the window icons and the decoded background picture.
+// Frees the window icons, the buttons' font and the picture.
 void ReleaseWindowResources();
 // Switches the control skin off; true when it was on.
 bool DisableControlSkin();
