@@ -15,9 +15,10 @@ include(cmake/libjpeg.cmake)
 file(GLOB CONTROL_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/control_skin*.cpp)
 add_library(platform_windows STATIC
   $<TARGET_OBJECTS:platform_pure>
-  platform/dll_search.cpp platform/runtime.cpp platform/message_loop.cpp platform/message_box.cpp platform/shell.cpp
-  platform/files.cpp platform/failure.cpp platform/unicode.cpp platform/window.cpp
-  platform/window_icons.cpp platform/dpi.cpp platform/backdrop.cpp platform/picture.cpp
+  platform/dll_search.cpp platform/runtime.cpp platform/message_loop.cpp
+  platform/message_box.cpp platform/shell.cpp platform/files.cpp platform/failure.cpp
+  platform/unicode.cpp platform/window.cpp platform/window_icons.cpp platform/dpi.cpp
+  platform/canvas.cpp platform/backdrop.cpp platform/picture.cpp
   ${CONTROL_SKIN_SOURCES})
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.

@@ -1,41 +1,17 @@
 #include "platform/backdrop.h"
 
 namespace {
-void ReleaseScaled(Backdrop& backdrop) {
-  if (!backdrop.scaled) return;
-  SelectObject(backdrop.scaled, backdrop.replaced);
-  DeleteObject(backdrop.bitmap);
-  DeleteDC(backdrop.scaled);
-  backdrop.scaled = nullptr;
-  backdrop.bitmap = nullptr;
-}
-
 // The picture stretched to the client area, each axis on its own.
 bool Scale(Backdrop& backdrop, int width, int height) {
   HDC screen = GetDC(nullptr);
   const bool halftone = GetDeviceCaps(screen, BITSPIXEL) > 16;
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;  // top-down rows
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  backdrop.bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  backdrop.scaled = CreateCompatibleDC(screen);
+  const bool created = CreateCanvas(screen, width, height, backdrop.scaled);
   ReleaseDC(nullptr, screen);
-  if (!backdrop.bitmap || !backdrop.scaled) {
-    if (backdrop.bitmap) DeleteObject(backdrop.bitmap);
-    if (backdrop.scaled) DeleteDC(backdrop.scaled);
-    backdrop.scaled = nullptr;
-    return false;
-  }
-  backdrop.replaced = SelectObject(backdrop.scaled, backdrop.bitmap);
-  SetStretchBltMode(backdrop.scaled, halftone ? HALFTONE : COLORONCOLOR);
-  SetBrushOrgEx(backdrop.scaled, 0, 0, nullptr);  // HALFTONE needs the brush origin reset
+  if (!created) return false;
+  SetStretchBltMode(backdrop.scaled.dc, halftone ? HALFTONE : COLORONCOLOR);
+  SetBrushOrgEx(backdrop.scaled.dc, 0, 0, nullptr);  // HALFTONE needs the brush origin reset
   const BITMAPINFOHEADER& picture = backdrop.picture.info.bmiHeader;
-  StretchDIBits(backdrop.scaled, 0, 0, width, height, 0, 0, picture.biWidth, -picture.biHeight,
+  StretchDIBits(backdrop.scaled.dc, 0, 0, width, height, 0, 0, picture.biWidth, -picture.biHeight,
                 backdrop.picture.pixels, &backdrop.picture.info, DIB_RGB_COLORS, SRCCOPY);
   backdrop.width = width;
   backdrop.height = height;
@@ -48,8 +24,8 @@ bool Prepare(Backdrop& backdrop, const unsigned char* jpeg, size_t size, int wid
     DecodeJpeg(jpeg, size, backdrop.picture);
   }
   if (!backdrop.picture.pixels || width <= 0 || height <= 0) return false;
-  if (backdrop.scaled && backdrop.width == width && backdrop.height == height) return true;
-  ReleaseScaled(backdrop);
+  if (backdrop.scaled.dc && backdrop.width == width && backdrop.height == height) return true;
+  ReleaseCanvas(backdrop.scaled);
   return Scale(backdrop, width, height);
 }
 }  // namespace
@@ -61,11 +37,11 @@ void PaintBackdrop(Backdrop& backdrop, const unsigned char* jpeg, size_t size, H
     return;
   }
   BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top,
-         backdrop.scaled, area.left, area.top, SRCCOPY);
+         backdrop.scaled.dc, area.left, area.top, SRCCOPY);
 }
 
 void ReleaseBackdrop(Backdrop& backdrop) {
-  ReleaseScaled(backdrop);
+  ReleaseCanvas(backdrop.scaled);
   ReleasePicture(backdrop.picture);
   backdrop.decodeTried = false;
 }

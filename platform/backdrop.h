@@ -7,14 +7,13 @@
 #include <stddef.h>
 #include <windows.h>
 
+#include "platform/canvas.h"
 #include "platform/picture.h"
 
 struct Backdrop {
   DecodedPicture picture;
   bool decodeTried;
-  HDC scaled;  // a memory DC holding the scaled bitmap, or nullptr
-  HBITMAP bitmap;
-  HGDIOBJ replaced;  // the memory DC's own bitmap
+  Canvas scaled;  // the picture at the client area's size
   int width, height;
 };
 

@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include "platform/canvas.h"
 #include "platform/dpi.h"
 #include "platform/internal.h"
 
@@ -200,23 +201,10 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
   if (width <= 0 || height <= 0) return;
   const Scheme& scheme = kSchemes[style >= 1 && style <= 3 ? style - 1 : 0];
 
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!memory || !bitmap) {
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
-  DWORD* pixels = static_cast<DWORD*>(bits);
+  Canvas canvas;
+  if (!CreateCanvas(target, width, height, canvas)) return;
+  HDC memory = canvas.dc;
+  DWORD* pixels = canvas.pixels;
   for (int i = 0; i < width * height; ++i) pixels[i] = kUnpainted;
 
   const UINT dpi = DpiOfWindow(button);
@@ -244,7 +232,5 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
               (uiState & UISF_HIDEACCEL) != 0);
 
   BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, previousBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  ReleaseCanvas(canvas);
 }
