@@ -49,6 +49,14 @@ void PaintBackground(HDC dc, const RECT& area) {
 
 int Scaled(int length) { return ScaledForDpi(length, gDpi); }
 
+// The outer rectangle of the description's size at the window's scale, centred on the screen.
+RECT StartRect() {
+  const int width = Scaled(gDescription->width), height = Scaled(gDescription->height);
+  const ScreenPoint origin =
+      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  return {origin.x, origin.y, origin.x + width, origin.y + height};
+}
+
 // The buttons where the description puts them, scaled, in the font for the scale.
 void PlaceButtons() {
   HFONT font = GuiFontForDpi(gDpi);
@@ -191,16 +199,24 @@ void PrepareWindowClass() {
 
 void LoadStartWindow(const WindowDescription& description) {
   gDescription = &description;
-  // Centred on the primary monitor, whose scale is the system's.
+  // Centred on the primary monitor, whose scale is the system's...
   gDpi = SystemDpi();
-  const int width = Scaled(description.width), height = Scaled(description.height);
-  const ScreenPoint origin =
-      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   HINSTANCE instance = GetModuleHandleW(nullptr);
+  const RECT start = StartRect();
   gWindow =
       CreateWindowExW(0, kClassName, Widen(description.title).c_str(), WindowStyle(description),
-                      origin.x, origin.y, width, height, nullptr, nullptr, instance, nullptr);
+                      start.left, start.top, start.right - start.left, start.bottom - start.top,
+                      nullptr, nullptr, instance, nullptr);
   if (!gWindow) RaiseFatalError(FatalReason::WindowNotCreated);
+  // ...unless the monitor's scale was changed during the session: then the window is laid out
+  // for the scale it has now.
+  const UINT dpi = DpiOfWindow(gWindow);
+  if (dpi != gDpi) {
+    gDpi = dpi;
+    const RECT rescaled = StartRect();
+    SetWindowPos(gWindow, nullptr, rescaled.left, rescaled.top, rescaled.right - rescaled.left,
+                 rescaled.bottom - rescaled.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   CreateButtons(description, instance);
 
   if (description.created) description.created();
