@@ -145,11 +145,12 @@ int SessionDpi() {
   return dpi ? atoi(dpi) : 96;
 }
 
-int Scaled(int length, int dpi = SessionDpi()) { return MulDiv(length, dpi, 96); }
+// A length of the window at 100 %, at a display scale.
+int AtScale(int length, int dpi = SessionDpi()) { return MulDiv(length, dpi, 96); }
 
-RECT ScaledRect(const RECT& rect, int dpi = SessionDpi()) {
-  return {Scaled(rect.left, dpi), Scaled(rect.top, dpi), Scaled(rect.right, dpi),
-          Scaled(rect.bottom, dpi)};
+RECT RectAtScale(const RECT& rect, int dpi = SessionDpi()) {
+  return {AtScale(rect.left, dpi), AtScale(rect.top, dpi), AtScale(rect.right, dpi),
+          AtScale(rect.bottom, dpi)};
 }
 
 // The window handed on to a monitor of another scale, and back: it takes the place suggested and
@@ -164,13 +165,13 @@ void CheckScaleChange(Session& session) {
   for (int dpi : {144, 96}) {
     const std::string at = " at " + std::to_string(dpi) + " DPI";
     DWORD_PTR ignored;
-    CheckTrue("WM_DPICHANGED handled" + at,
-              SendMessageTimeoutW(main, message, dpi, 0, SMTO_ABORTIFHUNG, Scaled(5000, 96),
-                                  &ignored) != 0);
+    CheckTrue(
+        "WM_DPICHANGED handled" + at,
+        SendMessageTimeoutW(main, message, dpi, 0, SMTO_ABORTIFHUNG, Scaled(5000), &ignored) != 0);
     RECT outer;
     GetWindowRect(main, &outer);
-    const RECT suggested = {before.left, before.top, before.left + Scaled(500, dpi),
-                            before.top + Scaled(375, dpi)};
+    const RECT suggested = {before.left, before.top, before.left + AtScale(500, dpi),
+                            before.top + AtScale(375, dpi)};
     CheckText("outer rect, the one suggested" + at, Describe(suggested), Describe(outer));
     const Fields inside = DescribeInApp(main);
     if (!CheckTrue("the probe answers" + at, !inside.empty())) return;
@@ -178,14 +179,14 @@ void CheckScaleChange(Session& session) {
     for (size_t i = 0; i < children.size() && i < sizeof kButtons / sizeof kButtons[0]; ++i) {
       const std::string name = "button #" + std::to_string(i + 1) + at;
       const std::string id = std::to_string(GetDlgCtrlID(children[i]));
-      CheckText(name + " client rect", Describe(ScaledRect(kButtons[i].rect, dpi)),
+      CheckText(name + " client rect", Describe(RectAtScale(kButtons[i].rect, dpi)),
                 Describe(RectInClient(main, children[i])));
       CheckText(name + " font height", std::to_string(MulDiv(font.lfHeight, dpi, 96)),
                 FieldOf(inside, "font-height." + id));
     }
     const auto square = [](int side) { return std::to_string(side) + "x" + std::to_string(side); };
-    CheckText("big icon size" + at, square(Scaled(32, dpi)), FieldOf(inside, "big-icon"));
-    CheckText("small icon size" + at, square(Scaled(16, dpi)), FieldOf(inside, "small-icon"));
+    CheckText("big icon size" + at, square(AtScale(32, dpi)), FieldOf(inside, "big-icon"));
+    CheckText("small icon size" + at, square(AtScale(16, dpi)), FieldOf(inside, "small-icon"));
     CheckTrue("pictures" + at,
               SaveWindowPictures(session.work, "window-at-" + std::to_string(dpi), main));
   }
@@ -202,7 +203,7 @@ void CheckScaledWindow(Session& session) {
   ReleaseDC(nullptr, screen);
   RECT outer;
   GetWindowRect(main, &outer);
-  const int width = Scaled(500), height = Scaled(375);
+  const int width = AtScale(500), height = AtScale(375);
   const RECT centred = {(1024 - width) / 2, (768 - height) / 2, (1024 - width) / 2 + width,
                         (768 - height) / 2 + height};
   CheckText("outer rect, centred", Describe(centred), Describe(outer));
@@ -230,7 +231,7 @@ void CheckScaledWindow(Session& session) {
   for (size_t i = 0; i < children.size() && i < sizeof kButtons / sizeof kButtons[0]; ++i) {
     const std::string name = "button #" + std::to_string(i + 1);
     const std::string id = std::to_string(GetDlgCtrlID(children[i]));
-    const RECT rect = ScaledRect(kButtons[i].rect);
+    const RECT rect = RectAtScale(kButtons[i].rect);
     CheckText(name + " client rect", Describe(rect), Describe(RectInClient(main, children[i])));
     CheckText(name + " font is the GUI font", "default-gui", FieldOf(inside, "font." + id));
     CheckText(name + " font height, the system's GUI font at this scale", std::to_string(guiFont),
@@ -239,8 +240,8 @@ void CheckScaledWindow(Session& session) {
     const std::string size = FieldOf(inside, "caption-size." + id);
     const int captionWidth = atoi(size.c_str());
     const int captionHeight = atoi(size.c_str() + size.find('x') + 1);
-    const int roomWidth = rect.right - rect.left - 2 * Scaled(6);
-    const int roomHeight = rect.bottom - rect.top - 2 * Scaled(3);
+    const int roomWidth = rect.right - rect.left - 2 * AtScale(6);
+    const int roomHeight = rect.bottom - rect.top - 2 * AtScale(3);
     Check(captionWidth > 0 && captionWidth <= roomWidth && captionHeight <= roomHeight,
           name + " caption fits on one line, uncut",
           "at most " + std::to_string(roomWidth) + "x" + std::to_string(roomHeight), size);

@@ -11,6 +11,12 @@ HANDLE OpenForReading(const std::string& path, DWORD share) {
 }
 }  // namespace
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 std::string OtherBytes(const std::string& seed, size_t size) {
   // xorshift32, seeded from the name: quick, and nothing like an archive or a program.
   unsigned state = 2166136261u;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// A name or path as Windows compares them, letter case aside (ASCII letters, as in the names here).
+std::string Lower(std::string text);
 // Bytes unlike any payload's, the same for the same seed and size.
 std::string OtherBytes(const std::string& seed, size_t size);
 bool ReadBytes(const std::string& path, std::string& bytes);

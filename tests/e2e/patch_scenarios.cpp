@@ -370,12 +370,6 @@ struct Game {
   std::vector<AppRun> holders;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 void Prepare(Game& game, const Session& session, const Before& before) {
   const std::string name = before.name ? before.name : "";
   const std::string path = game.directory + "\\" + name;

@@ -31,12 +31,6 @@ std::vector<std::string> PlantedNames() {
   }
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The folders system DLLs come from: a 32-bit process's are in the 64-bit system's SysWOW64.
 std::vector<std::string> SystemFolders() {
   std::vector<std::string> folders;
