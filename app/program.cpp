@@ -3,9 +3,8 @@
 #include "app/main_window.h"
 #include "platform/platform.h"
 
-int ProgramMain() {
+void ProgramMain() {
   InitialiseRuntime();
   LoadStartWindow(MainWindow);
   RunMessageLoop();
-  return 0;
 }

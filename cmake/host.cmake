@@ -3,7 +3,7 @@
 add_executable(host_pure_test
   $<TARGET_OBJECTS:platform_pure>
   tests/host/host_support.cpp tests/host/owned_string_test.cpp tests/host/path_forms_test.cpp
-  tests/host/window_layout_test.cpp tests/host/message_box_mapping_test.cpp
+  tests/host/window_layout_test.cpp tests/host/system_errors_test.cpp
   tests/host/file_retry_test.cpp tests/host/temporary_names_test.cpp)
 target_include_directories(host_pure_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(host_pure_test PRIVATE GTest::gtest_main)

@@ -1,10 +1,19 @@
 # The two files that installation writes: the translation group's patch archive and game
 # executable (PATCH_ARCHIVE, GAME_EXECUTABLE), or, when they are not given, stand-ins of the real
-# files' sizes made here. Either way the bytes embedded are also left in build/<preset>/payloads.
+# files' sizes made here. Either way the bytes embedded are also left in build/<preset>/payloads,
+# under the names they are installed as.
+
+# The names the payloads are installed under, for the program (generated/payload_names.h) and the
+# scripts that read that header.
+set(ARCHIVE_FILE_NAME patch.xp3)
+set(GAME_EXECUTABLE_FILE_NAME Tarnwick.exe)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/payload_names.h.in
+               ${CMAKE_BINARY_DIR}/generated/payload_names.h @ONLY)
+
 set(PATCH_ARCHIVE "" CACHE FILEPATH
-    "The patch archive installed as patch.xp3 (empty: a stand-in made by the build)")
+    "The patch archive installed as ${ARCHIVE_FILE_NAME} (empty: a stand-in made by the build)")
 set(GAME_EXECUTABLE "" CACHE FILEPATH
-    "The game executable installed as Tarnwick.exe (empty: a stand-in made by the build)")
+    "The game executable installed as ${GAME_EXECUTABLE_FILE_NAME} (empty: a stand-in made by the build)")
 set(FORUM_ADDRESS "https://forum.example.org" CACHE STRING
     "The translation group's forum: http:// or https:// and a host name only")
 
@@ -50,8 +59,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PATCH_ARCHIVE} 
 
 set(PAYLOAD_DIR ${CMAKE_BINARY_DIR}/payloads)
 file(MAKE_DIRECTORY ${PAYLOAD_DIR})
-set(ARCHIVE_PAYLOAD ${PAYLOAD_DIR}/patch.xp3)
-set(GAME_EXECUTABLE_PAYLOAD ${PAYLOAD_DIR}/Tarnwick.exe)
+set(ARCHIVE_PAYLOAD ${PAYLOAD_DIR}/${ARCHIVE_FILE_NAME})
+set(GAME_EXECUTABLE_PAYLOAD ${PAYLOAD_DIR}/${GAME_EXECUTABLE_FILE_NAME})
 set(GAME_EXECUTABLE_CHECK ${PROJECT_SOURCE_DIR}/tools/check_game_executable.py)
 
 if(PATCH_ARCHIVE)

@@ -12,14 +12,11 @@ add_compile_options(${SECTION_FLAGS})
 
 include(cmake/libjpeg.cmake)
 
-file(GLOB CONTROL_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/control_skin*.cpp)
-add_library(platform_windows STATIC
-  $<TARGET_OBJECTS:platform_pure>
-  platform/dll_search.cpp platform/runtime.cpp platform/message_loop.cpp
-  platform/message_box.cpp platform/shell.cpp platform/files.cpp platform/failure.cpp
-  platform/unicode.cpp platform/window.cpp platform/window_icons.cpp platform/dpi.cpp
-  platform/canvas.cpp platform/backdrop.cpp platform/picture.cpp
-  ${CONTROL_SKIN_SOURCES})
+# Every room's Windows code; the process's entry point goes into the program itself.
+set(PROGRAM_ENTRY ${PROJECT_SOURCE_DIR}/platform/process/entry.cpp)
+file(GLOB PLATFORM_WINDOWS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*/*.cpp)
+list(REMOVE_ITEM PLATFORM_WINDOWS_SOURCES ${PROGRAM_ENTRY})
+add_library(platform_windows STATIC $<TARGET_OBJECTS:platform_pure> ${PLATFORM_WINDOWS_SOURCES})
 target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
@@ -37,7 +34,7 @@ add_custom_command(OUTPUT "${ASSETS_CHECKED}"
   COMMENT "Checking the background picture and the program icon")
 add_custom_target(check_assets DEPENDS "${ASSETS_CHECKED}")
 
-add_executable(BrindlemoorPatch WIN32 platform/entry.cpp app/resources.rc)
+add_executable(BrindlemoorPatch WIN32 ${PROGRAM_ENTRY} app/resources.rc)
 target_link_libraries(BrindlemoorPatch PRIVATE program_logic)
 # Sections aligned in the file as in memory (4096) let Windows and Wine map the megabytes of
 # payload lazily instead of reading them all at start; it costs some padding.

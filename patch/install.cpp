@@ -17,10 +17,11 @@ void HandleInstallClicked() {
     Text failures;
     for (int i = 0; i < kPayloadCount; ++i) {
       if (!pending[i]) continue;
+      const PatchPayload& payload = *kPayloads[i];
       const FileOutcome written =
-          WriteFileBesideProgram(kPayloads[i]->fileName, kPayloads[i]->record);
+          WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
       pending[i] = written.failed();
-      if (written.failed()) AppendFailure(failures, kPayloads[i]->fileName, written);
+      if (written.failed()) AppendFailure(failures, payload.fileName, written);
     }
     if (failures.empty()) {
       ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");

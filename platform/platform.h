@@ -5,10 +5,10 @@
 // they read the same whatever the system's code page.
 #pragma once
 
-#include "platform/owned_string.h"
+#include <stddef.h>
 
-// An owned UTF-8 text.
-using Text = OwnedString<char>;
+#include "platform/text/pure/owned_string.h"
+
 // An event handler: no arguments, no result.
 using Routine = void (*)();
 
@@ -54,9 +54,9 @@ struct FileOutcome {
 };
 // A file of that name is there (a directory does not count).
 bool FileExistsBesideProgram(const char* name);
-// Writes a byte-set record as the whole new content of the file, which is replaced only once the
-// new content is complete: a failure leaves the old file as it was.
-FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record);
+// Writes `size` bytes as the whole new content of the file, which is replaced only once the new
+// content is complete: a failure leaves the old file as it was.
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
 FileOutcome DeleteFileBesideProgram(const char* name);
 
 // User interface.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "payloads/byte_set_record.h"
 #include "payloads/payloads.h"
-#include "platform/internal.h"
+#include "platform/files/file_operations.h"
+#include "platform/text/utf16.h"
 
 namespace {
 double Now() {
@@ -27,7 +27,9 @@ std::string PathOf(const std::string& directory, const PatchPayload& payload) {
 bool InstallWithProgram(const std::string& directory) {
   bool ok = true;
   for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload})
-    ok &= !WriteWholeFile(Widen(PathOf(directory, *payload).c_str()), payload->record).failed();
+    ok &= !WriteWholeFile(Widen(PathOf(directory, *payload).c_str()), payload->bytes(),
+                          payload->size())
+               .failed();
   return ok;
 }
 
@@ -37,10 +39,10 @@ bool InstallWithBareLoop(const std::string& directory) {
     HANDLE file = CreateFileA(PathOf(directory, *payload).c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    const DWORD count = static_cast<DWORD>(RecordByteCount(payload->record));
+    const DWORD count = static_cast<DWORD>(payload->size());
     ok &= file != INVALID_HANDLE_VALUE &&
-          WriteFile(file, RecordBytes(payload->record), count, &written, nullptr) &&
-          written == count && FlushFileBuffers(file);
+          WriteFile(file, payload->bytes(), count, &written, nullptr) && written == count &&
+          FlushFileBuffers(file);
     ok &= CloseHandle(file) != FALSE;
   }
   return ok;
@@ -70,8 +72,7 @@ int main(int argc, char** argv) {
     if (!InstallWithBareLoop(directory)) return std::fprintf(stderr, "bare write failed\n"), 1;
     bare.push_back(Now() - start);
   }
-  const double bytes =
-      RecordByteCount(ArchivePayload.record) + RecordByteCount(GameExecutablePayload.record);
+  const double bytes = static_cast<double>(ArchivePayload.size() + GameExecutablePayload.size());
   std::printf("install of both payloads (%.0f bytes), median of %d runs:\n", bytes, runs);
   std::printf("  WriteWholeFile: %8.2f ms\n", Median(program));
   std::printf("  bare loop:      %8.2f ms\n", Median(bare));

@@ -35,13 +35,15 @@ const std::string kOld = "old content, longer than nothing";
 // What a file holds after the click.
 enum class Holds { Payload, Old, Nothing };
 
-void ExpectHolds(const std::string& name, Holds expected, const unsigned char* record,
+void ExpectHolds(const std::string& name, Holds expected, const PatchPayload& payload,
                  const std::string& what) {
   const auto file = fake.files.find(name);
   switch (expected) {
     case Holds::Payload:
       ASSERT_NE(file, fake.files.end()) << what << ": " << name << " missing";
-      EXPECT_TRUE(file->second == RecordContent(record)) << what << ": " << name;
+      EXPECT_TRUE(file->second ==
+                  std::string(reinterpret_cast<const char*>(payload.bytes()), payload.size()))
+          << what << ": " << name;
       break;
     case Holds::Old:
       ASSERT_NE(file, fake.files.end()) << what << ": " << name << " missing";
@@ -91,8 +93,8 @@ TEST(HandleInstallClicked, WritesWhatItCanAndNamesEveryFileThatFailed) {
     fake.files = {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}};
     fake.failingWrites = c.failing;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, ArchivePayload.record, c.what);
-    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload.record, c.what);
+    ExpectHolds("patch.xp3", c.archive, ArchivePayload, c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload, c.what);
     EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
   }
 }
@@ -155,8 +157,8 @@ TEST(HandleInstallClicked, TriesTheFailedFilesAgainForAsLongAsThePlayerAsks) {
     fake.failingWrites = c.failing;
     fake.retries = c.retries;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, ArchivePayload.record, c.what);
-    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload.record, c.what);
+    ExpectHolds("patch.xp3", c.archive, ArchivePayload, c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload, c.what);
     EXPECT_EQ(fake.written, c.written) << c.what << ": only the files that failed are tried again";
     EXPECT_EQ(fake.boxes, c.boxes) << c.what;
   }
@@ -236,8 +238,8 @@ TEST(HandleUninstallClicked, AfterAnInstallRemovesTheArchiveOnceAndKeepsTheExecu
   HandleUninstallClicked();
   HandleUninstallClicked();
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved, kNotInstalled}));
-  ExpectHolds("patch.xp3", Holds::Nothing, nullptr, "after removal");
-  ExpectHolds("Tarnwick.exe", Holds::Payload, GameExecutablePayload.record, "after removal");
+  ExpectHolds("patch.xp3", Holds::Nothing, ArchivePayload, "after removal");
+  ExpectHolds("Tarnwick.exe", Holds::Payload, GameExecutablePayload, "after removal");
 }
 
 TEST(HandleForumClicked, OpensTheAddressOnEveryClickAndTouchesNothingElse) {

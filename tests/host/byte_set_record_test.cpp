@@ -34,6 +34,24 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
 }
 
+TEST(RecordSize, CountsOfZeroOrLessHoldNoBytes) {
+  const struct {
+    unsigned char count[4];
+    size_t size;
+  } cases[] = {
+      {{0, 0, 0, 0}, 0},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 0},  // -1
+      {{0x00, 0x00, 0x00, 0x80}, 0},  // the most negative
+      {{0x01, 0x00, 0x00, 0x00}, 1},
+      {{0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases) {
+    unsigned char record[8] = {1, 0, 0, 0};
+    memcpy(record + 4, c.count, 4);
+    EXPECT_EQ(RecordSize(record), c.size);
+  }
+}
+
 TEST(Payloads, HoldExactlyTheFilesTheBuildEmbedded) {
   const struct {
     const PatchPayload& payload;
@@ -50,7 +68,8 @@ TEST(Payloads, HoldExactlyTheFilesTheBuildEmbedded) {
     const unsigned char* record = c.payload.record;
     EXPECT_EQ(record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24, 1);
     ASSERT_EQ(RecordByteCount(record), static_cast<int32_t>(expected.size())) << c.file;
-    EXPECT_EQ(memcmp(RecordBytes(record), expected.data(), expected.size()), 0) << c.file;
+    ASSERT_EQ(c.payload.size(), expected.size()) << c.file;
+    EXPECT_EQ(memcmp(c.payload.bytes(), expected.data(), expected.size()), 0) << c.file;
   }
 }
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include "payloads/byte_set_record.h"
-
 FakePlatform fake;
 
 namespace {
@@ -44,31 +42,24 @@ FileOutcome Outcome(const FakeFailure* failure) {
 
 void ResetFake() { fake = FakePlatform(); }
 
-std::string RecordContent(const unsigned char* record) {
-  const int32_t count = RecordByteCount(record);
-  return count > 0 ? std::string(reinterpret_cast<const char*>(RecordBytes(record)),
-                                 static_cast<size_t>(count))
-                   : std::string();
-}
-
-void InitialiseRuntime() { fake.startup.push_back("InitialiseRuntime"); }
+void InitialiseRuntime() { fake.runtimeReady = true; }
 
 void LoadStartWindow(const WindowDescription& window) {
-  fake.startup.push_back("LoadStartWindow");
-  fake.startWindow = &window;
+  if (fake.runtimeReady) fake.startWindow = &window;
 }
 
-void RunMessageLoop() { fake.startup.push_back("RunMessageLoop"); }
+void RunMessageLoop() { fake.loopRanWith = fake.startWindow; }
 
 bool FileExistsBesideProgram(const char* name) { return !StoredName(fake.files, name).empty(); }
 
-FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* record) {
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
   const FakeFailure* failure = FailureFor(fake.failingWrites, name);
   if (!failure && !StoredName(fake.directories, name).empty())
     return {FileFault::DeniedOrReadOnly, Text("a directory")};
   if (failure) return Outcome(failure);
   std::string stored = StoredName(fake.files, name);
-  fake.files[stored.empty() ? name : stored] = RecordContent(record);
+  fake.files[stored.empty() ? name : stored] =
+      std::string(reinterpret_cast<const char*>(bytes), size);
   fake.written.push_back(name);
   return Outcome(nullptr);
 }

@@ -46,13 +46,12 @@ struct FakePlatform {
   std::vector<std::string> opened;  // addresses handed to the browser
   bool skinned = false;
   bool windowShown = false, windowDestroyed = false;
-  std::vector<std::string> startup;  // the start-up operations, in order
-  const WindowDescription* startWindow = nullptr;
+  bool runtimeReady = false;
+  const WindowDescription* startWindow = nullptr;  // loaded once the runtime was ready
+  const WindowDescription* loopRanWith = nullptr;  // the window the message loop ran for
 };
 
 extern FakePlatform fake;
 
 // Starts over with an empty directory and nothing shown.
 void ResetFake();
-// A payload's exact bytes, as a written file should hold them.
-std::string RecordContent(const unsigned char* record);

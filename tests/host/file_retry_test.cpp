@@ -1,4 +1,4 @@
-#include "platform/file_retry.h"
+#include "platform/files/pure/file_retry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform/internal.h"
+#include "platform/fatal/fatal_error.h"
 
 void RaiseFatalError(FatalReason) {
   fputs("fatal error\n", stderr);

@@ -1,4 +1,4 @@
-#include "platform/owned_string.h"
+#include "platform/text/pure/owned_string.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <utility>
 
 namespace {
-using Text = OwnedString<char>;
 
 TEST(OwnedString, AppendsInOrderWithAbsentAsEmpty) {
   const struct {

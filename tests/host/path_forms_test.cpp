@@ -1,8 +1,8 @@
+#include "platform/files/pure/path_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/internal.h"
 
 namespace {
 TEST(DirectoryLength, CutsAtTheLastBackslash) {
@@ -22,21 +22,21 @@ TEST(DirectoryLength, CutsAtTheLastBackslash) {
   for (const auto& c : cases) EXPECT_EQ(DirectoryLength(c.path), c.length) << c.path;
 }
 
-std::wstring Form(const std::wstring& path) { return LongPathForm(WideText(path.c_str())).c_str(); }
+std::wstring Form(const std::wstring& path) {
+  return ExtendedLengthForm(WideText(path.c_str())).c_str();
+}
 
-TEST(LongPathForm, PrefixesOnlyPathsTooLongForThePlainForm) {
+TEST(ExtendedLengthForm, TakesLocalAndNetworkPathsOfAnyLengthOnce) {
   const std::wstring deep = L"C:\\" + std::wstring(252, L'a') + L"\\patch.xp3";  // 265
-  const std::wstring justFits = L"C:\\" + std::wstring(256, L'b');               // 259
   const struct {
     std::wstring path, form;
   } cases[] = {
-      {L"C:\\Games\\patch.xp3", L"C:\\Games\\patch.xp3"},
-      {justFits, justFits},
-      {justFits + L"c", L"\\\\?\\" + justFits + L"c"},
+      {L"C:\\Games", L"\\\\?\\C:\\Games"},
       {deep, L"\\\\?\\" + deep},
-      {L"\\\\server\\share" + deep.substr(2), L"\\\\?\\UNC\\server\\share" + deep.substr(2)},
-      {L"\\\\?\\" + deep, L"\\\\?\\" + deep},
-      {L"", L""},
+      {L"Z:\\游戏〜♪", L"\\\\?\\Z:\\游戏〜♪"},
+      {L"\\\\server\\share\\game", L"\\\\?\\UNC\\server\\share\\game"},
+      {L"\\\\?\\" + deep, L"\\\\?\\" + deep},  // already in the form: as it is
+      {L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
   };
   for (const auto& c : cases) EXPECT_EQ(Form(c.path), c.form) << c.path.size();
 }

@@ -7,13 +7,11 @@
 #include "tests/host/fake_platform.h"
 
 namespace {
-TEST(ProgramMain, PreparesLoadsTheMainWindowAndRunsTheLoop) {
+TEST(ProgramMain, RunsTheLoopForTheMainWindowLoadedOnAReadyRuntime) {
   ResetFake();
-  EXPECT_EQ(ProgramMain(), 0);
-  const std::vector<std::string> expected = {"InitialiseRuntime", "LoadStartWindow",
-                                             "RunMessageLoop"};
-  EXPECT_EQ(fake.startup, expected);
+  ProgramMain();
   EXPECT_EQ(fake.startWindow, &MainWindow);
+  EXPECT_EQ(fake.loopRanWith, &MainWindow);
 }
 
 TEST(MainWindow, BindsTheHandlersToTheirEvents) {

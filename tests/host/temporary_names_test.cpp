@@ -1,8 +1,8 @@
+#include "platform/files/pure/temporary_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/internal.h"
 
 namespace {
 TEST(TemporaryPath, PutsTheRunsNumberBetweenTheTargetAndTheSuffix) {

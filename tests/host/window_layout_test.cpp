@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/internal.h"
+#include "platform/graphics/pure/scaling.h"
+#include "platform/window/pure/placement.h"
 
 namespace {
 struct CentreCase {

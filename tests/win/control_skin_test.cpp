@@ -1,10 +1,12 @@
 // The control skin on real windows: which controls it takes, what it paints, what it leaves alone.
+#include "platform/skin/control_skin.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
 // A fatal error tells the user and ends the process with code -1.
+#include "platform/fatal/fatal_error.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/internal.h"
+#include "platform/platform.h"
+#include "platform/process/lifetime.h"
+#include "platform/skin/control_skin.h"
 
 namespace {
 // Closes this process's error box once it is up, as a user pressing OK would, after checking
@@ -34,9 +38,9 @@ TEST(FatalErrorDeathTest, ShowsTheErrorAndExitsWithMinusOne) {
   EXPECT_EXIT(FailForWantOfMemory(), ::testing::ExitedWithCode(-1), "");
 }
 
-TEST(EndProgram, SwitchesTheSkinOffAndKeepsTheCode) {
+TEST(EndProgram, SwitchesTheSkinOffAndGivesTheQuitCode) {
   EnableControlSkin(SkinScheme::Heather);
-  EXPECT_EQ(EndProgram(0), 0);
+  EXPECT_EQ(EndProgram(), 0);
   EXPECT_FALSE(DisableControlSkin()) << "the skin was left on";
 }
 }  // namespace

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/files/failure_reason.h"
+#include "platform/files/file_operations.h"
+#include "platform/files/pure/path_forms.h"
+#include "platform/text/utf16.h"
 #include "tests/win/test_files.h"
 
 namespace {
@@ -14,7 +17,11 @@ std::wstring gDirectory;
 std::wstring PathOf(const std::wstring& name) { return gDirectory + L"\\" + name; }
 
 // As the platform takes a full path: in the form Windows accepts at any length.
-WideText Target(const std::wstring& path) { return LongPathForm(WideText(path.c_str())); }
+WideText Target(const std::wstring& path) { return ExtendedLengthForm(WideText(path.c_str())); }
+
+FileOutcome Write(const WideText& path, const std::string& bytes) {
+  return WriteWholeFile(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
 
 void Put(const std::wstring& path, const std::string& content) {
   HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -63,37 +70,33 @@ TEST_F(FilesTest, FileExistsAtMatchesAnyLetterCaseAndNoDirectory) {
 
 TEST_F(FilesTest, WriteWholeFileLeavesExactlyTheNewBytes) {
   Put(PathOf(L"patch.xp3"), std::string(10000, 'o'));
-  const auto record = MakeRecord("new content", 11);
   for (int time = 1; time <= 2; ++time) {
-    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"patch.xp3")), record.data()).failed()) << time;
+    EXPECT_FALSE(Write(Target(PathOf(L"patch.xp3")), "new content").failed()) << time;
     EXPECT_EQ(Read(L"patch.xp3"), "new content") << time;
   }
   EXPECT_EQ(Entries(), std::vector<std::wstring>{L"patch.xp3"}) << "a temporary file was left";
 }
 
-TEST_F(FilesTest, WriteWholeFileReadsRecordsAtAnyAddress) {
+TEST_F(FilesTest, WriteWholeFileTakesBytesFromAnyAddress) {
+  const std::string buffer = "xxxodd address";
   for (size_t offset : {1, 2, 3}) {
-    const auto buffer = MakeRecord("odd address", 11, offset);
-    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"odd.bin")), buffer.data() + offset).failed());
-    EXPECT_EQ(Read(L"odd.bin"), "odd address") << offset;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data()) + offset;
+    const size_t size = buffer.size() - offset;
+    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"odd.bin")), bytes, size).failed());
+    EXPECT_EQ(Read(L"odd.bin"), buffer.substr(offset)) << offset;
   }
 }
 
-TEST_F(FilesTest, WriteWholeFileWritesNothingForCountsOfZeroOrLess) {
-  for (int count : {0, -1, -2147483647 - 1}) {
-    Put(PathOf(L"Tarnwick.exe"), "old");
-    const auto record = MakeRecord("ignored", count);
-    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"Tarnwick.exe")), record.data()).failed()) << count;
-    EXPECT_EQ(Read(L"Tarnwick.exe"), "") << count;
-  }
-  const auto record = MakeRecord("", 0);
-  EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"new.bin")), record.data()).failed());
+TEST_F(FilesTest, WriteWholeFileOfNoBytesLeavesAnEmptyFile) {
+  Put(PathOf(L"Tarnwick.exe"), "old");
+  EXPECT_FALSE(Write(Target(PathOf(L"Tarnwick.exe")), "").failed());
+  EXPECT_EQ(Read(L"Tarnwick.exe"), "");
+  EXPECT_FALSE(Write(Target(PathOf(L"new.bin")), "").failed());
   EXPECT_EQ(Read(L"new.bin"), "");
 }
 
 TEST_F(FilesTest, WriteWholeFileWithAnEmptyPathTouchesNothing) {
-  const auto record = MakeRecord("x", 1);
-  EXPECT_EQ(WriteWholeFile(WideText(), record.data()).fault, FileFault::Other);
+  EXPECT_EQ(Write(WideText(), "x").fault, FileFault::Other);
   EXPECT_TRUE(Entries().empty());
 }
 
@@ -124,12 +127,11 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
        FileFault::DeniedOrReadOnly, "(missing)"},
       {L"missing\\patch.xp3", [](const std::wstring&) {}, FileFault::Other, "(missing)"},
   };
-  const auto record = MakeRecord("new", 3);
   for (const RefusalCase& c : cases) {
     const std::wstring path = PathOf(c.name);
     gHeld = INVALID_HANDLE_VALUE;
     c.prepare(path);
-    const FileOutcome outcome = WriteWholeFile(Target(path), record.data());
+    const FileOutcome outcome = Write(Target(path), "new");
     if (gHeld != INVALID_HANDLE_VALUE) CloseHandle(gHeld);
     EXPECT_EQ(outcome.fault, c.fault) << c.name;
     EXPECT_FALSE(outcome.reason.empty()) << c.name;
@@ -167,11 +169,10 @@ class BriefHold {
 
 TEST_F(FilesTest, AFileHeldForAMomentIsWrittenAndDeletedOnceLetGo) {
   Put(PathOf(L"Tarnwick.exe"), "old");
-  const auto record = MakeRecord("new", 3);
   {
     BriefHold scanner(PathOf(L"Tarnwick.exe"), 500);
     ASSERT_TRUE(scanner.holding());
-    EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"Tarnwick.exe")), record.data()).failed());
+    EXPECT_FALSE(Write(Target(PathOf(L"Tarnwick.exe")), "new").failed());
   }
   EXPECT_EQ(Read(L"Tarnwick.exe"), "new");
   {
@@ -194,8 +195,7 @@ TEST_F(FilesTest, StaleTemporariesNeitherBlockNorSurviveWhereTheyCanBeRemoved) {
                                             L"patch.xp3.mine.installing"};
   for (const std::wstring& name : others) Put(PathOf(name), "someone else's");
 
-  const auto record = MakeRecord("new", 3);
-  EXPECT_FALSE(WriteWholeFile(Target(PathOf(L"patch.xp3")), record.data()).failed());
+  EXPECT_FALSE(Write(Target(PathOf(L"patch.xp3")), "new").failed());
   EXPECT_EQ(Read(L"patch.xp3"), "new");
   EXPECT_EQ(Read(L"patch.xp3.0badf00d.installing"), "(missing)");
   EXPECT_EQ(Read(L"PATCH.XP3.C0FFEE00.INSTALLING"), "(missing)");
@@ -225,7 +225,6 @@ TEST_F(FilesTest, WritesAndDeletesInAnyFolderWindowsAccepts) {
   while (deep.size() < 300) deep += L"\\" + std::wstring(40, L'深');
   const std::wstring folders[] = {PathOf(L"ブリンドル〜♪"), PathOf(L"게임"),
                                   PathOf(L"Brindlemoor淺汉化"), deep};
-  const auto record = MakeRecord("payload", 7);
   for (const std::wstring& folder : folders) {
     for (size_t at = gDirectory.size() + 1; at != std::wstring::npos;
          at = folder.find(L'\\', at + 1))
@@ -233,7 +232,7 @@ TEST_F(FilesTest, WritesAndDeletesInAnyFolderWindowsAccepts) {
     CreateDirectoryW(Reachable(folder).c_str(), nullptr);
     const std::wstring target = folder + L"\\patch.xp3";
     const std::string shown(Narrow(target.c_str(), target.size()).c_str());
-    EXPECT_FALSE(WriteWholeFile(Target(target), record.data()).failed()) << shown;
+    EXPECT_FALSE(Write(Target(target), "payload").failed()) << shown;
     EXPECT_EQ(ReadWholeFile(target), "payload") << shown;
     EXPECT_TRUE(FileExistsAt(Target(target))) << shown;
     EXPECT_FALSE(DeleteFileAt(Target(target)).failed()) << shown;
@@ -271,8 +270,8 @@ TEST(Runtime, FilesBesideTheProgramAreInTheExecutablesDirectoryWhichIsTheCurrent
   SetCurrentDirectoryW(L"C:\\");
   const char name[] = "beside-游戏〜♪게임.bin";
   const std::wstring path = directory + L"\\beside-游戏〜♪게임.bin";
-  const auto record = MakeRecord("beside", 6);
-  EXPECT_FALSE(WriteFileBesideProgram(name, record.data()).failed());
+  const unsigned char beside[] = {'b', 'e', 's', 'i', 'd', 'e'};
+  EXPECT_FALSE(WriteFileBesideProgram(name, beside, sizeof beside).failed());
   EXPECT_EQ(ReadWholeFile(path), "beside");
   EXPECT_TRUE(FileExistsBesideProgram(name));
   EXPECT_FALSE(DeleteFileBesideProgram(name).failed());

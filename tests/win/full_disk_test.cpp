@@ -4,32 +4,29 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "platform/internal.h"
+#include "platform/files/file_operations.h"
 #include "tests/win/test_files.h"
 
 namespace {
-std::vector<unsigned char> Record(size_t size, char fill) {
-  return MakeRecord(std::string(size, fill), static_cast<int>(size));
-}
 
 std::string Read(const wchar_t* path) { return ReadWholeFile(path); }
 
 int EntriesOnT() { return static_cast<int>(DirectoryEntries(L"T:").size()); }
 
-FileOutcome Write(const wchar_t* path, const std::vector<unsigned char>& record) {
-  return WriteWholeFile(WideText(path), record.data());
+FileOutcome Write(const wchar_t* path, const std::string& bytes) {
+  return WriteWholeFile(WideText(path), reinterpret_cast<const unsigned char*>(bytes.data()),
+                        bytes.size());
 }
 
 TEST(WriteWholeFileOnAFullDisk, FailsAndKeepsTheOldFileWhole) {
   ASSERT_NE(GetFileAttributesW(L"T:\\"), INVALID_FILE_ATTRIBUTES) << "drive T: is not mapped";
-  const auto old = Record(200 * 1024, 'o');
+  const std::string old(200 * 1024, 'o');
   ASSERT_FALSE(Write(L"T:\\Tarnwick.exe", old).failed());
   const std::string before = Read(L"T:\\Tarnwick.exe");
   ASSERT_EQ(before.size(), 200u * 1024);
 
-  const auto large = Record(4 * 1024 * 1024, 'n');  // more than the disk holds
+  const std::string large(4 * 1024 * 1024, 'n');  // more than the disk holds
   EXPECT_EQ(Write(L"T:\\Tarnwick.exe", large).fault, FileFault::DiskFull);
   EXPECT_EQ(Read(L"T:\\Tarnwick.exe"), before) << "the old file was harmed";
   EXPECT_EQ(EntriesOnT(), 1) << "a temporary file was left";

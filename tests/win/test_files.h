@@ -36,22 +36,3 @@ inline std::vector<std::wstring> DirectoryEntries(const std::wstring& directory)
   FindClose(find);
   return names;
 }
-
-// A byte-set record (dimension count 1, the byte count, the bytes) placed at `offset` in a
-// buffer, so that it can start at an odd address.
-inline std::vector<unsigned char> MakeRecord(const std::string& bytes, int count,
-                                             size_t offset = 0) {
-  std::vector<unsigned char> buffer(offset + 8 + bytes.size());
-  unsigned char* record = buffer.data() + offset;
-  const unsigned char header[8] = {1,
-                                   0,
-                                   0,
-                                   0,
-                                   static_cast<unsigned char>(count),
-                                   static_cast<unsigned char>(count >> 8),
-                                   static_cast<unsigned char>(count >> 16),
-                                   static_cast<unsigned char>(count >> 24)};
-  memcpy(record, header, 8);
-  memcpy(record + 8, bytes.data(), bytes.size());
-  return buffer;
-}

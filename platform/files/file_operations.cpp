@@ -1,0 +1,139 @@
+#include "platform/files/file_operations.h"
+
+#include <windows.h>
+
+#include "platform/files/failure_reason.h"
+#include "platform/files/program_folder.h"
+#include "platform/files/pure/file_retry.h"
+#include "platform/files/pure/path_forms.h"
+#include "platform/files/pure/temporary_names.h"
+
+namespace {
+FileOutcome Success() { return {FileFault::None, Text()}; }
+
+TargetState StateOf(const WideText& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TargetState::Missing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TargetState::Directory;
+  return attributes & FILE_ATTRIBUTE_READONLY ? TargetState::ReadOnlyFile : TargetState::File;
+}
+
+// Tries a step on `path` again while another process holds it up; 0 or the last error code.
+template <typename Attempt>
+DWORD WhileHeld(const WideText& path, Attempt attempt) {
+  return TryWhileHeld(
+      attempt, [](unsigned milliseconds) { Sleep(milliseconds); }, [&] { return StateOf(path); });
+}
+
+DWORD Succeeded(BOOL done) { return done ? 0 : GetLastError(); }
+
+// Why opening the target itself for writing would be refused, or 0: the replacement below never
+// goes ahead where Windows would not let the file be rewritten (a directory, a read-only file, a
+// file another process holds open).
+DWORD RewriteRefusal(const WideText& path) {
+  const TargetState state = StateOf(path);
+  if (state == TargetState::Missing) return 0;
+  if (state != TargetState::File) return ERROR_ACCESS_DENIED;
+  HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(probe);
+  return 0;
+}
+
+// Where the bare file name starts in a full path.
+size_t NameStart(const WideText& path) { return DirectoryLength(path.c_str()) + 1; }
+
+// Deletes what interrupted runs left beside the target under the program's own temporary names,
+// where it can; anything else in the folder stays as it is.
+void RemoveStaleTemporaries(const WideText& path) {
+  const size_t nameStart = NameStart(path);
+  WideText pattern;
+  pattern.Append(path).Append(L"*.installing");
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!IsTemporaryOf(entry.cFileName, path.c_str() + nameStart)) continue;
+    WideText stale;
+    stale.Append(path.c_str(), nameStart).Append(entry.cFileName);
+    DeleteFileW(stale.c_str());
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+}
+
+// A new file beside the target under a name no other file has, open for writing.
+HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
+  static unsigned long unique = GetCurrentProcessId() << 16 ^ GetTickCount();
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  for (int tries = 0; tries < 16; ++tries) {
+    temporary = TemporaryPath(path, unique++);
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE ||
+        (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
+      return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// In one request, straight from where the bytes lie.
+DWORD WriteBytes(HANDLE file, const unsigned char* bytes, size_t size) {
+  if (size == 0) return 0;
+  if (size > MAXDWORD) return ERROR_FILE_TOO_LARGE;
+  DWORD written = 0;
+  if (!WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr)) return GetLastError();
+  // A full disk can report success for a short write.
+  return written == size ? 0 : ERROR_DISK_FULL;
+}
+
+DWORD WriteAndClose(HANDLE file, const unsigned char* bytes, size_t size) {
+  DWORD error = WriteBytes(file, bytes, size);
+  if (!error) error = Succeeded(FlushFileBuffers(file));
+  const DWORD closeError = Succeeded(CloseHandle(file));
+  return error ? error : closeError;
+}
+}  // namespace
+
+bool FileExistsAt(const WideText& path) {
+  const TargetState state = StateOf(path);
+  return state == TargetState::File || state == TargetState::ReadOnlyFile;
+}
+
+FileOutcome DeleteFileAt(const WideText& path) {
+  const DWORD error = WhileHeld(path, [&] { return Succeeded(DeleteFileW(path.c_str())); });
+  return error ? FailureOutcome(error) : Success();
+}
+
+FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size) {
+  if (path.empty()) return FailureOutcome(ERROR_INVALID_NAME);
+  RemoveStaleTemporaries(path);
+  DWORD error = WhileHeld(path, [&] { return RewriteRefusal(path); });
+  if (error) return FailureOutcome(error);
+
+  WideText temporary;
+  HANDLE file = CreateTemporary(path, temporary);
+  if (file == INVALID_HANDLE_VALUE) return FailureOutcome(GetLastError());
+  error = WriteAndClose(file, bytes, size);
+  if (!error) {
+    error = WhileHeld(path, [&] {
+      return Succeeded(MoveFileExW(temporary.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    });
+  }
+  if (!error) return Success();
+  DeleteFileW(temporary.c_str());
+  return FailureOutcome(error);
+}
+
+bool FileExistsBesideProgram(const char* name) { return FileExistsAt(PathBesideProgram(name)); }
+
+FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
+  return WriteWholeFile(PathBesideProgram(name), bytes, size);
+}
+
+FileOutcome DeleteFileBesideProgram(const char* name) {
+  return DeleteFileAt(PathBesideProgram(name));
+}

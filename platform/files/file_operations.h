@@ -1,0 +1,14 @@
+// File operations on full paths (PathBesideProgram); the program's logic reaches them through
+// the `BesideProgram` operations of the seam. Every failure is reported with the system's error
+// code behind it.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/platform.h"
+
+bool FileExistsAt(const WideText& path);
+// The new content goes to a temporary file beside the target, which then replaces the target in
+// one step: a failed write (a full disk) leaves the old file whole instead of half written.
+FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size);
+FileOutcome DeleteFileAt(const WideText& path);

@@ -1,0 +1,49 @@
+#include "platform/files/program_folder.h"
+
+#include <windows.h>
+
+#include "platform/files/pure/path_forms.h"
+#include "platform/text/utf16.h"
+
+namespace {
+// With its separator, in the form every path built beside it needs.
+WideText gFolder;
+
+// The executable's full path, however long: GetModuleFileNameW cuts it to the buffer it is given.
+WideText ExecutablePath() {
+  WideText path;
+  for (DWORD capacity = MAX_PATH;; capacity *= 2) {
+    path.Truncate(0);
+    const DWORD length = GetModuleFileNameW(nullptr, path.Extend(capacity), capacity);
+    if (length < capacity || capacity >= 32768) {
+      path.Truncate(length);
+      return path;
+    }
+  }
+}
+
+bool IsBareDrive(const WideText& directory) {
+  return directory.length() == 2 && directory.c_str()[1] == L':';
+}
+}  // namespace
+
+void EstablishProgramFolder() {
+  const WideText executable = ExecutablePath();
+  WideText directory;
+  directory.Append(executable.c_str(), DirectoryLength(executable.c_str()));
+  // "X:" alone names the drive's current directory, not its root. A directory too long to be the
+  // current one stays elsewhere: every file is addressed by its full path anyway.
+  if (IsBareDrive(directory)) {
+    SetCurrentDirectoryW(WideText().Append(directory).Append(L"\\").c_str());
+  } else if (!directory.empty()) {
+    SetCurrentDirectoryW(directory.c_str());
+  }
+  gFolder = directory.empty() ? WideText() : ExtendedLengthForm(directory);
+  gFolder.Append(L"\\");
+}
+
+WideText PathBesideProgram(const char* name) {
+  WideText path;
+  path.Append(gFolder).Append(Widen(name));
+  return path;
+}

@@ -1,0 +1,27 @@
+#include "platform/files/pure/path_forms.h"
+
+namespace {
+bool StartsWith(const WideText& text, const wchar_t* prefix) {
+  for (size_t i = 0; prefix[i]; ++i)
+    if (i >= text.length() || text.c_str()[i] != prefix[i]) return false;
+  return true;
+}
+}  // namespace
+
+size_t DirectoryLength(const wchar_t* path) {
+  size_t length = 0;
+  for (size_t at = 0; path[at]; ++at)
+    if (path[at] == L'\\') length = at;
+  return length;
+}
+
+WideText ExtendedLengthForm(const WideText& path) {
+  WideText form;
+  if (StartsWith(path, L"\\\\?\\"))
+    form.Append(path);
+  else if (StartsWith(path, L"\\\\"))  // \\server\share becomes \\?\UNC\server\share
+    form.Append(L"\\\\?\\UNC").Append(path.c_str() + 1);
+  else
+    form.Append(L"\\\\?\\").Append(path);
+  return form;
+}

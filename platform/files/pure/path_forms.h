@@ -1,0 +1,14 @@
+// Full paths as Windows takes them, kept free of Windows calls so they can be tested natively.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/text/pure/owned_string.h"
+
+// The directory part of an executable's full path: the length before its last backslash, 0 when
+// there is none. A drive root leaves the bare drive ("C:").
+size_t DirectoryLength(const wchar_t* path);
+// The form in which Windows takes a full path of any length, the \\?\ prefix (\\?\UNC\ for a
+// network path). Given once to the program's folder, it covers every path built beside it, a
+// temporary name's longer one included.
+WideText ExtendedLengthForm(const WideText& path);

@@ -1,0 +1,40 @@
+#include "platform/files/pure/system_errors.h"
+
+namespace {
+enum class Passes { Never, Always, OnWritableFile };
+
+struct Meaning {
+  unsigned long code;
+  FileFault fault;
+  Passes passes;
+};
+
+const Meaning kMeanings[] = {
+    {32, FileFault::InUse, Passes::Always},  // ERROR_SHARING_VIOLATION
+    {33, FileFault::InUse, Passes::Always},  // ERROR_LOCK_VIOLATION
+    // ERROR_ACCESS_DENIED: also what a file pending deletion or held by a scanner gives, which a
+    // read-only file, a directory or a protected folder never stop giving.
+    {5, FileFault::DeniedOrReadOnly, Passes::OnWritableFile},
+    {19, FileFault::DeniedOrReadOnly, Passes::Never},  // ERROR_WRITE_PROTECT
+    {39, FileFault::DiskFull, Passes::Never},          // ERROR_HANDLE_DISK_FULL
+    {112, FileFault::DiskFull, Passes::Never},         // ERROR_DISK_FULL
+};
+
+const Meaning* MeaningOf(unsigned long systemError) {
+  for (const Meaning& meaning : kMeanings)
+    if (meaning.code == systemError) return &meaning;
+  return nullptr;
+}
+}  // namespace
+
+FileFault FileFaultOf(unsigned long systemError) {
+  const Meaning* meaning = MeaningOf(systemError);
+  return meaning ? meaning->fault : FileFault::Other;
+}
+
+bool MayPassBySelf(unsigned long systemError, TargetState target) {
+  const Meaning* meaning = MeaningOf(systemError);
+  if (!meaning) return false;
+  return meaning->passes == Passes::Always ||
+         (meaning->passes == Passes::OnWritableFile && target == TargetState::File);
+}

@@ -1,0 +1,14 @@
+// What the system's error code of a failed file operation means to the program: the fault the
+// player is told of, and whether the failure may pass by itself. Kept free of Windows calls so it
+// can be tested natively; the codes are Windows' own.
+#pragma once
+
+#include "platform/platform.h"
+
+// What stands at the path an operation failed on.
+enum class TargetState { Missing, File, ReadOnlyFile, Directory };
+
+// Only failures come here: an error code of 0 (none recorded) is still a failure.
+FileFault FileFaultOf(unsigned long systemError);
+// Whether the failure may pass by itself, as when another program holds the file for a moment.
+bool MayPassBySelf(unsigned long systemError, TargetState target);

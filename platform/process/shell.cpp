@@ -1,0 +1,30 @@
+// The shell is loaded only when an address is opened: under Wine, loading shell32 at start-up
+// adds a fifth to the time before the first box appears. It is loaded by its full path in the
+// system directory, so that no shell32.dll lying beside the program can stand in for it.
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/text/utf16.h"
+
+namespace {
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
+ShellExecuteFunction LoadShellExecute() {
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  WideText path;
+  path.Append(directory, length).Append(L"\\shell32.dll");
+  HMODULE shell = LoadLibraryW(path.c_str());
+  if (!shell) return nullptr;
+  return reinterpret_cast<ShellExecuteFunction>(
+      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+}
+}  // namespace
+
+void OpenUrl(const char* address) {
+  static ShellExecuteFunction shellExecute = LoadShellExecute();
+  if (!shellExecute) return;
+  HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
+  shellExecute(owner, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -1,0 +1,211 @@
+// The main window: created from its description, laid out for the display scale of its monitor,
+// painted with its stretched picture, and destroyed on request.
+#include "platform/window/main_window.h"
+
+#include <utility>
+
+#include "platform/fatal/fatal_error.h"
+#include "platform/graphics/pure/scaling.h"
+#include "platform/text/utf16.h"
+#include "platform/window/pure/placement.h"
+#include "platform/window/window_state.h"
+
+WindowState gWindow;
+
+namespace {
+const wchar_t kClassName[] = L"BrindlemoorPatchWindow";
+constexpr UINT kDestroyRequest = WM_APP + 0x65;
+
+DWORD WindowStyle(const WindowDescription& window) {
+  DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (window.minimiseBox) style |= WS_MINIMIZEBOX;
+  if (window.maximiseBox) style |= WS_MAXIMIZEBOX;
+  if (window.sizable) style |= WS_THICKFRAME;
+  if (!window.enabled) style |= WS_DISABLED;
+  return style;
+}
+
+constexpr DWORD kButtonStyle =
+    WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+
+const ButtonDescription* ButtonWithId(int id) {
+  const WindowDescription& description = *gWindow.description;
+  for (int i = 0; i < description.buttonCount; ++i)
+    if (description.buttons[i].id == id) return &description.buttons[i];
+  return nullptr;
+}
+
+void PaintBackground(HDC dc, const RECT& area) {
+  RECT client;
+  GetClientRect(gWindow.handle, &client);
+  gWindow.backdrop.Paint(dc, {client.right, client.bottom}, area);
+}
+
+// The outer rectangle of the description's size at `dpi`, centred on the screen.
+RECT StartRect(UINT dpi) {
+  const int width = ScaledForDpi(gWindow.description->width, dpi);
+  const int height = ScaledForDpi(gWindow.description->height, dpi);
+  const ScreenPoint origin =
+      CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  return {origin.x, origin.y, origin.x + width, origin.y + height};
+}
+
+void MoveTo(const RECT& rect) {
+  SetWindowPos(gWindow.handle, nullptr, rect.left, rect.top, rect.right - rect.left,
+               rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The buttons where the description puts them, scaled, in the font for the scale.
+void PlaceButtons(UINT dpi) {
+  GuiFont font(dpi);
+  const WindowDescription& description = *gWindow.description;
+  for (int i = 0; i < description.buttonCount; ++i) {
+    const ButtonDescription& button = description.buttons[i];
+    HWND control = GetDlgItem(gWindow.handle, button.id);
+    MoveWindow(control, ScaledForDpi(button.left, dpi), ScaledForDpi(button.top, dpi),
+               ScaledForDpi(button.width, dpi), ScaledForDpi(button.height, dpi), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  }
+  gWindow.buttonFont = std::move(font);
+}
+
+// The window icons fit for the scale; made when the window is first shown, not before.
+void SetIcons(UINT dpi) {
+  WindowIcons icons(gWindow.description->iconGroup, IconSizeForDpi(true, dpi),
+                    IconSizeForDpi(false, dpi));
+  SendMessageW(gWindow.handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.big()));
+  SendMessageW(gWindow.handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.small()));
+  gWindow.icons = std::move(icons);
+}
+
+// The window moved to a monitor of another scale: it takes the place Windows suggests and lays
+// itself out again. The picture is scaled anew at the next paint.
+void OnDpiChanged(UINT dpi, const RECT& suggested) {
+  RecordLayoutDpi(gWindow.handle, dpi);
+  MoveTo(suggested);
+  PlaceButtons(dpi);
+  if (!gWindow.icons.empty()) SetIcons(dpi);
+  InvalidateRect(gWindow.handle, nullptr, FALSE);
+}
+
+void OnCommand(WPARAM wParam) {
+  const ButtonDescription* button = ButtonWithId(LOWORD(wParam));
+  if (button && button->clicked) button->clicked();
+}
+
+void OnDestroyRequest() {
+  if (!gWindow.destroyRequested) return;
+  gWindow.destroyRequested = false;
+  EnableWindow(gWindow.handle, TRUE);  // a modal display may have left it disabled
+  DestroyWindow(gWindow.handle);
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint handler covers the whole client area
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      PaintBackground(dc, paint.rcPaint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(window, &client);
+      PaintBackground(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam) {
+        OnCommand(wParam);
+        return 0;
+      }
+      break;
+    case kDestroyRequest:
+      OnDestroyRequest();
+      return 0;
+    case WM_DESTROY:
+      gWindow.handle = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      ForgetLayoutDpi(window);
+      gWindow = WindowState();
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CreateButtons(const WindowDescription& description, HINSTANCE instance, UINT dpi) {
+  for (int i = 0; i < description.buttonCount; ++i) {
+    const ButtonDescription& button = description.buttons[i];
+    HWND control = CreateWindowExW(
+        0, L"BUTTON", Widen(button.caption).c_str(), kButtonStyle, 0, 0, 0, 0, gWindow.handle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance, nullptr);
+    if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
+  }
+  PlaceButtons(dpi);
+  for (int i = 0; i < description.buttonCount; ++i)
+    if (description.buttons[i].visible)
+      ShowWindow(GetDlgItem(gWindow.handle, description.buttons[i].id), SW_SHOWNA);
+}
+}  // namespace
+
+void RegisterMainWindowClass() {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassW(&windowClass)) RaiseFatalError(FatalReason::WindowDescriptionUnreadable);
+}
+
+void LoadStartWindow(const WindowDescription& description) {
+  gWindow = WindowState();
+  gWindow.description = &description;
+  gWindow.backdrop = Backdrop(description.picture,
+                              static_cast<size_t>(description.pictureEnd - description.picture));
+  // Centred on the primary monitor, whose scale is the system's...
+  UINT dpi = SystemDpi();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const RECT start = StartRect(dpi);
+  gWindow.handle =
+      CreateWindowExW(0, kClassName, Widen(description.title).c_str(), WindowStyle(description),
+                      start.left, start.top, start.right - start.left, start.bottom - start.top,
+                      nullptr, nullptr, instance, nullptr);
+  if (!gWindow.handle) RaiseFatalError(FatalReason::WindowNotCreated);
+  // ...unless the monitor's scale was changed during the session: then the window is laid out
+  // for the scale it has now.
+  if (MonitorDpiOf(gWindow.handle) != dpi) {
+    dpi = MonitorDpiOf(gWindow.handle);
+    MoveTo(StartRect(dpi));
+  }
+  RecordLayoutDpi(gWindow.handle, dpi);
+  CreateButtons(description, instance, dpi);
+
+  if (description.created) description.created();
+  // Only the description's own visibility counts here, not what the handler did.
+  if (gWindow.handle && description.visible) ShowWindow(gWindow.handle, SW_SHOW);
+}
+
+bool IsMainWindowAlive() { return gWindow.handle != nullptr; }
+
+void ShowMainWindow() {
+  if (!gWindow.handle) return;
+  if (gWindow.icons.empty()) SetIcons(LayoutDpiOf(gWindow.handle));
+  ShowWindow(gWindow.handle, SW_SHOW);
+}
+
+void DestroyMainWindow() {
+  if (!gWindow.handle) return;
+  gWindow.destroyRequested = true;
+  PostMessageW(gWindow.handle, kDestroyRequest, 0, 0);
+}

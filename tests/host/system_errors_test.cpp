@@ -1,0 +1,24 @@
+#include "platform/files/pure/system_errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
+  const struct {
+    unsigned long error;
+    FileFault fault;
+  } cases[] = {
+      {32, FileFault::InUse},  // sharing violation
+      {33, FileFault::InUse},  // lock violation
+      {5, FileFault::DeniedOrReadOnly},
+      {19, FileFault::DeniedOrReadOnly},  // write-protected medium
+      {39, FileFault::DiskFull},
+      {112, FileFault::DiskFull},
+      {2, FileFault::Other},  // file not found
+      {3, FileFault::Other},  // path not found
+      {0, FileFault::Other},
+      {1392, FileFault::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileFaultOf(c.error), c.fault) << c.error;
+}
+}  // namespace
