@@ -11,6 +11,12 @@ const char* RemedyFor(FileFault fault) {
              "Files）中，请右键点击本程序，选择“以管理员身份运行”。";
     case FileFault::DiskFull:
       return "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+    case FileFault::Blocked:
+      return "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
+             "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
+    case FileFault::NotAsWritten:
+      return "可能是安全软件改动了该文件，或者磁盘出现了错误。"
+             "请检查安全软件的记录和磁盘，然后再试一次。";
     case FileFault::None:
     case FileFault::Other:
       break;
@@ -20,6 +26,11 @@ const char* RemedyFor(FileFault fault) {
 }  // namespace
 
 void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcome) {
-  report.Append("\n\n").Append(fileName).Append("\n原因：").Append(outcome.reason);
+  report.Append("\n\n").Append(fileName).Append("\n原因：");
+  // The system has no words for a file that holds other bytes than were written.
+  if (outcome.fault == FileFault::NotAsWritten)
+    report.Append("写入后读回的内容与汉化组提供的不一致。");
+  else
+    report.Append(outcome.reason);
   report.Append("\n").Append(RemedyFor(outcome.fault));
 }

@@ -46,16 +46,20 @@ void RunMessageLoop();
 
 // Files beside the program: in the directory that holds its executable, whatever the current
 // directory is, addressed by their bare names.
-enum class FileFault { None, InUse, DeniedOrReadOnly, DiskFull, Other };
+// Blocked: security software refused or took away the file. NotAsWritten: the file, read back once
+// it was in place, holds other bytes than were written.
+enum class FileFault { None, InUse, DeniedOrReadOnly, DiskFull, Blocked, NotAsWritten, Other };
 struct FileOutcome {
   FileFault fault;
-  Text reason;  // the system's own words for the fault, in the user's language
+  Text reason;  // the system's own words for the fault, in the user's language; empty when the
+                // system has none (NotAsWritten)
   bool failed() const { return fault != FileFault::None; }
 };
 // A file of that name is there (a directory does not count).
 bool FileExistsBesideProgram(const char* name);
 // Writes `size` bytes as the whole new content of the file, which is replaced only once the new
-// content is complete: a failure leaves the old file as it was.
+// content is complete: a failure leaves the old file as it was. Succeeds only when the file, read
+// back once in place, holds exactly those bytes.
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
 FileOutcome DeleteFileBesideProgram(const char* name);
 

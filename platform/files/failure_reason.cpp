@@ -21,5 +21,9 @@ Text DescribeSystemError(DWORD error) {
 }  // namespace
 
 FileOutcome FailureOutcome(unsigned long systemError) {
-  return {FileFaultOf(systemError), DescribeSystemError(systemError)};
+  return FailureOutcome(FileFaultOf(systemError), systemError);
+}
+
+FileOutcome FailureOutcome(FileFault fault, unsigned long systemError) {
+  return {fault, DescribeSystemError(systemError)};
 }

@@ -5,3 +5,5 @@
 #include "platform/platform.h"
 
 FileOutcome FailureOutcome(unsigned long systemError);
+// The same, where the program knows better than the code what the fault is.
+FileOutcome FailureOutcome(FileFault fault, unsigned long systemError);

@@ -1,5 +1,6 @@
 #include "platform/files/file_operations.h"
 
+#include <string.h>
 #include <windows.h>
 
 #include "platform/files/failure_reason.h"
@@ -95,7 +96,45 @@ DWORD WriteAndClose(HANDLE file, const unsigned char* bytes, size_t size) {
   const DWORD closeError = Succeeded(CloseHandle(file));
   return error ? error : closeError;
 }
+// 0 when the file holds exactly the bytes; else the system's error code of the read, or
+// ERROR_FILE_INVALID when it holds something else.
+DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  static unsigned char chunk[256 * 1024];  // one thread: the buffer is shared by every read-back
+  DWORD error = 0;
+  size_t compared = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+    if (read == 0) break;
+    if (read > size - compared || memcmp(chunk, bytes + compared, read) != 0) {
+      error = ERROR_FILE_INVALID;
+      break;
+    }
+    compared += read;
+  }
+  CloseHandle(file);
+  if (!error && compared != size) error = ERROR_FILE_INVALID;
+  return error;
+}
+
 }  // namespace
+
+// A file that vanished once it was in place was taken by security software; one that holds other
+// bytes was changed.
+FileOutcome CheckFileHolds(const WideText& path, const unsigned char* bytes, size_t size) {
+  const DWORD error = WhileHeld(path, [&] { return ReadBack(path, bytes, size); });
+  if (!error) return Success();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return FailureOutcome(FileFault::Blocked, error);
+  if (error == ERROR_FILE_INVALID) return {FileFault::NotAsWritten, Text()};
+  return FailureOutcome(error);
+}
 
 bool FileExistsAt(const WideText& path) {
   const TargetState state = StateOf(path);
@@ -123,9 +162,11 @@ FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, siz
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     });
   }
-  if (!error) return Success();
-  DeleteFileW(temporary.c_str());
-  return FailureOutcome(error);
+  if (error) {
+    DeleteFileW(temporary.c_str());
+    return FailureOutcome(error);
+  }
+  return CheckFileHolds(path, bytes, size);
 }
 
 bool FileExistsBesideProgram(const char* name) { return FileExistsAt(PathBesideProgram(name)); }

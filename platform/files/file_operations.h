@@ -12,3 +12,6 @@ bool FileExistsAt(const WideText& path);
 // one step: a failed write (a full disk) leaves the old file whole instead of half written.
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size);
 FileOutcome DeleteFileAt(const WideText& path);
+// Whether the file, read back, holds exactly these bytes: security software may take away or
+// change a new program the moment it appears, and the player must not be told it was installed.
+FileOutcome CheckFileHolds(const WideText& path, const unsigned char* bytes, size_t size);

@@ -13,6 +13,11 @@ const std::string kReadOnly =
     "请右键点击本程序，选择“以管理员身份运行”。";
 const std::string kDiskFull = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
 const std::string kOther = "请确认游戏目录可以写入，然后再试一次。";
+const std::string kBlocked =
+    "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
+    "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
+const std::string kNotAsWritten =
+    "可能是安全软件改动了该文件，或者磁盘出现了错误。请检查安全软件的记录和磁盘，然后再试一次。";
 
 const FakeBox kInstalled = {"汉化安装成功", FakeBoxKind::Plain, "成功啦", false};
 const FakeBox kRemoved = {"汉化卸载成功，感谢使用！", FakeBoxKind::Information, "成功", false};
@@ -87,6 +92,17 @@ TEST(HandleInstallClicked, WritesWhatItCanAndNamesEveryFileThatFailed) {
        Holds::Payload,
        Holds::Old,
        InstallFailed(Failure("Tarnwick.exe", "odd", kOther))},
+      {"security software took the executable",
+       {{"Tarnwick.exe", {FileFault::Blocked, "virus"}}},
+       Holds::Payload,
+       Holds::Old,
+       InstallFailed(Failure("Tarnwick.exe", "virus", kBlocked))},
+      {"the archive read back holds other bytes",
+       {{"patch.xp3", {FileFault::NotAsWritten, ""}}},
+       Holds::Old,
+       Holds::Payload,
+       InstallFailed(
+           Failure("patch.xp3", "写入后读回的内容与汉化组提供的不一致。", kNotAsWritten))},
   };
   for (const InstallCase& c : cases) {
     ResetFake();

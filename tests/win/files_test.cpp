@@ -207,6 +207,42 @@ TEST_F(FilesTest, StaleTemporariesNeitherBlockNorSurviveWhereTheyCanBeRemoved) {
   EXPECT_EQ(Entries().size(), 3u + others.size()) << "a temporary file was left";
 }
 
+TEST_F(FilesTest, CheckFileHoldsTellsAChangedOrVanishedFileFromTheOneWritten) {
+  const std::string written = "the bytes written";
+  const struct {
+    const char* what;
+    const char* content;  // nullptr: no file
+    FileFault fault;
+  } cases[] = {
+      {"the same bytes", "the bytes written", FileFault::None},
+      {"one byte changed", "the bytes wriTten", FileFault::NotAsWritten},
+      {"cut short", "the bytes", FileFault::NotAsWritten},
+      {"longer", "the bytes written, and more", FileFault::NotAsWritten},
+      {"emptied", "", FileFault::NotAsWritten},
+      {"taken away", nullptr, FileFault::Blocked},
+  };
+  for (const auto& c : cases) {
+    const std::wstring path = PathOf(L"Tarnwick.exe");
+    DeleteFileW(path.c_str());
+    if (c.content) Put(path, c.content);
+    const FileOutcome outcome = CheckFileHolds(
+        Target(path), reinterpret_cast<const unsigned char*>(written.data()), written.size());
+    EXPECT_EQ(outcome.fault, c.fault) << c.what;
+    EXPECT_EQ(outcome.reason.empty(), c.fault != FileFault::Blocked) << c.what;
+  }
+}
+
+TEST_F(FilesTest, CheckFileHoldsReadsFilesLargerThanItsBuffer) {
+  std::string bytes(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  const std::wstring path = PathOf(L"patch.xp3");
+  Put(path, bytes);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  EXPECT_EQ(CheckFileHolds(Target(path), data, bytes.size()).fault, FileFault::None);
+  bytes[bytes.size() - 1] ^= 1;  // the last byte, in the last of several reads
+  EXPECT_EQ(CheckFileHolds(Target(path), data, bytes.size()).fault, FileFault::NotAsWritten);
+}
+
 TEST_F(FilesTest, DeleteFileAtSaysWhyItCouldNot) {
   Put(PathOf(L"patch.xp3"), "x");
   EXPECT_FALSE(DeleteFileAt(Target(PathOf(L"patch.xp3"))).failed());

@@ -18,6 +18,8 @@ const Meaning kMeanings[] = {
     {19, FileFault::DeniedOrReadOnly, Passes::Never},  // ERROR_WRITE_PROTECT
     {39, FileFault::DiskFull, Passes::Never},          // ERROR_HANDLE_DISK_FULL
     {112, FileFault::DiskFull, Passes::Never},         // ERROR_DISK_FULL
+    {225, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_INFECTED
+    {226, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_DELETED
 };
 
 const Meaning* MeaningOf(unsigned long systemError) {
