@@ -11,23 +11,24 @@ add_executable(e2e_driver WIN32
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
 # The forum's address comes from the build's configuration (generated/forum_address.h).
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_options(e2e_driver PRIVATE -static)
+target_link_libraries(e2e_driver PRIVATE test_program_runtime)
 
 # Loaded into the app by the driver's hook; the driver looks its procedure up by plain name.
 add_library(e2e_probe SHARED ${E2E_DIR}/probe.cpp)
 set_target_properties(e2e_probe PROPERTIES PREFIX "")
 target_include_directories(e2e_probe PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_options(e2e_probe PRIVATE -static -Wl,--kill-at)
+target_link_libraries(e2e_probe PRIVATE test_program_runtime)
+target_link_options(e2e_probe PRIVATE -Wl,--kill-at)
 
 # Planted in game folders under the names of system DLLs: notes that it was loaded.
 add_library(e2e_marker SHARED ${E2E_DIR}/marker_dll.cpp)
 set_target_properties(e2e_marker PROPERTIES PREFIX "")
-target_link_options(e2e_marker PRIVATE -static)
+target_link_libraries(e2e_marker PRIVATE test_program_runtime)
 
 
 # Plays a running game that holds a file open.
 add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
-target_link_options(hold_file PRIVATE -static)
+target_link_libraries(hold_file PRIVATE test_program_runtime)
 
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file BrindlemoorPatch)
 
