@@ -28,3 +28,6 @@ in_session() {
     "$@"
   fi
 }
+
+# A path of this machine as Wine's programs name it: drive Z: is the Unix root.
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
