@@ -39,8 +39,7 @@ const BoxExpectation kNoticeBox = {"notice-box", "说明什么的",
 
 // Both tildes are the full-width U+FF5E.
 const char kTitle[] = "Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
-const char kScreen[] = "1024x768";
-const RECT kMainWindowRect = {262, 196, 762, 571};  // 500×375 centred on that screen
+const SIZE kMainWindowSize = {500, 375};  // outer, at 100 %
 const DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
 const DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
                            BS_CENTER | BS_VCENTER | BS_MULTILINE;
@@ -57,6 +56,21 @@ const ButtonExpectation kButtons[] = {
     {1, "卸载汉化", {20, 269, 140, 299}},
     {2, "访问汉化组论坛", {20, 312, 140, 342}},
 };
+
+// The screen of every virtual desktop in the session (tests/wine/env.sh), "WIDTHxHEIGHT".
+std::string ScreenSize() {
+  const char* size = getenv("WINE_SCREEN_SIZE");
+  return size ? size : "";
+}
+
+// Where a window of this outer size is centred on that screen.
+RECT Centred(int width, int height) {
+  const std::string screen = ScreenSize();
+  const size_t x = screen.find('x');
+  const int left = (atoi(screen.c_str()) - width) / 2;
+  const int top = x == std::string::npos ? 0 : (atoi(screen.c_str() + x + 1) - height) / 2;
+  return {left, top, left + width, top + height};
+}
 
 std::string Describe(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
@@ -110,12 +124,13 @@ void CheckButtons(const Session& session, const Fields& inside) {
 void CheckMainWindow(Session& session) {
   HWND main = session.main;
   CheckText("title", kTitle, TextOf(main));
-  CheckText("screen size", kScreen,
+  CheckText("screen size", ScreenSize(),
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
                 std::to_string(GetSystemMetrics(SM_CYSCREEN)));
   RECT rect;
   GetWindowRect(main, &rect);
-  CheckText("outer rect, centred", Describe(kMainWindowRect), Describe(rect));
+  CheckText("outer rect, centred", Describe(Centred(kMainWindowSize.cx, kMainWindowSize.cy)),
+            Describe(rect));
   const DWORD style = static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE));
   Note("style " + Hex(style));
   // Windows gives every top-level window WS_CLIPSIBLINGS on its own.
@@ -170,8 +185,8 @@ void CheckScaleChange(Session& session) {
         SendMessageTimeoutW(main, message, dpi, 0, SMTO_ABORTIFHUNG, Scaled(5000), &ignored) != 0);
     RECT outer;
     GetWindowRect(main, &outer);
-    const RECT suggested = {before.left, before.top, before.left + AtScale(500, dpi),
-                            before.top + AtScale(375, dpi)};
+    const RECT suggested = {before.left, before.top, before.left + AtScale(kMainWindowSize.cx, dpi),
+                            before.top + AtScale(kMainWindowSize.cy, dpi)};
     CheckText("outer rect, the one suggested" + at, Describe(suggested), Describe(outer));
     const Fields inside = DescribeInApp(main);
     if (!CheckTrue("the probe answers" + at, !inside.empty())) return;
@@ -203,10 +218,8 @@ void CheckScaledWindow(Session& session) {
   ReleaseDC(nullptr, screen);
   RECT outer;
   GetWindowRect(main, &outer);
-  const int width = AtScale(500), height = AtScale(375);
-  const RECT centred = {(1024 - width) / 2, (768 - height) / 2, (1024 - width) / 2 + width,
-                        (768 - height) / 2 + height};
-  CheckText("outer rect, centred", Describe(centred), Describe(outer));
+  const int width = AtScale(kMainWindowSize.cx), height = AtScale(kMainWindowSize.cy);
+  CheckText("outer rect, centred", Describe(Centred(width, height)), Describe(outer));
   // What the frame and the title bar the system draws at this scale leave inside.
   RECT frame = {0, 0, 0, 0};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE)), FALSE,
