@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/scenario.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/session.h"
 #include "tests/e2e/startup.h"
@@ -32,10 +32,14 @@ const int kExitTimeout = 5000;
 const int kFocusTimeout = 2000;
 const int kSettle = 300;  // for something that must NOT happen: how long to give it
 
-const BoxExpectation kMissingGameBox = {
-    "missing-game-box", "错误", "本程序需要《Brindlemoor》的游戏目录下才能够运行", "information"};
-const BoxExpectation kNoticeBox = {"notice-box", "说明什么的",
-                                   "本补丁仅供学习交流使用，请于下载24后删除~！", "none"};
+const BoxExpectation kMissingGameBox = {.name = "missing-game-box",
+                                        .caption = "错误",
+                                        .text = "本程序需要《Brindlemoor》的游戏目录下才能够运行",
+                                        .icon = "information"};
+const BoxExpectation kNoticeBox = {.name = "notice-box",
+                                   .caption = "说明什么的",
+                                   .text = "本补丁仅供学习交流使用，请于下载24后删除~！",
+                                   .icon = "none"};
 
 // Both tildes are the full-width U+FF5E.
 const char kTitle[] = "Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
@@ -369,51 +373,32 @@ void CloseByAltF4(Session& session) {
   CheckExitZero(session.run, "Alt+F4");
 }
 
-enum class Entry { None, File, Directory };
-
-struct Scenario {
-  const char* name;
-  Entry besideApp;  // what the app's directory holds, named besideAppName
-  const char* besideAppName;
-  bool startElsewhere;       // current directory: another directory than the app's...
-  bool elsewhereHasExtrans;  // ...which holds an extrans.dll
-  // Under WORKDIR, or on a drive of its own ("T:\\game"); nullptr: WORKDIR\game.
-  const char* gameDirectory;
-  const char* programName;                       // nullptr: the built program's name
-  std::function<void(Session&)> withMainWindow;  // empty: the game directory is not recognised
-  size_t gameDirectoryLength = 0;                // or the length the path is padded to
-  bool plantsDlls = false;                       // DLLs named as system ones lie beside the app
+// The scenarios of the main window as it shows and closes; those of its buttons are in
+// tests/e2e/patch_scenarios.cpp.
+const Scenario kWindowScenarios[] = {
+    {.name = "outside", .besideApp = Entry::None},
+    {.name = "outside_cwd_game",
+     .besideApp = Entry::None,
+     .startElsewhere = true,
+     .elsewhereHasExtrans = true},
+    {.name = "extrans_directory", .besideApp = Entry::Directory},
+    {.name = "inside",
+     .besideAppName = "EXTRANS.DLL",
+     .startElsewhere = true,
+     .withMainWindow = CheckMainWindow},
+    {.name = "keyboard", .withMainWindow = CheckKeyboard},
+    {.name = "close_box", .withMainWindow = CloseByClick},
+    {.name = "alt_f4", .withMainWindow = CloseByAltF4},
+    {.name = "scale", .withMainWindow = CheckScaledWindow},
+    {.name = "scale_change", .withMainWindow = CheckScaleChange},
 };
 
-const Scenario kScenarios[] = {
-    {"outside", Entry::None, nullptr, false, false, nullptr, nullptr, nullptr},
-    {"outside_cwd_game", Entry::None, nullptr, true, true, nullptr, nullptr, nullptr},
-    {"extrans_directory", Entry::Directory, "extrans.dll", false, false, nullptr, nullptr, nullptr},
-    {"inside", Entry::File, "EXTRANS.DLL", true, false, nullptr, nullptr, CheckMainWindow},
-    {"keyboard", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckKeyboard},
-    {"close_box", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByClick},
-    {"alt_f4", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByAltF4},
-    {"scale", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaledWindow},
-    {"scale_change", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaleChange},
-};
-
-// The buttons' scenarios run in an ordinary game directory, started there, and end with the
-// window closed.
-Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
-  return {name.c_str(),
-          Entry::File,
-          "extrans.dll",
-          false,
-          false,
-          GameDirectoryOf(patch),
-          ProgramNameOf(patch),
-          [&patch](Session& session) {
-            RunPatchScenario(patch, session);
-            if (PlantsDlls(patch)) CheckNoPlantedDllLoaded(session.game, session.main);
-            CloseByCommand(session);
-          },
-          GameDirectoryLengthOf(patch),
-          PlantsDlls(patch)};
+const Scenario* FindScenario(const std::string& name) {
+  for (const Scenario& scenario : kWindowScenarios)
+    if (name == scenario.name) return &scenario;
+  for (const Scenario& scenario : ButtonScenarios())
+    if (name == scenario.name) return &scenario;
+  return nullptr;
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -483,7 +468,13 @@ void ContinueInMainWindow(const Scenario& scenario, Session& session) {
               FieldOf(shown[1], "boxes-visible"));
   }
   CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
-  scenario.withMainWindow(session);
+  if (scenario.withMainWindow) {
+    scenario.withMainWindow(session);
+  } else {
+    RunSteps(scenario.steps, session);
+    if (scenario.plantsDlls) CheckNoPlantedDllLoaded(session.game, session.main);
+    CloseByCommand(session);
+  }
   std::vector<std::string> shownInRun = {"#32770", mainClass};
   shownInRun.insert(shownInRun.end(), session.boxesExpected, "#32770");
   CheckShown("shown windows over the whole run", shownInRun);
@@ -507,7 +498,7 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
                  StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run)))
     return;
 
-  const bool recognised = static_cast<bool>(scenario.withMainWindow);
+  const bool recognised = scenario.withMainWindow || !scenario.steps.empty();
   HWND box = CheckFirstBox(session, recognised ? kNoticeBox : kMissingGameBox);
   if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
     if (recognised) {
@@ -530,14 +521,7 @@ int main(int argc, char** argv) {
     MeasureStartup(app, work);
     return FinishCheckLog();
   }
-  const Scenario* chosen = nullptr;
-  for (const Scenario& scenario : kScenarios)
-    if (name == scenario.name) chosen = &scenario;
-  const PatchScenario* patch = FindPatchScenario(name);
-  if (!CheckTrue("scenario " + name + " exists", chosen || patch)) return FinishCheckLog();
-  if (chosen)
-    RunScenario(*chosen, app, work);
-  else
-    RunScenario(WithButtons(*patch, name), app, work);
+  const Scenario* scenario = FindScenario(name);
+  if (CheckTrue("scenario " + name + " exists", scenario)) RunScenario(*scenario, app, work);
   return FinishCheckLog();
 }

@@ -11,6 +11,8 @@ add_executable(e2e_driver WIN32
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
 # The forum's address comes from the build's configuration (generated/forum_address.h).
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+# C++20 for designated initializers: every row of the scenario tables names its fields.
+set_target_properties(e2e_driver PROPERTIES CXX_STANDARD 20)
 target_link_libraries(e2e_driver PRIVATE test_program_runtime)
 
 # Loaded into the app by the driver's hook; the driver looks its procedure up by plain name.
