@@ -6,10 +6,13 @@
 // are read from the build's payloads directory beside the driver.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "e2e_scenarios.h"
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/input.h"
@@ -401,6 +404,36 @@ const Scenario* FindScenario(const std::string& name) {
   return nullptr;
 }
 
+// ctest runs only the scenarios tests/e2e/scenarios.txt lists, and e2e_scenarios.h holds the same
+// names: a scenario of the tables missing there would never run, so every run checks that both
+// hold the same names, each once.
+void CheckScenariosListed() {
+  std::vector<std::string> known, listed(std::begin(kListedScenarios), std::end(kListedScenarios));
+  std::string faults;
+  const auto fault = [&](const std::string& text) {
+    faults += (faults.empty() ? "" : "; ") + text;
+  };
+  const auto add = [&](const Scenario& scenario) {
+    known.push_back(scenario.name);
+    if (scenario.withMainWindow && !scenario.steps.empty())
+      fault(std::string("both checks of its own and steps: ") + scenario.name);
+  };
+  for (const Scenario& scenario : kWindowScenarios) add(scenario);
+  for (const Scenario& scenario : ButtonScenarios()) add(scenario);
+  std::sort(known.begin(), known.end());
+  std::sort(listed.begin(), listed.end());
+  for (size_t i = 1; i < known.size(); ++i)
+    if (known[i] == known[i - 1]) fault("twice in the driver: " + known[i]);
+  std::vector<std::string> unlisted, unknown;
+  std::set_difference(known.begin(), known.end(), listed.begin(), listed.end(),
+                      std::back_inserter(unlisted));
+  std::set_difference(listed.begin(), listed.end(), known.begin(), known.end(),
+                      std::back_inserter(unknown));
+  for (const std::string& name : unlisted) fault("not listed: " + name);
+  for (const std::string& name : unknown) fault("listed, unknown to the driver: " + name);
+  CheckText("the driver's scenarios are those tests/e2e/scenarios.txt lists", "", faults);
+}
+
 std::string FileNameOf(const std::string& path) {
   return path.substr(path.find_last_of("\\/") + 1);
 }
@@ -517,6 +550,7 @@ int main(int argc, char** argv) {
   if (argc < 5 || !OpenCheckLog(argv[4])) return 2;
   const std::string name = argv[1], app = argv[2], work = argv[3];
   SetTimeScale(argc > 5 ? atoi(argv[5]) : 1);
+  CheckScenariosListed();
   if (name == "startup") {
     MeasureStartup(app, work);
     return FinishCheckLog();
