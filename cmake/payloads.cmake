@@ -41,8 +41,7 @@ else()
 endif()
 
 # The stand-ins have the real files' sizes.
-set(STANDIN_ARCHIVE_SIZE 5003781)
-set(STANDIN_GAME_SIZE 922793)
+include(cmake/standin_sizes.cmake)
 
 include(cmake/payload_limit.cmake)
 set(ARCHIVE_SIZE ${STANDIN_ARCHIVE_SIZE})

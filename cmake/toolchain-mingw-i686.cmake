@@ -1,3 +1,4 @@
+# Thread model win32: the product has one thread, and posix would link winpthread into it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)

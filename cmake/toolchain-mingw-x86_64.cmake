@@ -1,3 +1,4 @@
+# Thread model posix: GoogleTest 1.12 needs std::mutex, which GCC 12 lacks under win32.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

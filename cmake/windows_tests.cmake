@@ -6,8 +6,14 @@ else()
   set(WINE_ARCH win32)
 endif()
 set(WINE_SESSION "${CMAKE_BINARY_DIR}/wine")
+
+# Linked by every test program: its C and C++ run-time libraries inside, so Wine needs no MinGW
+# DLL beside it.
+add_library(test_program_runtime INTERFACE)
+target_link_options(test_program_runtime INTERFACE -static)
+
 add_executable(wine_warmup tests/wine/warmup.cpp)
-target_link_options(wine_warmup PRIVATE -static)
+target_link_libraries(wine_warmup PRIVATE test_program_runtime)
 add_test(NAME wine_session_start
   COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/session start ${WINE_ARCH} ${WINE_SESSION}
           $<TARGET_FILE:wine_warmup>)
@@ -19,8 +25,7 @@ set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
 # wine_test(NAME SOURCES...): a GoogleTest binary of the platform layer, run under Wine.
 function(wine_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE platform_windows gtest_main)
-  target_link_options(${name} PRIVATE -static)
+  target_link_libraries(${name} PRIVATE platform_windows gtest_main test_program_runtime)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
 endfunction()
@@ -32,8 +37,7 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
 
   add_executable(full_disk_test tests/win/full_disk_test.cpp)
-  target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main)
-  target_link_options(full_disk_test PRIVATE -static)
+  target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main test_program_runtime)
   add_test(NAME full_disk_test
     COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 1m
             ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
@@ -54,11 +58,10 @@ add_test(NAME pe_check
 # Benchmarks: run by scripts/bench, not by ctest. The start-up figures come from the end-to-end
 # driver ("startup"), measured against the two baseline programs.
 add_executable(install_bench tests/bench/install_bench.cpp)
-target_link_libraries(install_bench PRIVATE program_logic)
-target_link_options(install_bench PRIVATE -static)
+target_link_libraries(install_bench PRIVATE program_logic test_program_runtime)
 foreach(baseline fair_minimal minimal_box)
   add_executable(${baseline} WIN32 tests/bench/${baseline}.cpp)
-  target_link_options(${baseline} PRIVATE -static)
+  target_link_libraries(${baseline} PRIVATE test_program_runtime)
 endforeach()
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)

@@ -6,11 +6,13 @@
 // are read from the build's payloads directory beside the driver.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "e2e_scenarios.h"
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/input.h"
@@ -18,6 +20,7 @@
 #include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/scenario.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/session.h"
 #include "tests/e2e/startup.h"
@@ -32,15 +35,18 @@ const int kExitTimeout = 5000;
 const int kFocusTimeout = 2000;
 const int kSettle = 300;  // for something that must NOT happen: how long to give it
 
-const BoxExpectation kMissingGameBox = {
-    "missing-game-box", "错误", "本程序需要《Brindlemoor》的游戏目录下才能够运行", "information"};
-const BoxExpectation kNoticeBox = {"notice-box", "说明什么的",
-                                   "本补丁仅供学习交流使用，请于下载24后删除~！", "none"};
+const BoxExpectation kMissingGameBox = {.name = "missing-game-box",
+                                        .caption = "错误",
+                                        .text = "本程序需要《Brindlemoor》的游戏目录下才能够运行",
+                                        .icon = "information"};
+const BoxExpectation kNoticeBox = {.name = "notice-box",
+                                   .caption = "说明什么的",
+                                   .text = "本补丁仅供学习交流使用，请于下载24后删除~！",
+                                   .icon = "none"};
 
 // Both tildes are the full-width U+FF5E.
 const char kTitle[] = "Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
-const char kScreen[] = "1024x768";
-const RECT kMainWindowRect = {262, 196, 762, 571};  // 500×375 centred on that screen
+const SIZE kMainWindowSize = {500, 375};  // outer, at 100 %
 const DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
 const DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
                            BS_CENTER | BS_VCENTER | BS_MULTILINE;
@@ -57,6 +63,21 @@ const ButtonExpectation kButtons[] = {
     {1, "卸载汉化", {20, 269, 140, 299}},
     {2, "访问汉化组论坛", {20, 312, 140, 342}},
 };
+
+// The screen of every virtual desktop in the session (tests/wine/env.sh), "WIDTHxHEIGHT".
+std::string ScreenSize() {
+  const char* size = getenv("WINE_SCREEN_SIZE");
+  return size ? size : "";
+}
+
+// Where a window of this outer size is centred on that screen.
+RECT Centred(int width, int height) {
+  const std::string screen = ScreenSize();
+  const size_t x = screen.find('x');
+  const int left = (atoi(screen.c_str()) - width) / 2;
+  const int top = x == std::string::npos ? 0 : (atoi(screen.c_str() + x + 1) - height) / 2;
+  return {left, top, left + width, top + height};
+}
 
 std::string Describe(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
@@ -110,12 +131,13 @@ void CheckButtons(const Session& session, const Fields& inside) {
 void CheckMainWindow(Session& session) {
   HWND main = session.main;
   CheckText("title", kTitle, TextOf(main));
-  CheckText("screen size", kScreen,
+  CheckText("screen size", ScreenSize(),
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
                 std::to_string(GetSystemMetrics(SM_CYSCREEN)));
   RECT rect;
   GetWindowRect(main, &rect);
-  CheckText("outer rect, centred", Describe(kMainWindowRect), Describe(rect));
+  CheckText("outer rect, centred", Describe(Centred(kMainWindowSize.cx, kMainWindowSize.cy)),
+            Describe(rect));
   const DWORD style = static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE));
   Note("style " + Hex(style));
   // Windows gives every top-level window WS_CLIPSIBLINGS on its own.
@@ -170,8 +192,8 @@ void CheckScaleChange(Session& session) {
         SendMessageTimeoutW(main, message, dpi, 0, SMTO_ABORTIFHUNG, Scaled(5000), &ignored) != 0);
     RECT outer;
     GetWindowRect(main, &outer);
-    const RECT suggested = {before.left, before.top, before.left + AtScale(500, dpi),
-                            before.top + AtScale(375, dpi)};
+    const RECT suggested = {before.left, before.top, before.left + AtScale(kMainWindowSize.cx, dpi),
+                            before.top + AtScale(kMainWindowSize.cy, dpi)};
     CheckText("outer rect, the one suggested" + at, Describe(suggested), Describe(outer));
     const Fields inside = DescribeInApp(main);
     if (!CheckTrue("the probe answers" + at, !inside.empty())) return;
@@ -203,10 +225,8 @@ void CheckScaledWindow(Session& session) {
   ReleaseDC(nullptr, screen);
   RECT outer;
   GetWindowRect(main, &outer);
-  const int width = AtScale(500), height = AtScale(375);
-  const RECT centred = {(1024 - width) / 2, (768 - height) / 2, (1024 - width) / 2 + width,
-                        (768 - height) / 2 + height};
-  CheckText("outer rect, centred", Describe(centred), Describe(outer));
+  const int width = AtScale(kMainWindowSize.cx), height = AtScale(kMainWindowSize.cy);
+  CheckText("outer rect, centred", Describe(Centred(width, height)), Describe(outer));
   // What the frame and the title bar the system draws at this scale leave inside.
   RECT frame = {0, 0, 0, 0};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE)), FALSE,
@@ -356,51 +376,62 @@ void CloseByAltF4(Session& session) {
   CheckExitZero(session.run, "Alt+F4");
 }
 
-enum class Entry { None, File, Directory };
-
-struct Scenario {
-  const char* name;
-  Entry besideApp;  // what the app's directory holds, named besideAppName
-  const char* besideAppName;
-  bool startElsewhere;       // current directory: another directory than the app's...
-  bool elsewhereHasExtrans;  // ...which holds an extrans.dll
-  // Under WORKDIR, or on a drive of its own ("T:\\game"); nullptr: WORKDIR\game.
-  const char* gameDirectory;
-  const char* programName;                       // nullptr: the built program's name
-  std::function<void(Session&)> withMainWindow;  // empty: the game directory is not recognised
-  size_t gameDirectoryLength = 0;                // or the length the path is padded to
-  bool plantsDlls = false;                       // DLLs named as system ones lie beside the app
+// The scenarios of the main window as it shows and closes; those of its buttons are in
+// tests/e2e/patch_scenarios.cpp.
+const Scenario kWindowScenarios[] = {
+    {.name = "outside", .besideApp = Entry::None},
+    {.name = "outside_cwd_game",
+     .besideApp = Entry::None,
+     .startElsewhere = true,
+     .elsewhereHasExtrans = true},
+    {.name = "extrans_directory", .besideApp = Entry::Directory},
+    {.name = "inside",
+     .besideAppName = "EXTRANS.DLL",
+     .startElsewhere = true,
+     .withMainWindow = CheckMainWindow},
+    {.name = "keyboard", .withMainWindow = CheckKeyboard},
+    {.name = "close_box", .withMainWindow = CloseByClick},
+    {.name = "alt_f4", .withMainWindow = CloseByAltF4},
+    {.name = "scale", .withMainWindow = CheckScaledWindow},
+    {.name = "scale_change", .withMainWindow = CheckScaleChange},
 };
 
-const Scenario kScenarios[] = {
-    {"outside", Entry::None, nullptr, false, false, nullptr, nullptr, nullptr},
-    {"outside_cwd_game", Entry::None, nullptr, true, true, nullptr, nullptr, nullptr},
-    {"extrans_directory", Entry::Directory, "extrans.dll", false, false, nullptr, nullptr, nullptr},
-    {"inside", Entry::File, "EXTRANS.DLL", true, false, nullptr, nullptr, CheckMainWindow},
-    {"keyboard", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckKeyboard},
-    {"close_box", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByClick},
-    {"alt_f4", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CloseByAltF4},
-    {"scale", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaledWindow},
-    {"scale_change", Entry::File, "extrans.dll", false, false, nullptr, nullptr, CheckScaleChange},
-};
+const Scenario* FindScenario(const std::string& name) {
+  for (const Scenario& scenario : kWindowScenarios)
+    if (name == scenario.name) return &scenario;
+  for (const Scenario& scenario : ButtonScenarios())
+    if (name == scenario.name) return &scenario;
+  return nullptr;
+}
 
-// The buttons' scenarios run in an ordinary game directory, started there, and end with the
-// window closed.
-Scenario WithButtons(const PatchScenario& patch, const std::string& name) {
-  return {name.c_str(),
-          Entry::File,
-          "extrans.dll",
-          false,
-          false,
-          GameDirectoryOf(patch),
-          ProgramNameOf(patch),
-          [&patch](Session& session) {
-            RunPatchScenario(patch, session);
-            if (PlantsDlls(patch)) CheckNoPlantedDllLoaded(session.game, session.main);
-            CloseByCommand(session);
-          },
-          GameDirectoryLengthOf(patch),
-          PlantsDlls(patch)};
+// ctest runs only the scenarios tests/e2e/scenarios.txt lists, and e2e_scenarios.h holds the same
+// names: a scenario of the tables missing there would never run, so every run checks that both
+// hold the same names, each once.
+void CheckScenariosListed() {
+  std::vector<std::string> known, listed(std::begin(kListedScenarios), std::end(kListedScenarios));
+  std::string faults;
+  const auto fault = [&](const std::string& text) {
+    faults += (faults.empty() ? "" : "; ") + text;
+  };
+  const auto add = [&](const Scenario& scenario) {
+    known.push_back(scenario.name);
+    if (scenario.withMainWindow && !scenario.steps.empty())
+      fault(std::string("both checks of its own and steps: ") + scenario.name);
+  };
+  for (const Scenario& scenario : kWindowScenarios) add(scenario);
+  for (const Scenario& scenario : ButtonScenarios()) add(scenario);
+  std::sort(known.begin(), known.end());
+  std::sort(listed.begin(), listed.end());
+  for (size_t i = 1; i < known.size(); ++i)
+    if (known[i] == known[i - 1]) fault("twice in the driver: " + known[i]);
+  std::vector<std::string> unlisted, unknown;
+  std::set_difference(known.begin(), known.end(), listed.begin(), listed.end(),
+                      std::back_inserter(unlisted));
+  std::set_difference(listed.begin(), listed.end(), known.begin(), known.end(),
+                      std::back_inserter(unknown));
+  for (const std::string& name : unlisted) fault("not listed: " + name);
+  for (const std::string& name : unknown) fault("listed, unknown to the driver: " + name);
+  CheckText("the driver's scenarios are those tests/e2e/scenarios.txt lists", "", faults);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -470,7 +501,13 @@ void ContinueInMainWindow(const Scenario& scenario, Session& session) {
               FieldOf(shown[1], "boxes-visible"));
   }
   CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
-  scenario.withMainWindow(session);
+  if (scenario.withMainWindow) {
+    scenario.withMainWindow(session);
+  } else {
+    RunSteps(scenario.steps, session);
+    if (scenario.plantsDlls) CheckNoPlantedDllLoaded(session.game, session.main);
+    CloseByCommand(session);
+  }
   std::vector<std::string> shownInRun = {"#32770", mainClass};
   shownInRun.insert(shownInRun.end(), session.boxesExpected, "#32770");
   CheckShown("shown windows over the whole run", shownInRun);
@@ -494,7 +531,7 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
                  StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run)))
     return;
 
-  const bool recognised = static_cast<bool>(scenario.withMainWindow);
+  const bool recognised = scenario.withMainWindow || !scenario.steps.empty();
   HWND box = CheckFirstBox(session, recognised ? kNoticeBox : kMissingGameBox);
   if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
     if (recognised) {
@@ -513,18 +550,12 @@ int main(int argc, char** argv) {
   if (argc < 5 || !OpenCheckLog(argv[4])) return 2;
   const std::string name = argv[1], app = argv[2], work = argv[3];
   SetTimeScale(argc > 5 ? atoi(argv[5]) : 1);
+  CheckScenariosListed();
   if (name == "startup") {
     MeasureStartup(app, work);
     return FinishCheckLog();
   }
-  const Scenario* chosen = nullptr;
-  for (const Scenario& scenario : kScenarios)
-    if (name == scenario.name) chosen = &scenario;
-  const PatchScenario* patch = FindPatchScenario(name);
-  if (!CheckTrue("scenario " + name + " exists", chosen || patch)) return FinishCheckLog();
-  if (chosen)
-    RunScenario(*chosen, app, work);
-  else
-    RunScenario(WithButtons(*patch, name), app, work);
+  const Scenario* scenario = FindScenario(name);
+  if (CheckTrue("scenario " + name + " exists", scenario)) RunScenario(*scenario, app, work);
   return FinishCheckLog();
 }

@@ -9,92 +9,128 @@ add_executable(e2e_driver WIN32
   ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
   ${E2E_DIR}/screenshot.cpp
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
-# The forum's address comes from the build's configuration (generated/forum_address.h).
+# The forum's address and the listed scenarios come from the build (generated/).
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_link_options(e2e_driver PRIVATE -static)
+# C++20 for designated initializers: every row of the scenario tables names its fields.
+set_target_properties(e2e_driver PROPERTIES CXX_STANDARD 20)
+target_link_libraries(e2e_driver PRIVATE test_program_runtime)
 
 # Loaded into the app by the driver's hook; the driver looks its procedure up by plain name.
 add_library(e2e_probe SHARED ${E2E_DIR}/probe.cpp)
 set_target_properties(e2e_probe PROPERTIES PREFIX "")
 target_include_directories(e2e_probe PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_options(e2e_probe PRIVATE -static -Wl,--kill-at)
+target_link_libraries(e2e_probe PRIVATE test_program_runtime)
+target_link_options(e2e_probe PRIVATE -Wl,--kill-at)
 
 # Planted in game folders under the names of system DLLs: notes that it was loaded.
 add_library(e2e_marker SHARED ${E2E_DIR}/marker_dll.cpp)
 set_target_properties(e2e_marker PROPERTIES PREFIX "")
-target_link_options(e2e_marker PRIVATE -static)
+target_link_libraries(e2e_marker PRIVATE test_program_runtime)
 
 
 # Plays a running game that holds a file open.
 add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
-target_link_options(hold_file PRIVATE -static)
+target_link_libraries(hold_file PRIVATE test_program_runtime)
 
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file BrindlemoorPatch)
 
-# One test per scenario. They share the session's input and screen, so they run one at a time.
-# Some run inside a wrapper: a small full drive T:, or a wineserver without root's file-permission
-# override. The wrappers restart the session's wineserver (the first only on the 32-bit route),
-# which other Wine tests running at the same time would not survive.
-set(E2E_FULL_DISK ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 10m)
-set(E2E_NO_DAC_OVERRIDE ${E2E_DIR}/without-dac-override ${WINE_ARCH} ${WINE_SESSION})
-# Every scenario runs under the Simplified Chinese locale (code page 936). Those that show every
-# text and box kind, and the unusual game folders, run again under Japanese (932), and the first
-# ones under English (1252): the program must read the same whatever the system's code page.
-set(E2E_FOLDER_SCENARIOS gbk_directory gbk_program_name japanese_directory korean_directory
-    long_path)
-set(E2E_TEXT_SCENARIOS outside inside held_open remove)
-set(E2E_SCENARIOS outside outside_cwd_game extrans_directory inside keyboard close_box alt_f4
-    install_over_longer read_only read_only_no_dac_override held_open directory_target full_disk
-    remove forum space_first virus_scanner stale_temporaries planted_dlls scale_change
-    ${E2E_FOLDER_SCENARIOS})
-set(E2E_LOCALE_RUNS)
-foreach(scenario IN LISTS E2E_SCENARIOS)
-  list(APPEND E2E_LOCALE_RUNS "${scenario}|zh_CN")
-endforeach()
-foreach(scenario IN LISTS E2E_TEXT_SCENARIOS E2E_FOLDER_SCENARIOS)
-  list(APPEND E2E_LOCALE_RUNS "${scenario}|ja_JP")
-endforeach()
-foreach(scenario IN LISTS E2E_TEXT_SCENARIOS)
-  list(APPEND E2E_LOCALE_RUNS "${scenario}|en_US")
-endforeach()
+# One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
+# They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
+# a small full drive T:, a wineserver without root's file-permission override, a display scale.
+# The wrappers restart the session's wineserver (the full disk only on the 32-bit route), which
+# other Wine tests running at the same time would not survive.
+set(E2E_LIST ${E2E_DIR}/scenarios.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
+set(E2E_LOCALES zh_CN ja_JP en_US)
 
-foreach(run IN LISTS E2E_LOCALE_RUNS)
-  string(REPLACE "|" ";" run "${run}")
-  list(GET run 0 scenario)
-  list(GET run 1 locale)
-  set(name e2e.${scenario})
-  if(NOT locale STREQUAL zh_CN)
-    string(APPEND name .${locale})
-  endif()
-  set(wrapper)
-  set(locks wine_desktop_input)
-  if(scenario STREQUAL full_disk)
-    set(wrapper ${E2E_FULL_DISK})
-    list(APPEND locks wine_drive_t)
-  elseif(scenario STREQUAL read_only_no_dac_override)
-    set(wrapper ${E2E_NO_DAC_OVERRIDE})
-  endif()
+# e2e_test(NAME SCENARIO LOCALE [WRAPPER command...] [LOCK lock] [DPI dpi])
+function(e2e_test name scenario locale)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "LOCK;DPI" "WRAPPER")
+  set(locks wine_desktop_input ${arg_LOCK})
   add_test(NAME ${name}
-    COMMAND ${wrapper} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR}
+    COMMAND ${arg_WRAPPER} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR}
             ${scenario} ${locale}.UTF-8)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
+  if(arg_DPI)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT E2E_DPI=${arg_DPI})
+  endif()
+endfunction()
+
+file(STRINGS ${E2E_LIST} E2E_ROWS REGEX "^[^#]")
+set(E2E_NAMES)
+foreach(row IN LISTS E2E_ROWS)
+  string(REGEX MATCHALL "[^ \t]+" fields "${row}")
+  list(LENGTH fields count)
+  if(count EQUAL 0)
+    continue()
+  endif()
+  list(GET fields 0 scenario)
+  list(GET fields 1 locales)
+  if(count GREATER 3 OR count LESS 2 OR NOT scenario MATCHES "^[a-z0-9_]+$")
+    message(FATAL_ERROR "${E2E_LIST}: \"NAME LOCALES [WRAPPER]\" expected, not \"${row}\"")
+  endif()
+  set(wrapper none)
+  if(count EQUAL 3)
+    list(GET fields 2 wrapper)
+  endif()
+  list(APPEND E2E_NAMES ${scenario})
+  string(REPLACE "," ";" locales "${locales}")
+  foreach(locale IN LISTS locales)
+    if(NOT locale IN_LIST E2E_LOCALES)
+      message(FATAL_ERROR "${E2E_LIST}: ${scenario}: unknown locale ${locale}")
+    endif()
+    list(APPEND E2E_RUNS_${locale} "${scenario}|${wrapper}")
+  endforeach()
 endforeach()
 
-# The window at four display scales: 100 % as the session runs, 125 %, 150 % and 200 % inside a
-# wrapper that sets the scale and restarts the session's server.
-foreach(dpi 96 120 144 192)
-  set(wrapper)
-  if(NOT dpi EQUAL 96)
-    set(wrapper ${PROJECT_SOURCE_DIR}/tests/wine/with-dpi ${WINE_ARCH} ${WINE_SESSION} ${dpi})
-  endif()
-  add_test(NAME e2e.scale.${dpi}
-    COMMAND ${wrapper} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR} scale
-            zh_CN.UTF-8)
-  set_tests_properties(e2e.scale.${dpi} PROPERTIES
-    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_desktop_input
-    ENVIRONMENT E2E_DPI=${dpi})
+# Locale by locale, so that a scenario's runs under other locales come after all the first ones.
+foreach(locale IN LISTS E2E_LOCALES)
+  foreach(run IN LISTS E2E_RUNS_${locale})
+    string(REPLACE "|" ";" run "${run}")
+    list(GET run 0 scenario)
+    list(GET run 1 wrapper)
+    set(name e2e.${scenario})
+    if(NOT locale STREQUAL zh_CN)
+      string(APPEND name .${locale})
+    endif()
+    if(wrapper STREQUAL none)
+      e2e_test(${name} ${scenario} ${locale})
+    elseif(wrapper STREQUAL full-disk)
+      e2e_test(${name} ${scenario} ${locale} LOCK wine_drive_t
+        WRAPPER ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 10m)
+    elseif(wrapper STREQUAL no-dac-override)
+      e2e_test(${name} ${scenario} ${locale}
+        WRAPPER ${E2E_DIR}/without-dac-override ${WINE_ARCH} ${WINE_SESSION})
+    elseif(wrapper MATCHES "^dpi=([0-9,]+)$")
+      # 96 dots per inch (100 %) is the scale the session runs at; the others restart its server.
+      string(REPLACE "," ";" dpis "${CMAKE_MATCH_1}")
+      foreach(dpi IN LISTS dpis)
+        set(scale_wrapper)
+        if(NOT dpi EQUAL 96)
+          set(scale_wrapper WRAPPER ${PROJECT_SOURCE_DIR}/tests/wine/with-dpi ${WINE_ARCH}
+                            ${WINE_SESSION} ${dpi})
+        endif()
+        e2e_test(${name}.${dpi} ${scenario} ${locale} DPI ${dpi} ${scale_wrapper})
+      endforeach()
+    else()
+      message(FATAL_ERROR "${E2E_LIST}: ${scenario}: unknown wrapper ${wrapper}")
+    endif()
+  endforeach()
 endforeach()
+
+# The listed names for the driver, which checks them against its tables.
+set(E2E_LISTED)
+foreach(scenario IN LISTS E2E_NAMES)
+  string(APPEND E2E_LISTED "    \"${scenario}\",\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/e2e_scenarios.h @ONLY CONTENT
+  "// Made by tests/e2e/e2e.cmake from tests/e2e/scenarios.txt: the scenarios ctest runs.
+#pragma once
+
+inline const char* const kListedScenarios[] = {
+@E2E_LISTED@};
+")
 
 # The DLLs that planted_dlls puts beside the program: those it loads once it runs (listed with
 # WINEDEBUG=+loaddll through the start-up, an install, a removal and the forum), but for Wine's

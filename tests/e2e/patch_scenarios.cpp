@@ -60,87 +60,31 @@ std::string Report(const char* head, std::initializer_list<Failure> failures) {
 }
 
 BoxExpectation InstallFailed(std::initializer_list<Failure> failures) {
-  return {"install-failed-box",
-          "安装失败",
-          Report("汉化没有安装完整，以下文件未能写入：", failures),
-          "error",
-          {IDRETRY, IDCANCEL}};
+  return {.name = "install-failed-box",
+          .caption = "安装失败",
+          .text = Report("汉化没有安装完整，以下文件未能写入：", failures),
+          .icon = "error",
+          .buttons = {IDRETRY, IDCANCEL}};
 }
 
 BoxExpectation RemovalFailed(Failure failure) {
-  return {"removal-failed-box",
-          "卸载失败",
-          Report("汉化没有卸载，以下文件未能删除：", {failure}),
-          "error",
-          {IDRETRY, IDCANCEL}};
+  return {.name = "removal-failed-box",
+          .caption = "卸载失败",
+          .text = Report("汉化没有卸载，以下文件未能删除：", {failure}),
+          .icon = "error",
+          .buttons = {IDRETRY, IDCANCEL}};
 }
 
-const BoxExpectation kInstalled = {"installed-box", "成功啦", "汉化安装成功", "none"};
-const BoxExpectation kRemoved = {"removed-box", "成功", "汉化卸载成功，感谢使用！", "information"};
-const BoxExpectation kNotInstalled = {"not-installed-box", "错误", "您还没有安装汉化",
-                                      "information"};
-const BoxExpectation kNoBox = {"", nullptr, "", nullptr};
-
-// A button by its control id, or the Space key on whichever button has the focus.
-enum class Press { Remove = 1, Forum = 2, Install = 3, Space = 0 };
-
-// What the driver does, or makes sure of, before the press.
-enum class Do {
-  PutOldFile,                   // `name`, `size` bytes unlike the payloads
-  PutLongerOldFile,             // `name`, `size` bytes longer than its payload, unlike it
-  MakeReadOnly,                 // `name`
-  MakeDirectory,                // `name`
-  Clear,                        // `name`, file or directory
-  PutOtherFile,                 // `name`, `size` bytes: a file the program has no business with
-  HoldOpen,                     // `name`, by another process without sharing (see Step)
-  ExpectWriteRefused,           // the system itself refuses to write `name`: no root override
-  ExpectRoomForExecutableOnly,  // the drive has room for Tarnwick.exe but not for patch.xp3
-  ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
-  ExpectFocus,                  // control `size` has the focus
-  StandInBrowser,               // the browser is our stand-in, which notes what it opens
-};
-
-struct Before {
-  Do what;
-  const char* name;
-  size_t size;
-};
-
-// What a step leaves at a file's place.
-enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
-
-// How the player answers the box a press brings up.
-enum class Reply { Ok, Cancel, RetryOnceLetGo };
-
-struct Step {
-  std::string what;
-  std::vector<Before> before;
-  Press press;
-  BoxExpectation box;  // kNoBox: nothing may appear
-  Is archive, executable;
-  Reply reply = Reply::Ok;
-  // RetryOnceLetGo: the holders end, as a player closes the game, Retry is pressed and this box
-  // follows.
-  BoxExpectation afterRetry = kNoBox;
-  // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
-  // when the step ends.
-  int letGoAfterPress = -1;
-  // Further entries of the game directory and what the step leaves there.
-  std::vector<std::pair<std::string, Is>> alsoLeft = {};
-};
-
-}  // namespace
-
-struct PatchScenario {
-  const char* name;
-  const char* gameDirectory;
-  const char* programName;
-  std::vector<Step> steps;
-  size_t gameDirectoryLength = 0;
-  bool plantsDlls = false;
-};
-
-namespace {
+const BoxExpectation kInstalled = {
+    .name = "installed-box", .caption = "成功啦", .text = "汉化安装成功", .icon = "none"};
+const BoxExpectation kRemoved = {.name = "removed-box",
+                                 .caption = "成功",
+                                 .text = "汉化卸载成功，感谢使用！",
+                                 .icon = "information"};
+const BoxExpectation kNotInstalled = {.name = "not-installed-box",
+                                      .caption = "错误",
+                                      .text = "您还没有安装汉化",
+                                      .icon = "information"};
 
 const size_t kShort = 200 * 1024;
 // How long a virus scanner holds a file it scans, well within the program's retries (about 2 s).
@@ -148,32 +92,44 @@ const int kScannerHold = 500;
 const size_t kMore = 1024 * 1024;
 
 std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
-  std::vector<Before> before = {{Do::PutOldFile, kArchive, kShort},
-                                {Do::MakeReadOnly, kArchive, 0}};
-  if (systemRefusesWrites) before.push_back({Do::ExpectWriteRefused, kArchive, 0});
-  return {{"install over a read-only patch.xp3", before, Press::Install,
-           InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}), Is::OldReadOnly,
-           Is::Payload, Reply::Cancel},
-          {"remove a read-only patch.xp3",
-           {},
-           Press::Remove,
-           RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
-           Is::OldReadOnly,
-           Is::Payload,
-           Reply::Cancel}};
+  std::vector<Before> before = {{.what = Do::PutOldFile, .name = kArchive, .size = kShort},
+                                {.what = Do::MakeReadOnly, .name = kArchive}};
+  if (systemRefusesWrites) before.push_back({.what = Do::ExpectWriteRefused, .name = kArchive});
+  return {{.what = "install over a read-only patch.xp3",
+           .before = before,
+           .press = Press::Install,
+           .box = InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
+           .archive = Is::OldReadOnly,
+           .executable = Is::Payload,
+           .reply = Reply::Cancel},
+          {.what = "remove a read-only patch.xp3",
+           .press = Press::Remove,
+           .box = RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
+           .archive = Is::OldReadOnly,
+           .executable = Is::Payload,
+           .reply = Reply::Cancel}};
 }
 
 // Installing and removing in a game directory whose path is out of the ordinary.
 std::vector<Step> InstallAndRemove(const std::string& where, std::vector<Before> before = {}) {
-  return {{"install " + where, before, Press::Install, kInstalled, Is::Payload, Is::Payload},
-          {"remove there", {}, Press::Remove, kRemoved, Is::Absent, Is::Payload}};
+  return {{.what = "install " + where,
+           .before = before,
+           .press = Press::Install,
+           .box = kInstalled,
+           .archive = Is::Payload,
+           .executable = Is::Payload},
+          {.what = "remove there",
+           .press = Press::Remove,
+           .box = kRemoved,
+           .archive = Is::Absent,
+           .executable = Is::Payload}};
 }
 
 // Where the program's path has a character whose trail byte in code page 936 is '\', which a
 // byte-wise search for the last separator would take for one.
 std::vector<Step> BackslashTrailByteSteps() {
   return InstallAndRemove("beside a program whose path has 淺 (9C 5C in code page 936)",
-                          {{Do::ExpectBackslashTrailByte, nullptr, 0}});
+                          {{.what = Do::ExpectBackslashTrailByte}});
 }
 
 // A game directory as deep as Windows can still start a program from: with the program's short
@@ -182,183 +138,195 @@ std::vector<Step> BackslashTrailByteSteps() {
 const size_t kDeepDirectoryLength = 252;
 const char kShortProgramName[] = "补丁.exe";
 
-const Step kForumClick = {
-    "a click on the forum button", {}, Press::Forum, kNoBox, Is::Absent, Is::Absent};
-const Step kFirstForumClick = {"a first click on the forum button",
-                               {{Do::StandInBrowser, nullptr, 0}},
-                               Press::Forum,
-                               kNoBox,
-                               Is::Absent,
-                               Is::Absent};
+const Step kForumClick = {.what = "a click on the forum button",
+                          .press = Press::Forum,
+                          .archive = Is::Absent,
+                          .executable = Is::Absent};
+const Step kFirstForumClick = {.what = "a first click on the forum button",
+                               .before = {{.what = Do::StandInBrowser}},
+                               .press = Press::Forum,
+                               .archive = Is::Absent,
+                               .executable = Is::Absent};
 
-const PatchScenario kPatchScenarios[] = {
-    {"install_over_longer",
-     nullptr,
-     nullptr,
-     {{"install over old files longer than the payloads",
-       {{Do::PutLongerOldFile, kArchive, kMore}, {Do::PutLongerOldFile, kExecutable, kMore}},
-       Press::Install,
-       kInstalled,
-       Is::Payload,
-       Is::Payload},
-      {"install again", {}, Press::Install, kInstalled, Is::Payload, Is::Payload}}},
-    {"read_only", nullptr, nullptr, ReadOnlySteps(false)},
-    {"read_only_no_dac_override", nullptr, nullptr, ReadOnlySteps(true)},
-    {"held_open",
-     nullptr,
-     nullptr,
-     {{"install while the game holds Tarnwick.exe; Retry once it has let go",
-       {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
-       Press::Install,
-       InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
-       Is::Payload,
-       Is::Payload,
-       Reply::RetryOnceLetGo,
-       kInstalled},
-      {"install while the game holds Tarnwick.exe; Cancel",
-       {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
-       Press::Install,
-       InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
-       Is::Payload,
-       Is::Old,
-       Reply::Cancel},
-      {"remove while the game holds patch.xp3; Retry once it has let go",
-       {{Do::HoldOpen, kArchive, 0}},
-       Press::Remove,
-       RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
-       Is::Absent,
-       Is::Old,
-       Reply::RetryOnceLetGo,
-       kRemoved}}},
-    {"virus_scanner",
-     nullptr,
-     nullptr,
-     {{"install while a scanner holds Tarnwick.exe for half a second",
-       {{Do::PutOldFile, kExecutable, kShort}, {Do::HoldOpen, kExecutable, 0}},
-       Press::Install,
-       kInstalled,
-       Is::Payload,
-       Is::Payload,
-       Reply::Ok,
-       kNoBox,
-       kScannerHold},
-      {"remove while a scanner holds patch.xp3 for half a second",
-       {{Do::HoldOpen, kArchive, 0}},
-       Press::Remove,
-       kRemoved,
-       Is::Absent,
-       Is::Payload,
-       Reply::Ok,
-       kNoBox,
-       kScannerHold}}},
-    {"stale_temporaries",
-     nullptr,
-     nullptr,
-     {{"install beside what an interrupted run left, and others' files",
-       {{Do::PutOtherFile, "patch.xp3.installing", kShort},
-        {Do::MakeReadOnly, "patch.xp3.installing", 0},
-        {Do::MakeDirectory, "Tarnwick.exe.installing", 0},
-        {Do::PutOtherFile, "patch.xp3.0badf00d.installing", kShort},
-        {Do::PutOtherFile, "patch.xp3.bak", kShort},
-        {Do::PutOtherFile, "notes.installing", kShort}},
-       Press::Install,
-       kInstalled,
-       Is::Payload,
-       Is::Payload,
-       Reply::Ok,
-       kNoBox,
-       -1,
-       {{"patch.xp3.installing", Is::OldReadOnly},
-        {"Tarnwick.exe.installing", Is::Directory},
-        {"patch.xp3.0badf00d.installing", Is::Absent},
-        {"patch.xp3.bak", Is::Old},
-        {"notes.installing", Is::Old}}}}},
-    {"directory_target",
-     nullptr,
-     nullptr,
-     {{"install where a directory is named Tarnwick.exe",
-       {{Do::MakeDirectory, kExecutable, 0}},
-       Press::Install,
-       InstallFailed({{kExecutable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
-       Is::Payload,
-       Is::Directory,
-       Reply::Cancel}}},
-    {"full_disk",
-     "T:\\game",
-     nullptr,
-     {{"install on a drive without room for patch.xp3",
-       {{Do::PutOldFile, kArchive, kShort}, {Do::ExpectRoomForExecutableOnly, nullptr, 0}},
-       Press::Install,
-       InstallFailed({{kArchive, ERROR_DISK_FULL, kDiskFull}}),
-       Is::Old,
-       Is::Payload,
-       Reply::Cancel}}},
-    {"remove",
-     nullptr,
-     nullptr,
-     {{"remove when nothing is installed",
-       {{Do::PutOldFile, kExecutable, kShort}},
-       Press::Remove,
-       kNotInstalled,
-       Is::Absent,
-       Is::Old},
-      {"remove when patch.xp3 is a directory",
-       {{Do::MakeDirectory, kArchive, 0}},
-       Press::Remove,
-       kNotInstalled,
-       Is::Directory,
-       Is::Old},
-      {"remove an upper-case PATCH.XP3",
-       {{Do::Clear, kArchive, 0}, {Do::PutOldFile, "PATCH.XP3", kShort}},
-       Press::Remove,
-       kRemoved,
-       Is::Absent,
-       Is::Old},
-      {"install", {}, Press::Install, kInstalled, Is::Payload, Is::Payload},
-      {"remove what was installed", {}, Press::Remove, kRemoved, Is::Absent, Is::Payload},
-      {"remove once more", {}, Press::Remove, kNotInstalled, Is::Absent, Is::Payload}}},
-    {"forum",
-     nullptr,
-     nullptr,
-     {kFirstForumClick,
-      kForumClick,
-      kForumClick,
-      {"install after the forum", {}, Press::Install, kInstalled, Is::Payload, Is::Payload}}},
-    {"gbk_directory", "Brindlemoor淺汉化", nullptr, BackslashTrailByteSteps()},
-    {"gbk_program_name", nullptr, "Brindlemoor淺Patch.exe", BackslashTrailByteSteps()},
-    {"japanese_directory", "ブリンドル〜ヴェロラン♪", nullptr,
-     InstallAndRemove("in a folder named with 〜 and ♪, outside code page 936")},
-    {"korean_directory", "게임", nullptr, InstallAndRemove("in a folder with a Korean name")},
-    {"long_path", nullptr, kShortProgramName,
-     InstallAndRemove("where the files' full paths are longer than 260 characters"),
-     kDeepDirectoryLength},
-    {"planted_dlls",
-     nullptr,
-     nullptr,
-     {{"install beside DLLs named as system ones",
-       {},
-       Press::Install,
-       kInstalled,
-       Is::Payload,
-       Is::Payload},
-      {"remove there", {}, Press::Remove, kRemoved, Is::Absent, Is::Payload},
-      {"the forum",
-       {{Do::StandInBrowser, nullptr, 0}},
-       Press::Forum,
-       kNoBox,
-       Is::Absent,
-       Is::Payload}},
-     0,
-     true},
-    {"space_first",
-     nullptr,
-     nullptr,
-     {{"Space right after start",
-       {{Do::ExpectFocus, nullptr, 1}},
-       Press::Space,
-       kNotInstalled,
-       Is::Absent,
-       Is::Absent}}},
+const std::vector<Scenario> kButtonScenarios = {
+    {.name = "install_over_longer",
+     .steps = {{.what = "install over old files longer than the payloads",
+                .before = {{.what = Do::PutLongerOldFile, .name = kArchive, .size = kMore},
+                           {.what = Do::PutLongerOldFile, .name = kExecutable, .size = kMore}},
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload},
+               {.what = "install again",
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload}}},
+    {.name = "read_only", .steps = ReadOnlySteps(false)},
+    {.name = "read_only_no_dac_override", .steps = ReadOnlySteps(true)},
+    {.name = "held_open",
+     .steps = {{.what = "install while the game holds Tarnwick.exe; Retry once it has let go",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
+                           {.what = Do::HoldOpen, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .reply = Reply::RetryOnceLetGo,
+                .afterRetry = kInstalled},
+               {.what = "install while the game holds Tarnwick.exe; Cancel",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
+                           {.what = Do::HoldOpen, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
+                .archive = Is::Payload,
+                .executable = Is::Old,
+                .reply = Reply::Cancel},
+               {.what = "remove while the game holds patch.xp3; Retry once it has let go",
+                .before = {{.what = Do::HoldOpen, .name = kArchive}},
+                .press = Press::Remove,
+                .box = RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
+                .archive = Is::Absent,
+                .executable = Is::Old,
+                .reply = Reply::RetryOnceLetGo,
+                .afterRetry = kRemoved}}},
+    {.name = "virus_scanner",
+     .steps = {{.what = "install while a scanner holds Tarnwick.exe for half a second",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
+                           {.what = Do::HoldOpen, .name = kExecutable}},
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .letGoAfterPress = kScannerHold},
+               {.what = "remove while a scanner holds patch.xp3 for half a second",
+                .before = {{.what = Do::HoldOpen, .name = kArchive}},
+                .press = Press::Remove,
+                .box = kRemoved,
+                .archive = Is::Absent,
+                .executable = Is::Payload,
+                .letGoAfterPress = kScannerHold}}},
+    {.name = "stale_temporaries",
+     .steps =
+         {{.what = "install beside what an interrupted run left, and others' files",
+           .before =
+               {{.what = Do::PutOtherFile, .name = "patch.xp3.installing", .size = kShort},
+                {.what = Do::MakeReadOnly, .name = "patch.xp3.installing"},
+                {.what = Do::MakeDirectory, .name = "Tarnwick.exe.installing"},
+                {.what = Do::PutOtherFile, .name = "patch.xp3.0badf00d.installing", .size = kShort},
+                {.what = Do::PutOtherFile, .name = "patch.xp3.bak", .size = kShort},
+                {.what = Do::PutOtherFile, .name = "notes.installing", .size = kShort}},
+           .press = Press::Install,
+           .box = kInstalled,
+           .archive = Is::Payload,
+           .executable = Is::Payload,
+           .alsoLeft = {{"patch.xp3.installing", Is::OldReadOnly},
+                        {"Tarnwick.exe.installing", Is::Directory},
+                        {"patch.xp3.0badf00d.installing", Is::Absent},
+                        {"patch.xp3.bak", Is::Old},
+                        {"notes.installing", Is::Old}}}}},
+    {.name = "directory_target",
+     .steps = {{.what = "install where a directory is named Tarnwick.exe",
+                .before = {{.what = Do::MakeDirectory, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
+                .archive = Is::Payload,
+                .executable = Is::Directory,
+                .reply = Reply::Cancel}}},
+    {.name = "full_disk",
+     .gameDirectory = "T:\\game",
+     .steps = {{.what = "install on a drive without room for patch.xp3",
+                .before = {{.what = Do::PutOldFile, .name = kArchive, .size = kShort},
+                           {.what = Do::ExpectRoomForExecutableOnly}},
+                .press = Press::Install,
+                .box = InstallFailed({{kArchive, ERROR_DISK_FULL, kDiskFull}}),
+                .archive = Is::Old,
+                .executable = Is::Payload,
+                .reply = Reply::Cancel}}},
+    {.name = "remove",
+     .steps = {{.what = "remove when nothing is installed",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort}},
+                .press = Press::Remove,
+                .box = kNotInstalled,
+                .archive = Is::Absent,
+                .executable = Is::Old},
+               {.what = "remove when patch.xp3 is a directory",
+                .before = {{.what = Do::MakeDirectory, .name = kArchive}},
+                .press = Press::Remove,
+                .box = kNotInstalled,
+                .archive = Is::Directory,
+                .executable = Is::Old},
+               {.what = "remove an upper-case PATCH.XP3",
+                .before = {{.what = Do::Clear, .name = kArchive},
+                           {.what = Do::PutOldFile, .name = "PATCH.XP3", .size = kShort}},
+                .press = Press::Remove,
+                .box = kRemoved,
+                .archive = Is::Absent,
+                .executable = Is::Old},
+               {.what = "install",
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload},
+               {.what = "remove what was installed",
+                .press = Press::Remove,
+                .box = kRemoved,
+                .archive = Is::Absent,
+                .executable = Is::Payload},
+               {.what = "remove once more",
+                .press = Press::Remove,
+                .box = kNotInstalled,
+                .archive = Is::Absent,
+                .executable = Is::Payload}}},
+    {.name = "forum",
+     .steps = {kFirstForumClick,
+               kForumClick,
+               kForumClick,
+               {.what = "install after the forum",
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload}}},
+    {.name = "gbk_directory",
+     .gameDirectory = "Brindlemoor淺汉化",
+     .steps = BackslashTrailByteSteps()},
+    {.name = "gbk_program_name",
+     .programName = "Brindlemoor淺Patch.exe",
+     .steps = BackslashTrailByteSteps()},
+    {.name = "japanese_directory",
+     .gameDirectory = "ブリンドル〜ヴェロラン♪",
+     .steps = InstallAndRemove("in a folder named with 〜 and ♪, outside code page 936")},
+    {.name = "korean_directory",
+     .gameDirectory = "게임",
+     .steps = InstallAndRemove("in a folder with a Korean name")},
+    {.name = "long_path",
+     .gameDirectoryLength = kDeepDirectoryLength,
+     .programName = kShortProgramName,
+     .steps = InstallAndRemove("where the files' full paths are longer than 260 characters")},
+    {.name = "planted_dlls",
+     .plantsDlls = true,
+     .steps = {{.what = "install beside DLLs named as system ones",
+                .press = Press::Install,
+                .box = kInstalled,
+                .archive = Is::Payload,
+                .executable = Is::Payload},
+               {.what = "remove there",
+                .press = Press::Remove,
+                .box = kRemoved,
+                .archive = Is::Absent,
+                .executable = Is::Payload},
+               {.what = "the forum",
+                .before = {{.what = Do::StandInBrowser}},
+                .press = Press::Forum,
+                .archive = Is::Absent,
+                .executable = Is::Payload}}},
+    {.name = "space_first",
+     .steps = {{.what = "Space right after start",
+                .before = {{.what = Do::ExpectFocus, .focused = Press::Remove}},
+                .press = Press::Space,
+                .box = kNotInstalled,
+                .archive = Is::Absent,
+                .executable = Is::Absent}}},
 };
 
 // The game directory during a scenario: what the payloads and the old files hold, and the
@@ -423,7 +391,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                 HasBackslashTrailByte(session.program));
       break;
     case Do::ExpectFocus: {
-      const int wanted = static_cast<int>(before.size);
+      const int wanted = static_cast<int>(before.focused);
       const auto focused = [&] {
         return FocusedControlId(session.main, session.run.process.dwThreadId);
       };
@@ -587,21 +555,9 @@ void RunStep(Session& session, Game& game, const Step& step, int number) {
 
 }  // namespace
 
-const PatchScenario* FindPatchScenario(const std::string& name) {
-  for (const PatchScenario& scenario : kPatchScenarios)
-    if (name == scenario.name) return &scenario;
-  return nullptr;
-}
+const std::vector<Scenario>& ButtonScenarios() { return kButtonScenarios; }
 
-const char* GameDirectoryOf(const PatchScenario& scenario) { return scenario.gameDirectory; }
-
-size_t GameDirectoryLengthOf(const PatchScenario& scenario) { return scenario.gameDirectoryLength; }
-
-const char* ProgramNameOf(const PatchScenario& scenario) { return scenario.programName; }
-
-bool PlantsDlls(const PatchScenario& scenario) { return scenario.plantsDlls; }
-
-void RunPatchScenario(const PatchScenario& scenario, Session& session) {
+void RunSteps(const std::vector<Step>& steps, Session& session) {
   Game game;
   game.directory = session.game;
   const std::string payloads = OwnDirectory() + "\\payloads\\";
@@ -611,7 +567,7 @@ void RunPatchScenario(const PatchScenario& scenario, Session& session) {
                      !game.archivePayload.empty() && !game.executablePayload.empty()))
     return;
   int number = 0;
-  for (const Step& step : scenario.steps) RunStep(session, game, step, ++number);
+  for (const Step& step : steps) RunStep(session, game, step, ++number);
   EndHolders(game);
   RestoreBrowsers();
 }

@@ -1,9 +1,11 @@
 # Runs the payload size check at the limit, one byte past it and far past it.
 include(${CHECK})
-math(EXPR archive_at_limit "${PAYLOAD_LIMIT} - 922793")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/standin_sizes.cmake)
+math(EXPR archive_at_limit "${PAYLOAD_LIMIT} - ${STANDIN_GAME_SIZE}")
 math(EXPR archive_past_limit "${archive_at_limit} + 1")
-set(cases "5003781 922793 ok" "${archive_at_limit} 922793 ok"
-    "${archive_past_limit} 922793 refused" "4000000000 4000000000 refused")
+set(cases "${STANDIN_ARCHIVE_SIZE} ${STANDIN_GAME_SIZE} ok"
+    "${archive_at_limit} ${STANDIN_GAME_SIZE} ok"
+    "${archive_past_limit} ${STANDIN_GAME_SIZE} refused" "4000000000 4000000000 refused")
 foreach(case IN LISTS cases)
   separate_arguments(case)
   list(GET case 0 archive)

@@ -11,6 +11,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # The locale gives Wine its ANSI code page: zh_CN (936) unless a test asks for another.
 export LANG=${WINE_LOCALE:-zh_CN.UTF-8} LC_ALL=${WINE_LOCALE:-zh_CN.UTF-8}
 export WINE64=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
+# The screen of the session's display and of every virtual desktop on it; the end-to-end driver
+# reads it to know where a centred window belongs.
+export WINE_SCREEN_SIZE=1024x768
 [ -f "$SESSION/display" ] && export DISPLAY=":$(cat "$SESSION/display")"
 
 # 32-bit programs run through Debian's 32-bit Wine loader, which only qemu-i386 can run on this
@@ -28,3 +31,6 @@ in_session() {
     "$@"
   fi
 }
+
+# A path of this machine as Wine's programs name it: drive Z: is the Unix root.
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }

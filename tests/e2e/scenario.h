@@ -1,0 +1,91 @@
+// What an end-to-end scenario is: the game directory the driver makes, the app started there,
+// and what the player does with it. Rows name the fields they set and leave the defaults out.
+// ctest runs the scenarios tests/e2e/scenarios.txt lists.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/session.h"
+#include "tests/e2e/ui_checks.h"
+
+// A button by its control id, or the Space key on whichever button has the focus.
+enum class Press { Remove = 1, Forum = 2, Install = 3, Space = 0 };
+
+// What the driver does, or makes sure of, before a press.
+enum class Do {
+  PutOldFile,                   // `name`, `size` bytes unlike the payloads
+  PutLongerOldFile,             // `name`, `size` bytes longer than its payload, unlike it
+  MakeReadOnly,                 // `name`
+  MakeDirectory,                // `name`
+  Clear,                        // `name`, file or directory
+  PutOtherFile,                 // `name`, `size` bytes: a file the program has no business with
+  HoldOpen,                     // `name`, by another process without sharing (see Step)
+  ExpectWriteRefused,           // the system itself refuses to write `name`: no root override
+  ExpectRoomForExecutableOnly,  // the drive has room for Tarnwick.exe but not for patch.xp3
+  ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
+  ExpectFocus,                  // `focused` has the focus
+  StandInBrowser,               // the browser is our stand-in, which notes what it opens
+};
+
+struct Before {
+  Do what;
+  const char* name = nullptr;  // an entry of the game directory
+  size_t size = 0;
+  Press focused = {};
+};
+
+// What a step leaves at a file's place.
+enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
+
+// How the player answers the box a press brings up.
+enum class Reply { Ok, Cancel, RetryOnceLetGo };
+
+// Nothing may appear.
+inline const BoxExpectation kNoBox = {};
+
+// One press of a button and what it must leave. Every step names `press`, `archive` and
+// `executable`.
+struct Step {
+  std::string what;
+  std::vector<Before> before = {};
+  Press press;
+  BoxExpectation box = kNoBox;
+  Is archive;     // patch.xp3
+  Is executable;  // Tarnwick.exe
+  Reply reply = Reply::Ok;
+  // RetryOnceLetGo: the holders end, as a player closes the game, Retry is pressed and this box
+  // follows.
+  BoxExpectation afterRetry = kNoBox;
+  // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
+  // when the step ends.
+  int letGoAfterPress = -1;
+  // Further entries of the game directory and what the step leaves there.
+  std::vector<std::pair<std::string, Is>> alsoLeft = {};
+};
+
+enum class Entry { None, File, Directory };
+
+struct Scenario {
+  const char* name;
+  // What the app's directory holds besides the app, as a game's holds its extrans.dll.
+  Entry besideApp = Entry::File;
+  const char* besideAppName = "extrans.dll";
+  bool startElsewhere = false;       // current directory: another directory than the app's...
+  bool elsewhereHasExtrans = false;  // ...which holds an extrans.dll
+  // Under WORKDIR, or on a drive of its own ("T:\\game"); nullptr: WORKDIR\game.
+  const char* gameDirectory = nullptr;
+  // When not 0, the game directory is nested in folders until its full path is this many UTF-16
+  // characters long.
+  size_t gameDirectoryLength = 0;
+  const char* programName = nullptr;  // nullptr: the built program's name
+  bool plantsDlls = false;            // DLLs named as system ones lie beside the app
+  // Once the main window is up: checks of the scenario's own, which end the app...
+  void (*withMainWindow)(Session&) = nullptr;
+  // ...or, without them, presses of the buttons, after which the window is closed. Neither: the
+  // app must not take its directory for a game's.
+  std::vector<Step> steps = {};
+};
