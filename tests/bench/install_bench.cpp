@@ -1,6 +1,9 @@
-// Times installing both payloads with WriteWholeFile against the plainest way to write the same
-// bytes to the same disk: CreateFile, one WriteFile, FlushFileBuffers, CloseHandle.
+// Times installing both payloads with WriteWholeFile against two bare loops that write the same
+// bytes to the same disk: the safe one takes the program's steps by hand (a temporary file, one
+// WriteFile, FlushFileBuffers, the replacement, the read-back compared with the payload), the plain
+// one only CreateFile, one WriteFile, FlushFileBuffers, CloseHandle.
 // Usage: install_bench DIRECTORY [RUNS]
+#include <string.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +51,46 @@ bool InstallWithBareLoop(const std::string& directory) {
   return ok;
 }
 
+bool WriteAll(const std::string& path, const PatchPayload& payload) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const DWORD count = static_cast<DWORD>(payload.size());
+  const bool ok = WriteFile(file, payload.bytes(), count, &written, nullptr) && written == count &&
+                  FlushFileBuffers(file);
+  return CloseHandle(file) && ok;
+}
+
+bool ReadsBackAs(const std::string& path, const PatchPayload& payload) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static unsigned char chunk[256 * 1024];
+  size_t compared = 0;
+  DWORD read = 0;
+  bool same = true;
+  while (same && ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    same =
+        read <= payload.size() - compared && memcmp(chunk, payload.bytes() + compared, read) == 0;
+    compared += read;
+  }
+  CloseHandle(file);
+  return same && compared == payload.size();
+}
+
+bool InstallWithSafeBareLoop(const std::string& directory) {
+  bool ok = true;
+  for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload}) {
+    const std::string target = PathOf(directory, *payload), temporary = target + ".new";
+    ok &= WriteAll(temporary, *payload) &&
+          MoveFileExA(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) &&
+          ReadsBackAs(target, *payload);
+  }
+  return ok;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -62,20 +105,26 @@ int main(int argc, char** argv) {
   const std::string directory = argv[1];
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   CreateDirectoryA(directory.c_str(), nullptr);
-  std::vector<double> program, bare;
+  std::vector<double> program, safe, bare;
   for (int run = 0; run < runs; ++run) {
     // Alternating keeps both under the same conditions of the disk and its cache.
     double start = Now();
     if (!InstallWithProgram(directory)) return std::fprintf(stderr, "WriteWholeFile failed\n"), 1;
     program.push_back(Now() - start);
     start = Now();
+    if (!InstallWithSafeBareLoop(directory))
+      return std::fprintf(stderr, "safe bare write failed\n"), 1;
+    safe.push_back(Now() - start);
+    start = Now();
     if (!InstallWithBareLoop(directory)) return std::fprintf(stderr, "bare write failed\n"), 1;
     bare.push_back(Now() - start);
   }
   const double bytes = static_cast<double>(ArchivePayload.size() + GameExecutablePayload.size());
   std::printf("install of both payloads (%.0f bytes), median of %d runs:\n", bytes, runs);
-  std::printf("  WriteWholeFile: %8.2f ms\n", Median(program));
-  std::printf("  bare loop:      %8.2f ms\n", Median(bare));
-  std::printf("  ratio:          %8.3f (goal <= 1.15)\n", Median(program) / Median(bare));
+  std::printf("  WriteWholeFile:  %8.2f ms\n", Median(program));
+  std::printf("  safe bare loop:  %8.2f ms   ratio %.3f (goal <= 1.10)\n", Median(safe),
+              Median(program) / Median(safe));
+  std::printf("  plain bare loop: %8.2f ms   ratio %.3f\n", Median(bare),
+              Median(program) / Median(bare));
   return 0;
 }

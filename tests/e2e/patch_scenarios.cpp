@@ -11,6 +11,7 @@
 #include "tests/e2e/game_files.h"
 #include "tests/e2e/input.h"
 #include "tests/e2e/probe_link.h"
+#include "tests/e2e/probe_protocol.h"
 #include "tests/e2e/ui_checks.h"
 #include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
@@ -33,6 +34,9 @@ const char kReadOnlyOrProtected[] =
     "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）中，"
     "请右键点击本程序，选择“以管理员身份运行”。";
 const char kDiskFull[] = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+const char kBlocked[] =
+    "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
+    "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
 
 struct Failure {
   const char* file;
@@ -40,7 +44,8 @@ struct Failure {
   const char* remedy;
 };
 
-// The system's own description of an error, in the language of the scenario's locale.
+// The system's own description of an error, in the language of the scenario's locale; where the
+// system has none (Wine for ERROR_VIRUS_INFECTED), the program gives the code.
 std::string SystemReason(DWORD error) {
   wchar_t text[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -48,6 +53,7 @@ std::string SystemReason(DWORD error) {
   while (length > 0 &&
          (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
     --length;
+  if (length == 0) return "错误代码 " + std::to_string(error);
   return Utf8(std::wstring(text, length));
 }
 
@@ -206,6 +212,24 @@ const std::vector<Scenario> kButtonScenarios = {
                 .archive = Is::Absent,
                 .executable = Is::Payload,
                 .letGoAfterPress = kScannerHold}}},
+    {.name = "security_software",
+     .steps = {{.what = "install while security software refuses Tarnwick.exe once written; Retry "
+                        "once the player allowed it",
+                .before = {{.what = Do::SecuritySoftwareRefuses, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, E2E_ERROR_VIRUS_INFECTED, kBlocked}}),
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .reply = Reply::RetryOnceLetGo,
+                .afterRetry = kInstalled},
+               {.what = "install while security software removes Tarnwick.exe once written",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
+                           {.what = Do::SecuritySoftwareRemoves, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, ERROR_FILE_NOT_FOUND, kBlocked}}),
+                .archive = Is::Payload,
+                .executable = Is::Absent,
+                .reply = Reply::Cancel}}},
     {.name = "stale_temporaries",
      .steps =
          {{.what = "install beside what an interrupted run left, and others' files",
@@ -402,12 +426,20 @@ void Prepare(Game& game, const Session& session, const Before& before) {
     case Do::StandInBrowser:
       CheckTrue("the browser stand-in in place", UseBrowserStandIn());
       break;
+    case Do::SecuritySoftwareRefuses:
+      SecuritySoftwareRefuses(name);
+      break;
+    case Do::SecuritySoftwareRemoves:
+      SecuritySoftwareRemoves(name);
+      break;
   }
 }
 
+// The holders end and security software lets the files be.
 void EndHolders(Game& game) {
   for (AppRun& holder : game.holders) EndApp(holder);
   game.holders.clear();
+  SecuritySoftwareLetsGo();
 }
 
 bool PressAs(const Session& session, Press press) {

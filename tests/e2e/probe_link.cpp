@@ -8,7 +8,12 @@
 
 namespace {
 std::string gProbeFile;
+std::string gSecuritySoftwareFile;
 unsigned gLastQuery;
+
+void TellSecuritySoftware(const std::string& line) {
+  std::ofstream(gSecuritySoftwareFile, std::ios::binary | std::ios::trunc) << line;
+}
 
 // Whole lines only: the probe may be writing the last one right now.
 std::vector<std::string> ProbeLines() {
@@ -39,7 +44,16 @@ void UseProbeFile(const std::string& path) {
   gProbeFile = path;
   DeleteFileA(path.c_str());
   SetEnvironmentVariableA(E2E_PROBE_FILE_VARIABLE, path.c_str());
+  gSecuritySoftwareFile = path + ".security";
+  SetEnvironmentVariableA(E2E_SECURITY_SOFTWARE_VARIABLE, gSecuritySoftwareFile.c_str());
+  SecuritySoftwareLetsGo();
 }
+
+void SecuritySoftwareRefuses(const std::string& name) { TellSecuritySoftware("refuses " + name); }
+
+void SecuritySoftwareRemoves(const std::string& name) { TellSecuritySoftware("removes " + name); }
+
+void SecuritySoftwareLetsGo() { TellSecuritySoftware(""); }
 
 std::vector<Fields> ShownEvents() {
   std::vector<Fields> events;

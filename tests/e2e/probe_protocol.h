@@ -6,6 +6,11 @@
 #pragma once
 
 #define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
+// Names a file the probe reads each time the app opens a file to read it back after writing it,
+// playing security software: "refuses NAME" fails the open with ERROR_VIRUS_INFECTED, "removes
+// NAME" deletes the file first, as a quarantine does; empty: the file is let be.
+#define E2E_SECURITY_SOFTWARE_VARIABLE "E2E_SECURITY_SOFTWARE_FILE"
+#define E2E_ERROR_VIRUS_INFECTED 225
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
 // Sent to the app's main window: wParam is a display scale in dots per inch. The probe hands the

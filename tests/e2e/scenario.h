@@ -29,6 +29,10 @@ enum class Do {
   ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
   ExpectFocus,                  // `focused` has the focus
   StandInBrowser,               // the browser is our stand-in, which notes what it opens
+  // Security software in the app, until the step ends or the player presses Retry: it refuses
+  // to let `name` be read back once written (ERROR_VIRUS_INFECTED), or removes it as it is.
+  SecuritySoftwareRefuses,
+  SecuritySoftwareRemoves,
 };
 
 struct Before {
@@ -57,8 +61,8 @@ struct Step {
   Is archive;     // patch.xp3
   Is executable;  // Tarnwick.exe
   Reply reply = Reply::Ok;
-  // RetryOnceLetGo: the holders end, as a player closes the game, Retry is pressed and this box
-  // follows.
+  // RetryOnceLetGo: the holders end, as a player closes the game, security software lets the
+  // files be, as when the player allows them, Retry is pressed and this box follows.
   BoxExpectation afterRetry = kNoBox;
   // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
   // when the step ends.
