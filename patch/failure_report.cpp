@@ -32,5 +32,15 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
     report.Append("写入后读回的内容与汉化组提供的不一致。");
   else
     report.Append(outcome.reason);
-  report.Append("\n").Append(RemedyFor(outcome.fault));
+  report.Append("\n");
+  // Whoever Windows could name as holding the file says more than the fault alone.
+  const Holders& holders = outcome.holders;
+  if (outcome.fault == FileFault::InUse && holders.runningImage)
+    report.Append(fileName).Append("（游戏本身）正在运行，请先退出游戏，然后再试一次。");
+  else if (outcome.fault == FileFault::InUse && !holders.programs.empty())
+    report.Append("以下程序正在使用该文件：")
+        .Append(holders.programs)
+        .Append("。请先关闭这些程序，然后再试一次。");
+  else
+    report.Append(RemedyFor(outcome.fault));
 }

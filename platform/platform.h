@@ -49,10 +49,16 @@ void RunMessageLoop();
 // Blocked: security software refused or took away the file. NotAsWritten: the file, read back once
 // it was in place, holds other bytes than were written.
 enum class FileFault { None, InUse, DeniedOrReadOnly, DiskFull, Blocked, NotAsWritten, Other };
+// Who holds a file that could not be replaced or deleted, where Windows can say.
+struct Holders {
+  bool runningImage = false;  // the file is a running program's own image: the game itself
+  Text programs;              // the names of other programs holding it, separated by "、"
+};
 struct FileOutcome {
   FileFault fault;
   Text reason;  // the system's own words for the fault, in the user's language; empty when the
                 // system has none (NotAsWritten)
+  Holders holders = {};  // InUse only
   bool failed() const { return fault != FileFault::None; }
 };
 // A file of that name is there (a directory does not count).

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/files/failure_reason.h"
+#include "platform/files/holders.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/pure/file_retry.h"
 #include "platform/files/pure/path_forms.h"
@@ -123,6 +124,15 @@ DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
   return error;
 }
 
+// A failed step on the target itself: a program that holds the file makes it in use, whatever code
+// Windows gave (a running program's image is refused with access denied when it is replaced).
+FileOutcome TargetFailure(const WideText& path, DWORD error) {
+  FileOutcome outcome = FailureOutcome(error);
+  outcome.holders = WhoHolds(path);
+  if (outcome.holders.runningImage || !outcome.holders.programs.empty())
+    outcome.fault = FileFault::InUse;
+  return outcome;
+}
 }  // namespace
 
 // A file that vanished once it was in place was taken by security software; one that holds other
@@ -143,28 +153,30 @@ bool FileExistsAt(const WideText& path) {
 
 FileOutcome DeleteFileAt(const WideText& path) {
   const DWORD error = WhileHeld(path, [&] { return Succeeded(DeleteFileW(path.c_str())); });
-  return error ? FailureOutcome(error) : Success();
+  return error ? TargetFailure(path, error) : Success();
 }
 
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size) {
   if (path.empty()) return FailureOutcome(ERROR_INVALID_NAME);
   RemoveStaleTemporaries(path);
   DWORD error = WhileHeld(path, [&] { return RewriteRefusal(path); });
-  if (error) return FailureOutcome(error);
+  if (error) return TargetFailure(path, error);
 
   WideText temporary;
   HANDLE file = CreateTemporary(path, temporary);
   if (file == INVALID_HANDLE_VALUE) return FailureOutcome(GetLastError());
   error = WriteAndClose(file, bytes, size);
-  if (!error) {
-    error = WhileHeld(path, [&] {
-      return Succeeded(MoveFileExW(temporary.c_str(), path.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-    });
-  }
   if (error) {
     DeleteFileW(temporary.c_str());
     return FailureOutcome(error);
+  }
+  error = WhileHeld(path, [&] {
+    return Succeeded(MoveFileExW(temporary.c_str(), path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  });
+  if (error) {
+    DeleteFileW(temporary.c_str());
+    return TargetFailure(path, error);
   }
   return CheckFileHolds(path, bytes, size);
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/program.h"
-#include "platform/process/dll_search.h"
+#include "platform/libraries/dll_search.h"
 #include "platform/process/lifetime.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

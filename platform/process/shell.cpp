@@ -3,6 +3,7 @@
 // system directory, so that no shell32.dll lying beside the program can stand in for it.
 #include <windows.h>
 
+#include "platform/libraries/dll_search.h"
 #include "platform/platform.h"
 #include "platform/text/utf16.h"
 
@@ -10,12 +11,7 @@ namespace {
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 ShellExecuteFunction LoadShellExecute() {
-  wchar_t directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  WideText path;
-  path.Append(directory, length).Append(L"\\shell32.dll");
-  HMODULE shell = LoadLibraryW(path.c_str());
+  HMODULE shell = LoadSystemLibrary(L"shell32.dll");
   if (!shell) return nullptr;
   return reinterpret_cast<ShellExecuteFunction>(
       reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));

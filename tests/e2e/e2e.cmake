@@ -32,7 +32,11 @@ target_link_libraries(e2e_marker PRIVATE test_program_runtime)
 add_executable(hold_file WIN32 ${E2E_DIR}/hold_file.cpp)
 target_link_libraries(hold_file PRIVATE test_program_runtime)
 
-add_dependencies(e2e_driver e2e_probe e2e_marker hold_file BrindlemoorPatch)
+# The game itself, running from its folder: the stand-in game program, built for the tests' arch.
+add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
+target_link_libraries(standin_game PRIVATE test_program_runtime)
+
+add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -133,8 +137,8 @@ inline const char* const kListedScenarios[] = {
 ")
 
 # The DLLs that planted_dlls puts beside the program: those it loads once it runs (listed with
-# WINEDEBUG=+loaddll through the start-up, an install, a removal and the forum), but for Wine's
-# own ways, which Windows does not share:
+# WINEDEBUG=+loaddll through the start-up, an install, a refused and a done removal and the forum),
+# but for Wine's own ways, which Windows does not share:
 # - version.dll and imm32.dll: Wine's user32 loads them while the process is being loaded, before
 #   any code of the program runs. Windows' user32 does not import version.dll, and Windows takes
 #   imm32.dll only from its system folder, as one of its known DLLs.
@@ -142,4 +146,4 @@ inline const char* const kListedScenarios[] = {
 #   on its own, ignoring the program's choice of DLL folders. Windows has no such driver, and these
 #   too are among its known DLLs.
 set_tests_properties(e2e.planted_dlls PROPERTIES
-  ENVIRONMENT "E2E_PLANTED_DLLS=uxtheme,shcore,shlwapi,shell32")
+  ENVIRONMENT "E2E_PLANTED_DLLS=uxtheme,shcore,shlwapi,shell32,rstrtmgr")

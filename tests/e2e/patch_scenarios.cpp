@@ -34,6 +34,7 @@ const char kReadOnlyOrProtected[] =
     "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）中，"
     "请右键点击本程序，选择“以管理员身份运行”。";
 const char kDiskFull[] = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+const char kGameRunning[] = "Tarnwick.exe（游戏本身）正在运行，请先退出游戏，然后再试一次。";
 const char kBlocked[] =
     "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
     "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
@@ -212,6 +213,15 @@ const std::vector<Scenario> kButtonScenarios = {
                 .archive = Is::Absent,
                 .executable = Is::Payload,
                 .letGoAfterPress = kScannerHold}}},
+    {.name = "game_running",
+     .steps = {{.what = "install while the game runs; Retry once it has ended",
+                .before = {{.what = Do::RunGame, .name = kExecutable}},
+                .press = Press::Install,
+                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kGameRunning}}),
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .reply = Reply::RetryOnceLetGo,
+                .afterRetry = kInstalled}}},
     {.name = "security_software",
      .steps = {{.what = "install while security software refuses Tarnwick.exe once written; Retry "
                         "once the player allowed it",
@@ -334,6 +344,14 @@ const std::vector<Scenario> kButtonScenarios = {
                 .box = kInstalled,
                 .archive = Is::Payload,
                 .executable = Is::Payload},
+               {.what = "remove while another program holds patch.xp3: the Restart Manager is "
+                        "asked who",
+                .before = {{.what = Do::HoldOpen, .name = kArchive}},
+                .press = Press::Remove,
+                .box = RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .reply = Reply::Cancel},
                {.what = "remove there",
                 .press = Press::Remove,
                 .box = kRemoved,
@@ -394,6 +412,24 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       if (started) game.holders.push_back(holder);
       CheckTrue(name + " held open without sharing by another process",
                 started && WaitUntil([&] { return IsHeldWithoutSharing(path); }, kHeldTimeout));
+      break;
+    }
+    case Do::RunGame: {
+      std::string program;
+      AppRun running;
+      const bool placed = ReadBytes(OwnDirectory() + "\\standin_game.exe", program) &&
+                          RemoveEntry(path) && WriteBytes(path, program);
+      game.old[Lower(name)] = program;
+      const bool started = placed && StartApp(path, game.directory, "", running);
+      if (started) game.holders.push_back(running);
+      CheckTrue(
+          name + ", the game, running from the game directory",
+          started && WaitUntil(
+                         [&] {
+                           return IsRunning(running) &&
+                                  !VisibleTopLevelWindows(running.process.dwProcessId).empty();
+                         },
+                         kHeldTimeout));
       break;
     }
     case Do::ExpectWriteRefused:

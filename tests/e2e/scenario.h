@@ -24,6 +24,7 @@ enum class Do {
   Clear,                        // `name`, file or directory
   PutOtherFile,                 // `name`, `size` bytes: a file the program has no business with
   HoldOpen,                     // `name`, by another process without sharing (see Step)
+  RunGame,                      // `name` is the game program, started from the game directory
   ExpectWriteRefused,           // the system itself refuses to write `name`: no root override
   ExpectRoomForExecutableOnly,  // the drive has room for Tarnwick.exe but not for patch.xp3
   ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'

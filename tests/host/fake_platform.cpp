@@ -36,7 +36,10 @@ const FakeFailure* FailureFor(std::map<std::string, FakeFailure>& failing,
 
 FileOutcome Outcome(const FakeFailure* failure) {
   if (!failure) return {FileFault::None, Text()};
-  return {failure->fault, Text(failure->reason.c_str())};
+  FileOutcome outcome = {failure->fault, Text(failure->reason.c_str())};
+  outcome.holders.runningImage = failure->runningImage;
+  outcome.holders.programs = Text(failure->programs.c_str());
+  return outcome;
 }
 }  // namespace
 

@@ -29,6 +29,9 @@ struct FakeFailure {
   FileFault fault;
   std::string reason;
   int times = -1;  // how many more tries fail; -1: every one
+  // Who holds the file, as the platform learns it.
+  bool runningImage = false;
+  std::string programs = {};
 };
 
 struct FakePlatform {

@@ -41,3 +41,20 @@ TEST(ExtendedLengthForm, TakesLocalAndNetworkPathsOfAnyLengthOnce) {
   for (const auto& c : cases) EXPECT_EQ(Form(c.path), c.form) << c.path.size();
 }
 }  // namespace
+
+namespace {
+TEST(PlainForm, UndoesTheExtendedForm) {
+  const struct {
+    std::wstring path, plain;
+  } cases[] = {
+      {L"\\\\?\\C:\\Games\\Tarnwick.exe", L"C:\\Games\\Tarnwick.exe"},
+      {L"\\\\?\\UNC\\server\\share\\Tarnwick.exe", L"\\\\server\\share\\Tarnwick.exe"},
+      {L"C:\\Games\\Tarnwick.exe", L"C:\\Games\\Tarnwick.exe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::wstring(PlainForm(WideText(c.path.c_str())).c_str()), c.plain) << c.path.size();
+    EXPECT_EQ(std::wstring(PlainForm(ExtendedLengthForm(WideText(c.plain.c_str()))).c_str()),
+              c.plain);
+  }
+}
+}  // namespace

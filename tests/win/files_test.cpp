@@ -7,6 +7,7 @@
 
 #include "platform/files/failure_reason.h"
 #include "platform/files/file_operations.h"
+#include "platform/files/holders.h"
 #include "platform/files/pure/path_forms.h"
 #include "platform/text/utf16.h"
 #include "tests/win/test_files.h"
@@ -241,6 +242,18 @@ TEST_F(FilesTest, CheckFileHoldsReadsFilesLargerThanItsBuffer) {
   EXPECT_EQ(CheckFileHolds(Target(path), data, bytes.size()).fault, FileFault::None);
   bytes[bytes.size() - 1] ^= 1;  // the last byte, in the last of several reads
   EXPECT_EQ(CheckFileHolds(Target(path), data, bytes.size()).fault, FileFault::NotAsWritten);
+}
+
+TEST_F(FilesTest, WhoHoldsKnowsARunningProgramsImage) {
+  wchar_t module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const Holders own = WhoHolds(Target(std::wstring(module, length)));
+  EXPECT_TRUE(own.runningImage) << "this test program's own image";
+
+  Put(PathOf(L"Tarnwick.exe"), "not running");
+  const Holders idle = WhoHolds(Target(PathOf(L"Tarnwick.exe")));
+  EXPECT_FALSE(idle.runningImage);
+  EXPECT_STREQ(idle.programs.c_str(), "");
 }
 
 TEST_F(FilesTest, DeleteFileAtSaysWhyItCouldNot) {

@@ -25,3 +25,14 @@ WideText ExtendedLengthForm(const WideText& path) {
     form.Append(L"\\\\?\\").Append(path);
   return form;
 }
+
+WideText PlainForm(const WideText& path) {
+  WideText plain;
+  if (StartsWith(path, L"\\\\?\\UNC\\"))
+    plain.Append(L"\\").Append(path.c_str() + 7);  // \\?\UNC\server becomes \\server
+  else if (StartsWith(path, L"\\\\?\\"))
+    plain.Append(path.c_str() + 4);
+  else
+    plain.Append(path);
+  return plain;
+}

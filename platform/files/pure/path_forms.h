@@ -12,3 +12,5 @@ size_t DirectoryLength(const wchar_t* path);
 // network path). Given once to the program's folder, it covers every path built beside it, a
 // temporary name's longer one included.
 WideText ExtendedLengthForm(const WideText& path);
+// The plain form of a path in the extended one, as other programs name it (C:\..., \\server\...).
+WideText PlainForm(const WideText& path);
