@@ -4,7 +4,8 @@ add_executable(host_pure_test
   $<TARGET_OBJECTS:platform_pure>
   tests/host/host_support.cpp tests/host/owned_string_test.cpp tests/host/path_forms_test.cpp
   tests/host/window_layout_test.cpp tests/host/system_errors_test.cpp
-  tests/host/file_retry_test.cpp tests/host/temporary_names_test.cpp)
+  tests/host/file_retry_test.cpp tests/host/temporary_names_test.cpp
+  tests/host/command_line_test.cpp)
 target_include_directories(host_pure_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(host_pure_test PRIVATE GTest::gtest_main)
 gtest_discover_tests(host_pure_test)
@@ -12,7 +13,7 @@ gtest_discover_tests(host_pure_test)
 add_executable(host_logic_test
   $<TARGET_OBJECTS:platform_pure> tests/host/host_support.cpp
   tests/host/fake_platform.cpp tests/host/program_test.cpp tests/host/window_created_test.cpp
-  tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp)
+  tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp tests/host/elevation_test.cpp)
 target_link_libraries(host_logic_test PRIVATE program_logic GTest::gtest_main)
 gtest_discover_tests(host_logic_test)
 

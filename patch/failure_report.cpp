@@ -11,6 +11,9 @@ const char* RemedyFor(FileFault fault) {
              "Files）中，请右键点击本程序，选择“以管理员身份运行”。";
     case FileFault::DiskFull:
       return "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+    case FileFault::Protected:
+      return "游戏位于受保护的文件夹（例如 Program Files）中，需要管理员权限才能修改其中的文件。"
+             "请点击“重试”，以管理员身份完成（Windows 会请您确认）。";
     case FileFault::Blocked:
       return "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
              "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";

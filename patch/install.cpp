@@ -1,27 +1,35 @@
 // Writes the two payloads beside the program. The game executable is written even when the
-// archive could not be; every file that failed is reported, and the player may try those again.
+// archive could not be; every file that failed is reported, and the player may try those again,
+// as administrator where the folder is protected.
+#include "patch/elevation.h"
 #include "patch/failure_report.h"
 #include "patch/handlers.h"
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
 namespace {
-// In the order they are written.
-const PatchPayload* const kPayloads[] = {&ArchivePayload, &GameExecutablePayload};
-constexpr int kPayloadCount = sizeof kPayloads / sizeof kPayloads[0];
+void WritePending(const bool (&pending)[kInstalledPayloadCount],
+                  FileOutcome (&outcomes)[kInstalledPayloadCount]) {
+  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+    if (!pending[i]) continue;
+    const PatchPayload& payload = *InstalledPayloads[i];
+    outcomes[i] = WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
+  }
+}
 }  // namespace
 
 void HandleInstallClicked() {
-  bool pending[kPayloadCount] = {true, true};
+  ElevatedRequest request = {ElevatedOperation::Install, {true, true}};
+  FileOutcome outcomes[kInstalledPayloadCount];
+  WritePending(request.files, outcomes);
   for (;;) {
     Text failures;
-    for (int i = 0; i < kPayloadCount; ++i) {
-      if (!pending[i]) continue;
-      const PatchPayload& payload = *kPayloads[i];
-      const FileOutcome written =
-          WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
-      pending[i] = written.failed();
-      if (written.failed()) AppendFailure(failures, payload.fileName, written);
+    bool protectedFolder = false;
+    for (int i = 0; i < kInstalledPayloadCount; ++i) {
+      request.files[i] = request.files[i] && outcomes[i].failed();
+      if (!request.files[i]) continue;
+      AppendFailure(failures, InstalledPayloads[i]->fileName, outcomes[i]);
+      protectedFolder = protectedFolder || outcomes[i].fault == FileFault::Protected;
     }
     if (failures.empty()) {
       ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");
@@ -29,5 +37,9 @@ void HandleInstallClicked() {
     }
     Text report("汉化没有安装完整，以下文件未能写入：");
     if (!AskToRetry(report.Append(failures).c_str(), "安装失败")) return;
+    if (!protectedFolder)
+      WritePending(request.files, outcomes);
+    else if (!DoAsAdministrator(request, outcomes))
+      return;
   }
 }

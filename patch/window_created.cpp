@@ -1,10 +1,11 @@
 // The program runs only from the game's directory, recognised by extrans.dll beside it.
+#include "patch/game_folder.h"
 #include "patch/handlers.h"
 #include "platform/platform.h"
 
 void HandleWindowCreated() {
   EnableControlSkin(SkinScheme::Heather);
-  if (!FileExistsBesideProgram("extrans.dll")) {
+  if (!FileExistsBesideProgram(kGameFolderMarker)) {
     ShowMessageBox("本程序需要《Brindlemoor》的游戏目录下才能够运行", BoxIcon::Information, "错误");
     DestroyMainWindow();
     return;

@@ -15,3 +15,7 @@ struct PatchPayload {
 
 extern const PatchPayload ArchivePayload;
 extern const PatchPayload GameExecutablePayload;
+
+// What installation writes, in that order; removal deletes the archive only.
+inline const PatchPayload* const InstalledPayloads[] = {&ArchivePayload, &GameExecutablePayload};
+constexpr int kInstalledPayloadCount = sizeof InstalledPayloads / sizeof InstalledPayloads[0];

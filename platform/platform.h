@@ -39,6 +39,8 @@ struct WindowDescription {
   Routine created;  // creation finished, before the window is ever shown
 };
 
+// The program's own command line past its name: empty when a player starts it.
+Text ProgramArguments();
 // Start-up and the message loop.
 void InitialiseRuntime();
 void LoadStartWindow(const WindowDescription& window);
@@ -47,8 +49,18 @@ void RunMessageLoop();
 // Files beside the program: in the directory that holds its executable, whatever the current
 // directory is, addressed by their bare names.
 // Blocked: security software refused or took away the file. NotAsWritten: the file, read back once
-// it was in place, holds other bytes than were written.
-enum class FileFault { None, InUse, DeniedOrReadOnly, DiskFull, Blocked, NotAsWritten, Other };
+// it was in place, holds other bytes than were written. Protected: access was denied to a file
+// that is not read-only, or in its folder: only an administrator may change it.
+enum class FileFault {
+  None,
+  InUse,
+  DeniedOrReadOnly,
+  DiskFull,
+  Blocked,
+  NotAsWritten,
+  Protected,
+  Other
+};
 // Who holds a file that could not be replaced or deleted, where Windows can say.
 struct Holders {
   bool runningImage = false;  // the file is a running program's own image: the game itself
@@ -82,6 +94,17 @@ void ShowMainWindow();
 // has returned.
 void DestroyMainWindow();
 void OpenUrl(const char* address);
+// A run of the program as administrator: whether it ran (the user may decline Windows' question)
+// and the exit code it ended with.
+struct ElevatedRun {
+  bool ran;
+  unsigned long exitCode;
+};
+// Starts the program again as administrator with `arguments`, Windows asking the user first, and
+// waits for it to end.
+ElevatedRun RunAsAdministrator(const char* arguments);
+// Ends the process at once with this exit code.
+[[noreturn]] void EndProcess(unsigned long exitCode);
 enum class SkinScheme { Heather = 1, Peat, Mist };
 // Draws the thread's push buttons, present and future ones, message boxes' included, in a scheme.
 void EnableControlSkin(SkinScheme scheme);

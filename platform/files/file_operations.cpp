@@ -124,10 +124,15 @@ DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
   return error;
 }
 
+// A step refused by the system, judged by what stands at the target.
+FileOutcome Refused(const WideText& path, DWORD error) {
+  return FailureOutcome(FileFaultOf(error, StateOf(path)), error);
+}
+
 // A failed step on the target itself: a program that holds the file makes it in use, whatever code
 // Windows gave (a running program's image is refused with access denied when it is replaced).
 FileOutcome TargetFailure(const WideText& path, DWORD error) {
-  FileOutcome outcome = FailureOutcome(error);
+  FileOutcome outcome = Refused(path, error);
   outcome.holders = WhoHolds(path);
   if (outcome.holders.runningImage || !outcome.holders.programs.empty())
     outcome.fault = FileFault::InUse;
@@ -164,7 +169,7 @@ FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, siz
 
   WideText temporary;
   HANDLE file = CreateTemporary(path, temporary);
-  if (file == INVALID_HANDLE_VALUE) return FailureOutcome(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return Refused(path, GetLastError());
   error = WriteAndClose(file, bytes, size);
   if (error) {
     DeleteFileW(temporary.c_str());

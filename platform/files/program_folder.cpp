@@ -9,7 +9,12 @@ namespace {
 // With its separator, in the form every path built beside it needs.
 WideText gFolder;
 
-// The executable's full path, however long: GetModuleFileNameW cuts it to the buffer it is given.
+bool IsBareDrive(const WideText& directory) {
+  return directory.length() == 2 && directory.c_str()[1] == L':';
+}
+}  // namespace
+
+// However long: GetModuleFileNameW cuts the path to the buffer it is given.
 WideText ExecutablePath() {
   WideText path;
   for (DWORD capacity = MAX_PATH;; capacity *= 2) {
@@ -21,11 +26,6 @@ WideText ExecutablePath() {
     }
   }
 }
-
-bool IsBareDrive(const WideText& directory) {
-  return directory.length() == 2 && directory.c_str()[1] == L':';
-}
-}  // namespace
 
 void EstablishProgramFolder() {
   const WideText executable = ExecutablePath();

@@ -4,6 +4,8 @@
 
 #include "platform/text/pure/owned_string.h"
 
+// The executable's own full path.
+WideText ExecutablePath();
 // Learns the folder from the executable's path and makes it the current directory.
 void EstablishProgramFolder();
 // The full path of a file in the folder, in the form Windows takes at any length.

@@ -35,6 +35,9 @@ const char kReadOnlyOrProtected[] =
     "请右键点击本程序，选择“以管理员身份运行”。";
 const char kDiskFull[] = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
 const char kGameRunning[] = "Tarnwick.exe（游戏本身）正在运行，请先退出游戏，然后再试一次。";
+const char kNeedsAdministrator[] =
+    "游戏位于受保护的文件夹（例如 Program Files）中，需要管理员权限才能修改其中的文件。"
+    "请点击“重试”，以管理员身份完成（Windows 会请您确认）。";
 const char kBlocked[] =
     "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
     "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
@@ -222,6 +225,26 @@ const std::vector<Scenario> kButtonScenarios = {
                 .executable = Is::Payload,
                 .reply = Reply::RetryOnceLetGo,
                 .afterRetry = kInstalled}}},
+    {.name = "protected_folder",
+     .steps = {{.what = "install in a folder only an administrator may change; Retry as "
+                        "administrator",
+                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
+                           {.what = Do::NeedAdministrator}},
+                .press = Press::Install,
+                .box = InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kNeedsAdministrator},
+                                      {kExecutable, ERROR_ACCESS_DENIED, kNeedsAdministrator}}),
+                .archive = Is::Payload,
+                .executable = Is::Payload,
+                .reply = Reply::Retry,
+                .afterRetry = kInstalled},
+               {.what = "remove there; Retry as administrator",
+                .before = {{.what = Do::NeedAdministrator}},
+                .press = Press::Remove,
+                .box = RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kNeedsAdministrator}),
+                .archive = Is::Absent,
+                .executable = Is::Payload,
+                .reply = Reply::Retry,
+                .afterRetry = kRemoved}}},
     {.name = "security_software",
      .steps = {{.what = "install while security software refuses Tarnwick.exe once written; Retry "
                         "once the player allowed it",
@@ -468,14 +491,17 @@ void Prepare(Game& game, const Session& session, const Before& before) {
     case Do::SecuritySoftwareRemoves:
       SecuritySoftwareRemoves(name);
       break;
+    case Do::NeedAdministrator:
+      FolderNeedsAdministrator();
+      break;
   }
 }
 
-// The holders end and security software lets the files be.
+// The holders end, and security software and the folder let the files be.
 void EndHolders(Game& game) {
   for (AppRun& holder : game.holders) EndApp(holder);
   game.holders.clear();
-  SecuritySoftwareLetsGo();
+  SurroundingsLetFilesBe();
 }
 
 bool PressAs(const Session& session, Press press) {
@@ -557,6 +583,10 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Cancel:
       AnswerAndCheckEnabled(box, IDCANCEL, expected, session.main);
+      break;
+    case Reply::Retry:
+      if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
       break;
     case Reply::RetryOnceLetGo:
       EndHolders(game);

@@ -230,50 +230,73 @@ void MoveToScale(HWND window, UINT dpi) {
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-// Security software, played inside the app: its reads of a file it has just written go through
-// here (CreateFileW for reading an existing file), and the driver's file says what to do to them.
+// What surrounds the app's own file operations, played inside it (probe_protocol.h): its calls of
+// kernel32's CreateFileW and DeleteFileW come here first.
 using CreateFileWFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
                                             DWORD, HANDLE);
-CreateFileWFunction gCreateFileW;
+using DeleteFileWFunction = BOOL(WINAPI*)(LPCWSTR);
+// The app's own, once its imports point here; the probe's until then.
+CreateFileWFunction gCreateFileW = &CreateFileW;
+DeleteFileWFunction gDeleteFileW = &DeleteFileW;
 
-// What the security software does to the file at `path`: "refuses", "removes" or "".
-std::string SecuritySoftwareDoes(const std::wstring& path) {
+struct Surroundings {
+  std::string does;  // "refuses", "removes", "protects" or ""
+  std::wstring name;
+};
+
+Surroundings ReadSurroundings() {
   char file[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA(E2E_SECURITY_SOFTWARE_VARIABLE, file, sizeof file);
-  if (length == 0 || length >= sizeof file) return "";
+  const DWORD length = GetEnvironmentVariableA(E2E_SURROUNDINGS_VARIABLE, file, sizeof file);
+  if (length == 0 || length >= sizeof file) return {};
   HANDLE control =
       gCreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                    OPEN_EXISTING, 0, nullptr);
-  if (control == INVALID_HANDLE_VALUE) return "";
+  if (control == INVALID_HANDLE_VALUE) return {};
   char text[512] = "";
   DWORD read = 0;
   ReadFile(control, text, sizeof text - 1, &read, nullptr);
   CloseHandle(control);
   const std::string line(text, read);
   const size_t space = line.find(' ');
-  if (space == std::string::npos) return "";
-  const std::wstring name = L"\\" + Wide(line.substr(space + 1));
-  const bool matches = path.size() >= name.size() &&
-                       lstrcmpiW(path.c_str() + path.size() - name.size(), name.c_str()) == 0;
-  return matches ? line.substr(0, space) : "";
+  if (space == std::string::npos) return {line, L""};
+  return {line.substr(0, space), Wide(line.substr(space + 1))};
 }
 
-HANDLE WINAPI SecuritySoftwareCreateFileW(LPCWSTR path, DWORD access, DWORD share,
-                                          LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                                          DWORD flags, HANDLE model) {
-  if (access == GENERIC_READ && disposition == OPEN_EXISTING) {
-    const std::string does = SecuritySoftwareDoes(path);
-    if (does == "refuses") {
-      SetLastError(E2E_ERROR_VIRUS_INFECTED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (does == "removes") DeleteFileW(path);
+bool IsNamed(const std::wstring& path, const std::wstring& name) {
+  const std::wstring ending = L"\\" + name;
+  return !name.empty() && path.size() >= ending.size() &&
+         lstrcmpiW(path.c_str() + path.size() - ending.size(), ending.c_str()) == 0;
+}
+
+HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
+                             LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                             HANDLE model) {
+  const Surroundings around = ReadSurroundings();
+  const bool readBack = access == GENERIC_READ && disposition == OPEN_EXISTING;
+  if (around.does == "protects" && (access & GENERIC_WRITE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
   }
+  if (readBack && around.does == "refuses" && IsNamed(path, around.name)) {
+    SetLastError(E2E_ERROR_VIRUS_INFECTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (readBack && around.does == "removes" && IsNamed(path, around.name)) gDeleteFileW(path);
   return gCreateFileW(path, access, share, security, disposition, flags, model);
 }
 
-// Points the app's own import of kernel32's CreateFileW at the security software above.
-void InstallSecuritySoftware() {
+BOOL WINAPI AppDeleteFileW(LPCWSTR path) {
+  if (ReadSurroundings().does == "protects") {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return gDeleteFileW(path);
+}
+
+// Points the app's own import of a kernel32 function at `replacement`; the original is kept in
+// `original`.
+template <typename Function>
+void RedirectImport(const char* name, Function replacement, Function& original) {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
       base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
@@ -288,24 +311,29 @@ void InstallSecuritySoftware() {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       const auto* byName =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "CreateFileW") != 0) continue;
+      if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
       DWORD protection;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-      gCreateFileW = reinterpret_cast<CreateFileWFunction>(slots->u1.Function);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&SecuritySoftwareCreateFileW);
+      original = reinterpret_cast<Function>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      AppendLine("security-software installed");
+      AppendLine(std::string("surroundings ") + name);
       return;
     }
   }
 }
 
+void SurroundFileOperations() {
+  RedirectImport("CreateFileW", &AppCreateFileW, gCreateFileW);
+  RedirectImport("DeleteFileW", &AppDeleteFileW, gDeleteFileW);
+}
+
 void Observe(const CWPSTRUCT& sent) {
   // The hook runs on the app's thread from its first window on, before any button is pressed.
-  static bool securitySoftwareInstalled;
-  if (!securitySoftwareInstalled) {
-    securitySoftwareInstalled = true;
-    InstallSecuritySoftware();
+  static bool surrounded;
+  if (!surrounded) {
+    surrounded = true;
+    SurroundFileOperations();
   }
   static const UINT describeMessage = RegisterWindowMessageA(E2E_PROBE_DESCRIBE_MESSAGE);
   static const UINT dpiMessage = RegisterWindowMessageA(E2E_PROBE_DPI_MESSAGE);

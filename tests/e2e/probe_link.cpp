@@ -8,11 +8,11 @@
 
 namespace {
 std::string gProbeFile;
-std::string gSecuritySoftwareFile;
+std::string gSurroundingsFile;
 unsigned gLastQuery;
 
-void TellSecuritySoftware(const std::string& line) {
-  std::ofstream(gSecuritySoftwareFile, std::ios::binary | std::ios::trunc) << line;
+void TellSurroundings(const std::string& line) {
+  std::ofstream(gSurroundingsFile, std::ios::binary | std::ios::trunc) << line;
 }
 
 // Whole lines only: the probe may be writing the last one right now.
@@ -44,16 +44,18 @@ void UseProbeFile(const std::string& path) {
   gProbeFile = path;
   DeleteFileA(path.c_str());
   SetEnvironmentVariableA(E2E_PROBE_FILE_VARIABLE, path.c_str());
-  gSecuritySoftwareFile = path + ".security";
-  SetEnvironmentVariableA(E2E_SECURITY_SOFTWARE_VARIABLE, gSecuritySoftwareFile.c_str());
-  SecuritySoftwareLetsGo();
+  gSurroundingsFile = path + ".surroundings";
+  SetEnvironmentVariableA(E2E_SURROUNDINGS_VARIABLE, gSurroundingsFile.c_str());
+  SurroundingsLetFilesBe();
 }
 
-void SecuritySoftwareRefuses(const std::string& name) { TellSecuritySoftware("refuses " + name); }
+void SecuritySoftwareRefuses(const std::string& name) { TellSurroundings("refuses " + name); }
 
-void SecuritySoftwareRemoves(const std::string& name) { TellSecuritySoftware("removes " + name); }
+void SecuritySoftwareRemoves(const std::string& name) { TellSurroundings("removes " + name); }
 
-void SecuritySoftwareLetsGo() { TellSecuritySoftware(""); }
+void FolderNeedsAdministrator() { TellSurroundings("protects"); }
+
+void SurroundingsLetFilesBe() { TellSurroundings(""); }
 
 std::vector<Fields> ShownEvents() {
   std::vector<Fields> events;

@@ -11,11 +11,13 @@ using Fields = std::map<std::string, std::string>;
 
 // Names the probe's file for the processes the driver starts from now on, and empties it.
 void UseProbeFile(const std::string& path);
-// Security software as the probe plays it inside the app, from the next read-back on: it refuses
-// to let the file `name` be read, or removes it as it is read; or it lets every file be.
+// What the probe plays around the app's file operations from the next one on: security software
+// that refuses to let the file `name` be read back, or removes it as it is read; a folder only an
+// administrator may change; or nothing, letting every file be.
 void SecuritySoftwareRefuses(const std::string& name);
 void SecuritySoftwareRemoves(const std::string& name);
-void SecuritySoftwareLetsGo();
+void FolderNeedsAdministrator();
+void SurroundingsLetFilesBe();
 // The classes of the top-level windows the app has shown so far, in order, and each event.
 std::vector<Fields> ShownEvents();
 std::vector<std::string> ShownClasses();

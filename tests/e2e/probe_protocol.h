@@ -6,10 +6,14 @@
 #pragma once
 
 #define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
-// Names a file the probe reads each time the app opens a file to read it back after writing it,
-// playing security software: "refuses NAME" fails the open with ERROR_VIRUS_INFECTED, "removes
-// NAME" deletes the file first, as a quarantine does; empty: the file is let be.
-#define E2E_SECURITY_SOFTWARE_VARIABLE "E2E_SECURITY_SOFTWARE_FILE"
+// Names a file that says what the probe plays around the app's own file operations, read at each:
+//   refuses NAME   security software: reading NAME back after writing it fails with
+//                  ERROR_VIRUS_INFECTED
+//   removes NAME   security software: NAME is deleted as it is read back, as a quarantine does
+//   protects       a folder only an administrator may change: every write and deletion is refused
+//                  with ERROR_ACCESS_DENIED (the app's elevated run, which has no probe, is not)
+// Empty: the files are let be.
+#define E2E_SURROUNDINGS_VARIABLE "E2E_SURROUNDINGS_FILE"
 #define E2E_ERROR_VIRUS_INFECTED 225
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"

@@ -34,6 +34,9 @@ enum class Do {
   // to let `name` be read back once written (ERROR_VIRUS_INFECTED), or removes it as it is.
   SecuritySoftwareRefuses,
   SecuritySoftwareRemoves,
+  // The game directory is one only an administrator may change, until the step ends: the app's
+  // writes and deletions there are refused, those of its elevated run are not.
+  NeedAdministrator,
 };
 
 struct Before {
@@ -47,7 +50,7 @@ struct Before {
 enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
 
 // How the player answers the box a press brings up.
-enum class Reply { Ok, Cancel, RetryOnceLetGo };
+enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo };
 
 // Nothing may appear.
 inline const BoxExpectation kNoBox = {};
@@ -62,8 +65,9 @@ struct Step {
   Is archive;     // patch.xp3
   Is executable;  // Tarnwick.exe
   Reply reply = Reply::Ok;
-  // RetryOnceLetGo: the holders end, as a player closes the game, security software lets the
-  // files be, as when the player allows them, Retry is pressed and this box follows.
+  // Retry: Retry is pressed and this box follows. RetryOnceLetGo: first the holders end, as a
+  // player closes the game, and security software lets the files be, as when the player allows
+  // them.
   BoxExpectation afterRetry = kNoBox;
   // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
   // when the step ends.

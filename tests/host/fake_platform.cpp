@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "patch/elevation.h"
+
 FakePlatform fake;
 
 namespace {
@@ -34,6 +36,15 @@ const FakeFailure* FailureFor(std::map<std::string, FakeFailure>& failing,
   return &failure;
 }
 
+const FakeFailure kProtected = {FileFault::Protected, "access denied"};
+
+// The folder's protection first, then the file's own failures.
+const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
+                              const std::string& name) {
+  if (fake.protectedFolder && !fake.elevated) return &kProtected;
+  return FailureFor(failing, name);
+}
+
 FileOutcome Outcome(const FakeFailure* failure) {
   if (!failure) return {FileFault::None, Text()};
   FileOutcome outcome = {failure->fault, Text(failure->reason.c_str())};
@@ -44,6 +55,8 @@ FileOutcome Outcome(const FakeFailure* failure) {
 }  // namespace
 
 void ResetFake() { fake = FakePlatform(); }
+
+Text ProgramArguments() { return Text(fake.arguments.c_str()); }
 
 void InitialiseRuntime() { fake.runtimeReady = true; }
 
@@ -56,7 +69,7 @@ void RunMessageLoop() { fake.loopRanWith = fake.startWindow; }
 bool FileExistsBesideProgram(const char* name) { return !StoredName(fake.files, name).empty(); }
 
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
-  const FakeFailure* failure = FailureFor(fake.failingWrites, name);
+  const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (!failure && !StoredName(fake.directories, name).empty())
     return {FileFault::DeniedOrReadOnly, Text("a directory")};
   if (failure) return Outcome(failure);
@@ -68,7 +81,7 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
 }
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
-  const FakeFailure* failure = FailureFor(fake.failingDeletes, name);
+  const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
   if (stored.empty()) return {FileFault::Other, Text("not found")};
@@ -97,3 +110,20 @@ void DestroyMainWindow() { fake.windowDestroyed = true; }
 void OpenUrl(const char* address) { fake.opened.push_back(address); }
 
 void EnableControlSkin(SkinScheme) { fake.skinned = true; }
+
+// The program's elevated run, in this process: the same logic, with the folder's protection lifted.
+ElevatedRun RunAsAdministrator(const char* arguments) {
+  fake.elevatedRuns.push_back(arguments);
+  if (!fake.allowsElevation) return {false, 0};
+  fake.elevated = true;
+  unsigned long exitCode = 0;
+  try {
+    RunElevated(arguments);
+  } catch (const FakeProcessEnd& end) {
+    exitCode = end.exitCode;
+  }
+  fake.elevated = false;
+  return {true, exitCode};
+}
+
+void EndProcess(unsigned long exitCode) { throw FakeProcessEnd{exitCode}; }

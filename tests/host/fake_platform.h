@@ -43,6 +43,11 @@ struct FakePlatform {
   std::map<std::string, FakeFailure> failingWrites, failingDeletes;
   // The user's answers to the Retry boxes, in order; Cancel once they run out.
   std::vector<bool> retries;
+  // A folder only an administrator may change: every write and deletion is refused but in the
+  // program's elevated run, which the user allows when Windows asks, or not.
+  bool protectedFolder = false;
+  bool allowsElevation = true;
+  std::string arguments;  // the program's command line past its name
 
   std::vector<std::string> written;  // names, in the order their writes succeeded
   std::vector<FakeBox> boxes;
@@ -52,6 +57,13 @@ struct FakePlatform {
   bool runtimeReady = false;
   const WindowDescription* startWindow = nullptr;  // loaded once the runtime was ready
   const WindowDescription* loopRanWith = nullptr;  // the window the message loop ran for
+  std::vector<std::string> elevatedRuns;           // their command lines, in order
+  bool elevated = false;                           // an elevated run is going on
+};
+
+// What EndProcess throws, so that a test sees the exit code.
+struct FakeProcessEnd {
+  unsigned long exitCode;
 };
 
 extern FakePlatform fake;

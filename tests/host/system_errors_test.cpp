@@ -22,3 +22,24 @@ TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
   for (const auto& c : cases) EXPECT_EQ(FileFaultOf(c.error), c.fault) << c.error;
 }
 }  // namespace
+
+namespace {
+TEST(FileFaultOf, TellsAProtectedFolderFromAReadOnlyFileByWhatStandsThere) {
+  const struct {
+    unsigned long error;
+    TargetState target;
+    FileFault fault;
+  } cases[] = {
+      {5, TargetState::File, FileFault::Protected},     // a writable file an administrator owns
+      {5, TargetState::Missing, FileFault::Protected},  // no file yet, in a folder one owns
+      {5, TargetState::ReadOnlyFile, FileFault::DeniedOrReadOnly},
+      {5, TargetState::Directory, FileFault::DeniedOrReadOnly},
+      {32, TargetState::File, FileFault::InUse},
+      {112, TargetState::Missing, FileFault::DiskFull},
+      {225, TargetState::File, FileFault::Blocked},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FileFaultOf(c.error, c.target), c.fault)
+        << c.error << " on " << static_cast<int>(c.target);
+}
+}  // namespace

@@ -1,6 +1,8 @@
 #include "platform/files/pure/system_errors.h"
 
 namespace {
+constexpr unsigned long kAccessDenied = 5;  // ERROR_ACCESS_DENIED
+
 enum class Passes { Never, Always, OnWritableFile };
 
 struct Meaning {
@@ -14,7 +16,7 @@ const Meaning kMeanings[] = {
     {33, FileFault::InUse, Passes::Always},  // ERROR_LOCK_VIOLATION
     // ERROR_ACCESS_DENIED: also what a file pending deletion or held by a scanner gives, which a
     // read-only file, a directory or a protected folder never stop giving.
-    {5, FileFault::DeniedOrReadOnly, Passes::OnWritableFile},
+    {kAccessDenied, FileFault::DeniedOrReadOnly, Passes::OnWritableFile},
     {19, FileFault::DeniedOrReadOnly, Passes::Never},  // ERROR_WRITE_PROTECT
     {39, FileFault::DiskFull, Passes::Never},          // ERROR_HANDLE_DISK_FULL
     {112, FileFault::DiskFull, Passes::Never},         // ERROR_DISK_FULL
@@ -32,6 +34,11 @@ const Meaning* MeaningOf(unsigned long systemError) {
 FileFault FileFaultOf(unsigned long systemError) {
   const Meaning* meaning = MeaningOf(systemError);
   return meaning ? meaning->fault : FileFault::Other;
+}
+
+FileFault FileFaultOf(unsigned long systemError, TargetState target) {
+  const bool writable = target == TargetState::File || target == TargetState::Missing;
+  return systemError == kAccessDenied && writable ? FileFault::Protected : FileFaultOf(systemError);
 }
 
 bool MayPassBySelf(unsigned long systemError, TargetState target) {

@@ -1,0 +1,219 @@
+// The program's run as administrator for a protected folder: its command line, its exit code,
+// what it does and what the player sees.
+#include "patch/elevation.h"
+
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "patch/handlers.h"
+#include "tests/host/fake_platform.h"
+
+namespace {
+TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
+  const struct {
+    const char* arguments;
+    bool taken;
+    ElevatedOperation operation = {};
+    bool archive = false, gameExecutable = false;
+  } cases[] = {
+      {"--elevated install archive game-executable", true, ElevatedOperation::Install, true, true},
+      {"--elevated install archive", true, ElevatedOperation::Install, true, false},
+      {"--elevated install game-executable", true, ElevatedOperation::Install, false, true},
+      {"--elevated remove archive", true, ElevatedOperation::Remove, true, false},
+      {"", false},
+      {"--elevated", false},
+      {"--elevated install", false},
+      {"--elevated remove", false},
+      {"--elevated remove game-executable", false},
+      {"--elevated install game-executable archive", false},
+      {"--elevated install archive archive", false},
+      {"--elevated install archive ", false},
+      {"--elevated  install archive", false},
+      {"--Elevated install archive", false},
+      {"--elevated install C:\\Windows\\System32\\kernel32.dll", false},
+      {"--elevated install ..\\archive", false},
+      {"--elevated delete archive", false},
+  };
+  for (const auto& c : cases) {
+    ElevatedRequest request = {};
+    ASSERT_EQ(ParseArguments(c.arguments, request), c.taken) << c.arguments;
+    if (!c.taken) continue;
+    EXPECT_EQ(request.operation, c.operation) << c.arguments;
+    EXPECT_EQ(request.files[0], c.archive) << c.arguments;
+    EXPECT_EQ(request.files[1], c.gameExecutable) << c.arguments;
+    EXPECT_STREQ(ArgumentsOf(request).c_str(), c.arguments);
+  }
+}
+
+TEST(ExitCode, CarriesEachFilesFaultAndNothingElse) {
+  const FileFault all[] = {FileFault::None,      FileFault::InUse,   FileFault::DeniedOrReadOnly,
+                           FileFault::DiskFull,  FileFault::Blocked, FileFault::NotAsWritten,
+                           FileFault::Protected, FileFault::Other};
+  for (FileFault archive : all) {
+    for (FileFault executable : all) {
+      const FileFault faults[] = {archive, executable};
+      FileFault back[2];
+      ASSERT_TRUE(FaultsOf(ExitCodeOf(faults), back));
+      EXPECT_EQ(back[0], archive);
+      EXPECT_EQ(back[1], executable);
+    }
+  }
+  EXPECT_EQ(ExitCodeOf({FileFault::None, FileFault::None}), 0u);
+  FileFault back[2];
+  for (unsigned long code : {kArgumentsRefused, kNotInGameFolder, 0xFFFFFFFFul, 0x8ul, 0x80ul})
+    EXPECT_FALSE(FaultsOf(code, back)) << code;
+}
+
+unsigned long ElevatedRunEnds(const char* arguments) {
+  try {
+    RunElevated(arguments);
+  } catch (const FakeProcessEnd& end) {
+    return end.exitCode;
+  }
+  ADD_FAILURE() << "the elevated run did not end the process";
+  return 0;
+}
+
+TEST(RunElevated, DoesExactlyTheRequestInTheGameFolderAndNothingElse) {
+  const struct {
+    const char* what;
+    const char* arguments;
+    std::vector<std::string> files;  // in the folder before
+    unsigned long exitCode;
+    std::vector<std::string> written;
+    bool archiveLeft;
+  } cases[] = {
+      {"an unknown command line",
+       "--elevated install C:\\x.dll",
+       {"extrans.dll"},
+       kArgumentsRefused,
+       {},
+       false},
+      {"outside a game folder", "--elevated install archive", {}, kNotInGameFolder, {}, false},
+      {"install both",
+       "--elevated install archive game-executable",
+       {"extrans.dll"},
+       0,
+       {"patch.xp3", "Tarnwick.exe"},
+       true},
+      {"install the executable only",
+       "--elevated install game-executable",
+       {"extrans.dll"},
+       0,
+       {"Tarnwick.exe"},
+       false},
+      {"remove the archive",
+       "--elevated remove archive",
+       {"extrans.dll", "patch.xp3"},
+       0,
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    ResetFake();
+    for (const std::string& name : c.files) fake.files[name] = "old";
+    EXPECT_EQ(ElevatedRunEnds(c.arguments), c.exitCode) << c.what;
+    EXPECT_EQ(fake.written, c.written) << c.what;
+    EXPECT_EQ(fake.files.count("patch.xp3") != 0, c.archiveLeft) << c.what;
+    EXPECT_TRUE(fake.boxes.empty()) << c.what << ": an elevated run shows nothing";
+    EXPECT_EQ(fake.startWindow, nullptr) << c.what;
+  }
+}
+
+TEST(RunElevated, ReportsWhatStillFailedInItsExitCode) {
+  ResetFake();
+  fake.files["extrans.dll"] = "x";
+  fake.failingWrites["Tarnwick.exe"] = {FileFault::InUse, "in use"};
+  FileFault faults[2];
+  ASSERT_TRUE(FaultsOf(ElevatedRunEnds("--elevated install archive game-executable"), faults));
+  EXPECT_EQ(faults[0], FileFault::None);
+  EXPECT_EQ(faults[1], FileFault::InUse);
+}
+
+const std::string kProtected =
+    "游戏位于受保护的文件夹（例如 Program Files）中，需要管理员权限才能修改其中的文件。"
+    "请点击“重试”，以管理员身份完成（Windows 会请您确认）。";
+
+std::string ProtectedFile(const std::string& name) {
+  return "\n\n" + name + "\n原因：access denied\n" + kProtected;
+}
+
+TEST(HandleInstallClicked, InAProtectedFolderRetriesAsAdministrator) {
+  const FakeBox failed = {"汉化没有安装完整，以下文件未能写入：" + ProtectedFile("patch.xp3") +
+                              ProtectedFile("Tarnwick.exe"),
+                          FakeBoxKind::Retry, "安装失败", false};
+  const FakeBox installed = {"汉化安装成功", FakeBoxKind::Plain, "成功啦", false};
+  const struct {
+    const char* what;
+    bool allows;
+    std::vector<FakeBox> boxes;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"the player allows it", true, {failed, installed}, {"patch.xp3", "Tarnwick.exe"}},
+      {"the player declines: as Cancel", false, {failed}, {}},
+  };
+  for (const auto& c : cases) {
+    ResetFake();
+    fake.files["extrans.dll"] = "x";
+    fake.protectedFolder = true;
+    fake.allowsElevation = c.allows;
+    fake.retries = {true};
+    HandleInstallClicked();
+    EXPECT_EQ(fake.boxes, c.boxes) << c.what;
+    EXPECT_EQ(fake.written, c.written) << c.what;
+    EXPECT_EQ(fake.elevatedRuns,
+              std::vector<std::string>{"--elevated install archive game-executable"})
+        << c.what;
+  }
+}
+
+TEST(HandleInstallClicked, AsAdministratorTriesOnlyTheFilesThatFailed) {
+  ResetFake();
+  fake.files["extrans.dll"] = "x";
+  fake.failingWrites["Tarnwick.exe"] = {FileFault::Protected, "access denied", 1};
+  fake.retries = {true};
+  HandleInstallClicked();
+  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated install game-executable"});
+  EXPECT_EQ(fake.written, (std::vector<std::string>{"patch.xp3", "Tarnwick.exe"}));
+  ASSERT_EQ(fake.boxes.size(), 2u);
+  EXPECT_EQ(fake.boxes[1].caption, "成功啦");
+}
+
+TEST(HandleInstallClicked, WithoutAProtectedFolderRetriesWithoutAdministrator) {
+  ResetFake();
+  fake.failingWrites["Tarnwick.exe"] = {FileFault::InUse, "in use", 1};
+  fake.retries = {true};
+  HandleInstallClicked();
+  EXPECT_TRUE(fake.elevatedRuns.empty());
+  EXPECT_EQ(fake.written, (std::vector<std::string>{"patch.xp3", "Tarnwick.exe"}));
+}
+
+TEST(HandleUninstallClicked, InAProtectedFolderRemovesAsAdministrator) {
+  ResetFake();
+  fake.files = {{"extrans.dll", "x"}, {"patch.xp3", "installed"}};
+  fake.protectedFolder = true;
+  fake.retries = {true};
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated remove archive"});
+  EXPECT_EQ(fake.files.count("patch.xp3"), 0u);
+  const FakeBox failed = {"汉化没有卸载，以下文件未能删除：" + ProtectedFile("patch.xp3"),
+                          FakeBoxKind::Retry, "卸载失败", false};
+  const FakeBox removed = {"汉化卸载成功，感谢使用！", FakeBoxKind::Information, "成功", false};
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{failed, removed}));
+}
+
+TEST(ProgramMain, WithACommandLineRunsElevatedAndNeverShowsTheWindow) {
+  ResetFake();
+  fake.arguments = "--elevated install archive";
+  fake.files["extrans.dll"] = "x";
+  unsigned long exitCode = 1;
+  try {
+    ProgramMain();
+  } catch (const FakeProcessEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(fake.written, std::vector<std::string>{"patch.xp3"});
+  EXPECT_EQ(fake.startWindow, nullptr);
+}
+}  // namespace
