@@ -103,7 +103,7 @@ DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  static unsigned char chunk[256 * 1024];  // one thread: the buffer is shared by every read-back
+  unsigned char chunk[64 * 1024];  // on the stack: a static one would weigh on the program file
   DWORD error = 0;
   size_t compared = 0;
   for (;;) {

@@ -8,6 +8,16 @@
 #include <cstdio>
 
 #include "jpeglib.h"
+// After jpeglib.h, which it needs.
+#include "jerror.h"
+
+// The program asks the decoder for full colour, so libjpeg's colour quantizers are never used; yet
+// its decompressor reaches them, and they would weigh 8 KB in the program. These stand-ins, found
+// before the library's own, keep them out: asked for, they fail the decode as a bad file does.
+extern "C" {
+void jinit_1pass_quantizer(j_decompress_ptr decoder) { ERREXIT(decoder, JERR_NOT_COMPILED); }
+void jinit_2pass_quantizer(j_decompress_ptr decoder) { ERREXIT(decoder, JERR_NOT_COMPILED); }
+}
 
 namespace {
 struct ErrorJump {

@@ -66,7 +66,7 @@ bool ReadsBackAs(const std::string& path, const PatchPayload& payload) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  static unsigned char chunk[256 * 1024];
+  unsigned char chunk[64 * 1024];
   size_t compared = 0;
   DWORD read = 0;
   bool same = true;
