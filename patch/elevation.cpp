@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "patch/game_folder.h"
+#include "patch/removal.h"
 
 namespace {
 const char* const kFileWords[kInstalledPayloadCount] = {"archive", "game-executable"};
@@ -30,11 +31,7 @@ FileOutcome Done(const ElevatedRequest& request, int file) {
   const PatchPayload& payload = *InstalledPayloads[file];
   if (request.operation == ElevatedOperation::Install)
     return WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
-  FileOutcome deleted = DeleteFileBesideProgram(payload.fileName);
-  // Gone either way: also when something else removed it meanwhile.
-  if (deleted.failed() && !FileExistsBesideProgram(payload.fileName))
-    deleted.fault = FileFault::None;
-  return deleted;
+  return RemoveFileBesideProgram(payload.fileName);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "patch/elevation.h"
 #include "patch/failure_report.h"
 #include "patch/handlers.h"
+#include "patch/removal.h"
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
@@ -13,15 +14,13 @@ void HandleUninstallClicked() {
   }
   const ElevatedRequest request = {ElevatedOperation::Remove, {true, false}};
   FileOutcome outcomes[kInstalledPayloadCount];
-  outcomes[0] = DeleteFileBesideProgram(archive);
-  for (;;) {
-    // Gone either way: also when something else removed it before a retry.
-    if (!outcomes[0].failed() || !FileExistsBesideProgram(archive)) break;
+  outcomes[0] = RemoveFileBesideProgram(archive);
+  while (outcomes[0].failed()) {
     Text report("汉化没有卸载，以下文件未能删除：");
     AppendFailure(report, archive, outcomes[0]);
     if (!AskToRetry(report.c_str(), "卸载失败")) return;
     if (outcomes[0].fault != FileFault::Protected)
-      outcomes[0] = DeleteFileBesideProgram(archive);
+      outcomes[0] = RemoveFileBesideProgram(archive);
     else if (!DoAsAdministrator(request, outcomes))
       return;
   }

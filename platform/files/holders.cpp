@@ -48,20 +48,15 @@ using RmRegisterResourcesFunction = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, 
                                                    UINT, LPCWSTR*);
 using RmGetListFunction = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, DWORD*);
 
-template <typename Function>
-Function From(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 // The programs the Restart Manager says hold the file, by the names they show.
 Text ProgramsHolding(const WideText& path) {
   static HMODULE library = LoadSystemLibrary(L"rstrtmgr.dll");
-  const auto start = From<RmStartSessionFunction>(library, "RmStartSession");
-  const auto end = From<RmEndSessionFunction>(library, "RmEndSession");
-  const auto add = From<RmRegisterResourcesFunction>(library, "RmRegisterResources");
-  const auto list = From<RmGetListFunction>(library, "RmGetList");
+  const auto start = FunctionOf<RmStartSessionFunction>(library, "RmStartSession");
+  const auto end = FunctionOf<RmEndSessionFunction>(library, "RmEndSession");
+  const auto add = FunctionOf<RmRegisterResourcesFunction>(library, "RmRegisterResources");
+  const auto list = FunctionOf<RmGetListFunction>(library, "RmGetList");
   Text programs;
-  if (!library || !start || !end || !add || !list) return programs;
+  if (!start || !end || !add || !list) return programs;
   DWORD session;
   WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
   if (start(&session, 0, key) != ERROR_SUCCESS) return programs;

@@ -1,14 +1,14 @@
 #include "platform/graphics/dpi.h"
 
 #include "platform/graphics/pure/scaling.h"
+#include "platform/libraries/dll_search.h"
 
 namespace {
 const wchar_t kLayoutDpiProperty[] = L"LayoutDpi";
 
 template <typename Function>
 Function FromUser32(const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+  return FunctionOf<Function>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 HFONT StockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }

@@ -7,6 +7,15 @@
 
 // Makes the system folder the only place DLLs are loaded from; the first thing the program does.
 void RestrictDllSearchToSystemFolder();
+// A function of a loaded DLL by name, in its own type; nullptr when the DLL or the function is
+// missing, as newer functions are on Windows 7.
+template <typename Function>
+Function FunctionOf(HMODULE library, const char* name) {
+  return library
+             ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)))
+             : nullptr;
+}
+
 // Loads a DLL of the system by its full path in the system folder, so that no DLL of that name
 // lying beside the program can stand in for it; nullptr when it cannot. It stays loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);

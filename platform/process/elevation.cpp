@@ -21,8 +21,7 @@ Text ProgramArguments() {
 
 ElevatedRun RunAsAdministrator(const char* arguments) {
   static const auto shellExecuteEx =
-      reinterpret_cast<ShellExecuteExFunction>(reinterpret_cast<void*>(
-          GetProcAddress(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW")));
+      FunctionOf<ShellExecuteExFunction>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
   if (!shellExecuteEx) return {false, 0};
   const WideText program = ExecutablePath(), parameters = Widen(arguments);
   SHELLEXECUTEINFOW run = {};

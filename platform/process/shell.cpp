@@ -9,17 +9,11 @@
 
 namespace {
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-
-ShellExecuteFunction LoadShellExecute() {
-  HMODULE shell = LoadSystemLibrary(L"shell32.dll");
-  if (!shell) return nullptr;
-  return reinterpret_cast<ShellExecuteFunction>(
-      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
-}
 }  // namespace
 
 void OpenUrl(const char* address) {
-  static ShellExecuteFunction shellExecute = LoadShellExecute();
+  static const auto shellExecute =
+      FunctionOf<ShellExecuteFunction>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW");
   if (!shellExecute) return;
   HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
   shellExecute(owner, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -184,8 +184,9 @@ void LoadStartWindow(const WindowDescription& description) {
   if (!gWindow.handle) RaiseFatalError(FatalReason::WindowNotCreated);
   // ...unless the monitor's scale was changed during the session: then the window is laid out
   // for the scale it has now.
-  if (MonitorDpiOf(gWindow.handle) != dpi) {
-    dpi = MonitorDpiOf(gWindow.handle);
+  const UINT monitorDpi = MonitorDpiOf(gWindow.handle);
+  if (monitorDpi != dpi) {
+    dpi = monitorDpi;
     MoveTo(StartRect(dpi));
   }
   RecordLayoutDpi(gWindow.handle, dpi);
