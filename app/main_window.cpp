@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/assets.h"
 #include "patch/handlers.h"
 
 namespace {
@@ -15,22 +14,24 @@ const ButtonDescription kButtons[] = {
 const int kTabOrder[] = {1, 2, 3};
 }  // namespace
 
-const WindowDescription MainWindow = {
-    "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen",
-    500,
-    375,
-    /*visible=*/false,
-    /*enabled=*/true,
-    /*minimiseBox=*/false,
-    /*maximiseBox=*/false,
-    /*sizable=*/false,
-    /*escapeCloses=*/true,
-    BackgroundPicture,
-    BackgroundPictureEnd,
-    "DEFAULT_ICON",
-    kButtons,
-    sizeof kButtons / sizeof kButtons[0],
-    kTabOrder,
-    sizeof kTabOrder / sizeof kTabOrder[0],
-    HandleWindowCreated,
-};
+WindowDescription MainWindowOf(const Release& release) {
+  return {
+      release.title,
+      500,
+      375,
+      /*visible=*/false,
+      /*enabled=*/true,
+      /*minimiseBox=*/false,
+      /*maximiseBox=*/false,
+      /*sizable=*/false,
+      /*escapeCloses=*/true,
+      release.picture,
+      release.picture + release.pictureSize,
+      "DEFAULT_ICON",
+      kButtons,
+      sizeof kButtons / sizeof kButtons[0],
+      kTabOrder,
+      sizeof kTabOrder / sizeof kTabOrder[0],
+      HandleWindowCreated,
+  };
+}

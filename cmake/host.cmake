@@ -13,18 +13,9 @@ gtest_discover_tests(host_pure_test)
 add_executable(host_logic_test
   $<TARGET_OBJECTS:platform_pure> tests/host/host_support.cpp
   tests/host/fake_platform.cpp tests/host/program_test.cpp tests/host/window_created_test.cpp
-  tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp tests/host/elevation_test.cpp)
-target_link_libraries(host_logic_test PRIVATE program_logic GTest::gtest_main)
+  tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp tests/host/elevation_test.cpp
+  tests/host/release_test.cpp)
+# The release program's own writer makes the release sections the program reads in the tests.
+target_link_libraries(host_logic_test PRIVATE program_logic release_kit GTest::gtest_main)
 gtest_discover_tests(host_logic_test)
 
-add_test(NAME assets_check
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/assets/check_assets_test.py)
-add_test(NAME game_executable_check
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/game_executable_test.py)
-target_compile_definitions(host_logic_test PRIVATE PAYLOAD_DIR="${PAYLOAD_DIR}")
-add_test(NAME forum_address_check
-  COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/forum_address.cmake
-          -P ${PROJECT_SOURCE_DIR}/tests/host/forum_address_test.cmake)
-add_test(NAME payload_limit_check
-  COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/payload_limit.cmake
-          -P ${PROJECT_SOURCE_DIR}/tests/host/payload_limit_test.cmake)

@@ -24,28 +24,29 @@ target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _W
 target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
-# The build refuses a picture or icon that is not of the expected form.
-set(ASSETS_CHECKED "${CMAKE_BINARY_DIR}/assets-checked.stamp")
-add_custom_command(OUTPUT "${ASSETS_CHECKED}"
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_assets.py
-          "${BACKGROUND_PICTURE}" "${PROGRAM_ICON}"
-  COMMAND ${CMAKE_COMMAND} -E touch "${ASSETS_CHECKED}"
-  DEPENDS "${BACKGROUND_PICTURE}" "${PROGRAM_ICON}" ${PROJECT_SOURCE_DIR}/tools/check_assets.py
-  COMMENT "Checking the background picture and the program icon")
-add_custom_target(check_assets DEPENDS "${ASSETS_CHECKED}")
-
-add_executable(BrindlemoorPatch WIN32 ${PROGRAM_ENTRY} app/resources.rc)
-target_link_libraries(BrindlemoorPatch PRIVATE program_logic)
+# The generic program: everything but a game's release, which the release program writes into it
+# (tools/release). Its only resource is the manifest.
+add_executable(generic_program WIN32 ${PROGRAM_ENTRY} app/resources.rc)
+set_target_properties(generic_program PROPERTIES OUTPUT_NAME generic-program)
+target_link_libraries(generic_program PRIVATE program_logic)
 # Sections aligned in the file as in memory (4096) let Windows and Wine map the megabytes of
 # payload lazily instead of reading them all at start; it costs some padding.
-target_link_options(BrindlemoorPatch PRIVATE -static -static-libgcc -static-libstdc++
+target_link_options(generic_program PRIVATE -static -static-libgcc -static-libstdc++
                     -Wl,--gc-sections -Wl,--file-alignment=4096)
-foreach(target platform_pure platform_windows program_logic BrindlemoorPatch)
+foreach(target platform_pure platform_windows program_logic generic_program)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_CXX_FLAGS}>)
 endforeach()
 set_source_files_properties(app/resources.rc PROPERTIES
-  OBJECT_DEPENDS "${PROGRAM_ICON};${PROJECT_SOURCE_DIR}/app/app.manifest")
-add_dependencies(BrindlemoorPatch check_assets)
+  OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/app/app.manifest")
+
+# The product, this game's release, made like any other.
+include(cmake/payloads.cmake)
+set(PRODUCT ${CMAKE_BINARY_DIR}/${THIS_GAME_OUTPUT})
+release_of(BrindlemoorPatch ${DEFAULT_RELEASE_FILE} ${CMAKE_BINARY_DIR} ${THIS_GAME_OUTPUT})
+
+# The release program as a Windows console program, for groups without a compiler (the kit).
+add_subdirectory(tools/release)
+include(cmake/kit.cmake)
 
 if(BUILD_TESTING)
   include(cmake/windows_tests.cmake)

@@ -53,12 +53,16 @@ else()
 endif()
 add_test(NAME pe_check
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/check_pe.py
-          $<TARGET_FILE:BrindlemoorPatch> ${PROGRAM_ICON} ${PE_MACHINE})
+          ${PRODUCT} ${PE_MACHINE} ${DEFAULT_RELEASE_FILE})
+add_test(NAME pe_check.second_release
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/pe/check_pe.py
+          ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT} ${PE_MACHINE} ${DEFAULT_RELEASE_FILE}
+          ${EXAMPLE_DIR}/release.json)
 
 # Benchmarks: run by scripts/bench, not by ctest. The start-up figures come from the end-to-end
 # driver ("startup"), measured against the two baseline programs.
 add_executable(install_bench tests/bench/install_bench.cpp)
-target_link_libraries(install_bench PRIVATE program_logic test_program_runtime)
+target_link_libraries(install_bench PRIVATE platform_windows test_program_runtime)
 foreach(baseline fair_minimal minimal_box)
   add_executable(${baseline} WIN32 tests/bench/${baseline}.cpp)
   target_link_libraries(${baseline} PRIVATE test_program_runtime)

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "patch/game_folder.h"
 #include "patch/removal.h"
+#include "payloads/release.h"
 
 namespace {
 const char* const kFileWords[kInstalledPayloadCount] = {"archive", "game-executable"};
@@ -28,7 +28,7 @@ bool NextRequest(int index, ElevatedRequest& request) {
 }
 
 FileOutcome Done(const ElevatedRequest& request, int file) {
-  const PatchPayload& payload = *InstalledPayloads[file];
+  const PatchPayload& payload = InstalledPayload(file);
   if (request.operation == ElevatedOperation::Install)
     return WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
   return RemoveFileBesideProgram(payload.fileName);
@@ -75,7 +75,7 @@ void RunElevated(const char* arguments) {
   ElevatedRequest request;
   if (!ParseArguments(arguments, request)) EndProcess(kArgumentsRefused);
   InitialiseRuntime();
-  if (!FileExistsBesideProgram(kGameFolderMarker)) EndProcess(kNotInGameFolder);
+  if (!FileExistsBesideProgram(CurrentRelease().marker)) EndProcess(kNotInGameFolder);
   FileFault faults[kInstalledPayloadCount] = {};
   for (int i = 0; i < kInstalledPayloadCount; ++i)
     if (request.files[i]) faults[i] = Done(request, i).fault;

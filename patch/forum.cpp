@@ -1,8 +1,7 @@
-#include "forum_address.h"
 #include "patch/handlers.h"
+#include "payloads/release.h"
 #include "platform/platform.h"
 
-// The translation group's forum, fixed when the program is built.
-static const char ForumAddress[] = FORUM_ADDRESS_TEXT;
-
-void HandleForumClicked() { OpenUrl(ForumAddress); }
+// The translation group's forum, as the release names it (checked to be a plain web address when
+// the release was made).
+void HandleForumClicked() { OpenUrl(CurrentRelease().forum); }

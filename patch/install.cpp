@@ -12,7 +12,7 @@ void WritePending(const bool (&pending)[kInstalledPayloadCount],
                   FileOutcome (&outcomes)[kInstalledPayloadCount]) {
   for (int i = 0; i < kInstalledPayloadCount; ++i) {
     if (!pending[i]) continue;
-    const PatchPayload& payload = *InstalledPayloads[i];
+    const PatchPayload& payload = InstalledPayload(i);
     outcomes[i] = WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
   }
 }
@@ -28,7 +28,7 @@ void HandleInstallClicked() {
     for (int i = 0; i < kInstalledPayloadCount; ++i) {
       request.files[i] = request.files[i] && outcomes[i].failed();
       if (!request.files[i]) continue;
-      AppendFailure(failures, InstalledPayloads[i]->fileName, outcomes[i]);
+      AppendFailure(failures, InstalledPayload(i).fileName, outcomes[i]);
       protectedFolder = protectedFolder || outcomes[i].fault == FileFault::Protected;
     }
     if (failures.empty()) {

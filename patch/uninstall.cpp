@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 void HandleUninstallClicked() {
-  const char* archive = ArchivePayload.fileName;
+  const char* archive = InstalledPayload(kArchivePayload).fileName;
   if (!FileExistsBesideProgram(archive)) {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;

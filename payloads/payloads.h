@@ -13,9 +13,8 @@ struct PatchPayload {
   size_t size() const { return RecordSize(record); }
 };
 
-extern const PatchPayload ArchivePayload;
-extern const PatchPayload GameExecutablePayload;
-
-// What installation writes, in that order; removal deletes the archive only.
-inline const PatchPayload* const InstalledPayloads[] = {&ArchivePayload, &GameExecutablePayload};
-constexpr int kInstalledPayloadCount = sizeof InstalledPayloads / sizeof InstalledPayloads[0];
+// What installation writes, in this order: the archive, then the game executable. Removal deletes
+// the archive only.
+constexpr int kInstalledPayloadCount = 2;
+constexpr int kArchivePayload = 0;
+const PatchPayload& InstalledPayload(int index);

@@ -39,6 +39,14 @@ struct WindowDescription {
   Routine created;  // creation finished, before the window is ever shown
 };
 
+// Bytes in the program's own image, read in place.
+struct ProgramBytes {
+  const unsigned char* data;
+  size_t size;
+};
+// What the release program wrote into this program for one game; no data when it wrote nothing.
+ProgramBytes ReleaseSection();
+
 // The program's own command line past its name: empty when a player starts it.
 Text ProgramArguments();
 // Start-up and the message loop.

@@ -2,7 +2,7 @@
 // bytes to the same disk: the safe one takes the program's steps by hand (a temporary file, one
 // WriteFile, FlushFileBuffers, the replacement, the read-back compared with the payload), the plain
 // one only CreateFile, one WriteFile, FlushFileBuffers, CloseHandle.
-// Usage: install_bench DIRECTORY [RUNS]
+// Usage: install_bench DIRECTORY RUNS ARCHIVE GAME_EXECUTABLE   (the two files to install)
 #include <string.h>
 #include <windows.h>
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "payloads/payloads.h"
 #include "platform/files/file_operations.h"
 #include "platform/text/utf16.h"
 
@@ -23,13 +22,35 @@ double Now() {
   return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-std::string PathOf(const std::string& directory, const PatchPayload& payload) {
+// One of the files to install, read into memory as the program's payloads lie in its image.
+struct Payload {
+  std::string fileName;
+  std::vector<unsigned char> content;
+  const unsigned char* bytes() const { return content.data(); }
+  size_t size() const { return content.size(); }
+};
+std::vector<Payload> payloads;
+
+bool ReadPayload(const std::string& path) {
+  Payload payload;
+  payload.fileName = path.substr(path.find_last_of("\\/") + 1);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    payload.content.insert(payload.content.end(), chunk, chunk + got);
+  std::fclose(file);
+  payloads.push_back(payload);
+  return true;
+}
+
+std::string PathOf(const std::string& directory, const Payload& payload) {
   return directory + "\\" + payload.fileName;
 }
 
 bool InstallWithProgram(const std::string& directory) {
   bool ok = true;
-  for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload})
+  for (const Payload* payload : {&payloads[0], &payloads[1]})
     ok &= !WriteWholeFile(Widen(PathOf(directory, *payload).c_str()), payload->bytes(),
                           payload->size())
                .failed();
@@ -38,7 +59,7 @@ bool InstallWithProgram(const std::string& directory) {
 
 bool InstallWithBareLoop(const std::string& directory) {
   bool ok = true;
-  for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload}) {
+  for (const Payload* payload : {&payloads[0], &payloads[1]}) {
     HANDLE file = CreateFileA(PathOf(directory, *payload).c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -51,7 +72,7 @@ bool InstallWithBareLoop(const std::string& directory) {
   return ok;
 }
 
-bool WriteAll(const std::string& path, const PatchPayload& payload) {
+bool WriteAll(const std::string& path, const Payload& payload) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -62,7 +83,7 @@ bool WriteAll(const std::string& path, const PatchPayload& payload) {
   return CloseHandle(file) && ok;
 }
 
-bool ReadsBackAs(const std::string& path, const PatchPayload& payload) {
+bool ReadsBackAs(const std::string& path, const Payload& payload) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -81,7 +102,7 @@ bool ReadsBackAs(const std::string& path, const PatchPayload& payload) {
 
 bool InstallWithSafeBareLoop(const std::string& directory) {
   bool ok = true;
-  for (const PatchPayload* payload : {&ArchivePayload, &GameExecutablePayload}) {
+  for (const Payload* payload : {&payloads[0], &payloads[1]}) {
     const std::string target = PathOf(directory, *payload), temporary = target + ".new";
     ok &= WriteAll(temporary, *payload) &&
           MoveFileExA(temporary.c_str(), target.c_str(),
@@ -98,12 +119,14 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: install_bench DIRECTORY [RUNS]\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: install_bench DIRECTORY RUNS ARCHIVE GAME_EXECUTABLE\n");
     return 2;
   }
   const std::string directory = argv[1];
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  const int runs = std::max(1, std::atoi(argv[2]));
+  if (!ReadPayload(argv[3]) || !ReadPayload(argv[4]))
+    return std::fprintf(stderr, "cannot read the payloads\n"), 2;
   CreateDirectoryA(directory.c_str(), nullptr);
   std::vector<double> program, safe, bare;
   for (int run = 0; run < runs; ++run) {
@@ -119,7 +142,7 @@ int main(int argc, char** argv) {
     if (!InstallWithBareLoop(directory)) return std::fprintf(stderr, "bare write failed\n"), 1;
     bare.push_back(Now() - start);
   }
-  const double bytes = static_cast<double>(ArchivePayload.size() + GameExecutablePayload.size());
+  const double bytes = static_cast<double>(payloads[0].size() + payloads[1].size());
   std::printf("install of both payloads (%.0f bytes), median of %d runs:\n", bytes, runs);
   std::printf("  WriteWholeFile:  %8.2f ms\n", Median(program));
   std::printf("  safe bare loop:  %8.2f ms   ratio %.3f (goal <= 1.10)\n", Median(safe),

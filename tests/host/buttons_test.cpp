@@ -1,9 +1,8 @@
 // The three buttons' handlers: the files they leave and the boxes the user sees.
 #include <gtest/gtest.h>
 
-#include "forum_address.h"
 #include "patch/handlers.h"
-#include "payloads/payloads.h"
+#include "payloads/release.h"
 #include "tests/host/fake_platform.h"
 
 namespace {
@@ -122,8 +121,8 @@ TEST(HandleInstallClicked, WritesWhatItCanAndNamesEveryFileThatFailed) {
     fake.files = {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}};
     fake.failingWrites = c.failing;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, ArchivePayload, c.what);
-    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload, c.what);
+    ExpectHolds("patch.xp3", c.archive, InstalledPayload(kArchivePayload), c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, InstalledPayload(1), c.what);
     EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
   }
 }
@@ -186,8 +185,8 @@ TEST(HandleInstallClicked, TriesTheFailedFilesAgainForAsLongAsThePlayerAsks) {
     fake.failingWrites = c.failing;
     fake.retries = c.retries;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, ArchivePayload, c.what);
-    ExpectHolds("Tarnwick.exe", c.executable, GameExecutablePayload, c.what);
+    ExpectHolds("patch.xp3", c.archive, InstalledPayload(kArchivePayload), c.what);
+    ExpectHolds("Tarnwick.exe", c.executable, InstalledPayload(1), c.what);
     EXPECT_EQ(fake.written, c.written) << c.what << ": only the files that failed are tried again";
     EXPECT_EQ(fake.boxes, c.boxes) << c.what;
   }
@@ -267,15 +266,16 @@ TEST(HandleUninstallClicked, AfterAnInstallRemovesTheArchiveOnceAndKeepsTheExecu
   HandleUninstallClicked();
   HandleUninstallClicked();
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved, kNotInstalled}));
-  ExpectHolds("patch.xp3", Holds::Nothing, ArchivePayload, "after removal");
-  ExpectHolds("Tarnwick.exe", Holds::Payload, GameExecutablePayload, "after removal");
+  ExpectHolds("patch.xp3", Holds::Nothing, InstalledPayload(kArchivePayload), "after removal");
+  ExpectHolds("Tarnwick.exe", Holds::Payload, InstalledPayload(1), "after removal");
 }
 
 TEST(HandleForumClicked, OpensTheAddressOnEveryClickAndTouchesNothingElse) {
   ResetFake();
   HandleForumClicked();
   HandleForumClicked();
-  EXPECT_EQ(fake.opened, (std::vector<std::string>{FORUM_ADDRESS_TEXT, FORUM_ADDRESS_TEXT}));
+  const std::string forum = ThisGameRelease().spec.forum;
+  EXPECT_EQ(fake.opened, (std::vector<std::string>{forum, forum}));
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_TRUE(fake.files.empty());
 }

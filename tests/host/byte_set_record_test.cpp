@@ -1,12 +1,7 @@
 #include "payloads/byte_set_record.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-#include "payloads/payloads.h"
+#include <string.h>
 
 namespace {
 TEST(RecordByteCount, ReadsLittleEndianSignedCountsAtAnyAddress) {
@@ -29,11 +24,6 @@ TEST(RecordByteCount, ReadsLittleEndianSignedCountsAtAnyAddress) {
   }
 }
 
-std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
-}
-
 TEST(RecordSize, CountsOfZeroOrLessHoldNoBytes) {
   const struct {
     unsigned char count[4];
@@ -49,27 +39,6 @@ TEST(RecordSize, CountsOfZeroOrLessHoldNoBytes) {
     unsigned char record[8] = {1, 0, 0, 0};
     memcpy(record + 4, c.count, 4);
     EXPECT_EQ(RecordSize(record), c.size);
-  }
-}
-
-TEST(Payloads, HoldExactlyTheFilesTheBuildEmbedded) {
-  const struct {
-    const PatchPayload& payload;
-    const char* fileName;
-    std::string file;
-  } cases[] = {
-      {ArchivePayload, "patch.xp3", PAYLOAD_DIR "/patch.xp3"},
-      {GameExecutablePayload, "Tarnwick.exe", PAYLOAD_DIR "/Tarnwick.exe"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_STREQ(c.payload.fileName, c.fileName);
-    const std::vector<unsigned char> expected = ReadFile(c.file);
-    ASSERT_FALSE(expected.empty()) << c.file;
-    const unsigned char* record = c.payload.record;
-    EXPECT_EQ(record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24, 1);
-    ASSERT_EQ(RecordByteCount(record), static_cast<int32_t>(expected.size())) << c.file;
-    ASSERT_EQ(c.payload.size(), expected.size()) << c.file;
-    EXPECT_EQ(memcmp(c.payload.bytes(), expected.data(), expected.size()), 0) << c.file;
   }
 }
 }  // namespace

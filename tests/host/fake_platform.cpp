@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "patch/elevation.h"
+#include "payloads/release.h"
+#include "release_section.h"
 
 FakePlatform fake;
 
@@ -54,7 +56,36 @@ FileOutcome Outcome(const FakeFailure* failure) {
 }
 }  // namespace
 
-void ResetFake() { fake = FakePlatform(); }
+TestRelease ThisGameRelease() {
+  TestRelease release;
+  ReleaseSpec& spec = release.spec;
+  spec.archiveName = "patch.xp3";
+  spec.gameExecutableName = "Tarnwick.exe";
+  spec.marker = "extrans.dll";
+  spec.title = "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen";
+  spec.missingFolderText = "本程序需要《Brindlemoor》的游戏目录下才能够运行";
+  spec.noticeText = "本补丁仅供学习交流使用，请于下载24后删除~！";
+  spec.noticeCaption = "说明什么的";
+  spec.forum = "https://forum.example.org";
+  release.archive = "XP3\r\n archive bytes";
+  release.gameExecutable = "MZ game executable bytes";
+  release.picture = "\xFF\xD8 picture";
+  return release;
+}
+
+void ResetFake(const TestRelease& release) {
+  fake = FakePlatform();
+  const auto bytes = [](const std::string& text) { return ByteVector(text.begin(), text.end()); };
+  const ByteVector section = ReleaseSectionBytes(
+      release.spec, bytes(release.picture), bytes(release.gameExecutable), bytes(release.archive));
+  fake.release.assign(section.begin(), section.end());
+  LoadRelease();
+}
+
+ProgramBytes ReleaseSection() {
+  if (fake.release.empty()) return {nullptr, 0};
+  return {fake.release.data(), fake.release.size()};
+}
 
 Text ProgramArguments() { return Text(fake.arguments.c_str()); }
 

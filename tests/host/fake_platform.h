@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "release_spec.h"
 
 // The kinds of box a user can meet: an OK box without or with the information icon, or an error
 // box with Retry and Cancel.
@@ -35,6 +36,8 @@ struct FakeFailure {
 };
 
 struct FakePlatform {
+  // The release section the program carries; no bytes for the generic program.
+  std::vector<unsigned char> release;
   // The program's directory: each file's name as stored, with its content, and the directories.
   // Names match in any letter case, as on Windows.
   std::map<std::string, std::string> files;
@@ -68,5 +71,12 @@ struct FakeProcessEnd {
 
 extern FakePlatform fake;
 
-// Starts over with an empty directory and nothing shown.
-void ResetFake();
+// A release for the tests: this game's names and texts, small payloads of their own.
+struct TestRelease {
+  ReleaseSpec spec;
+  std::string archive, gameExecutable, picture;
+};
+TestRelease ThisGameRelease();
+
+// Starts over with an empty directory, nothing shown and the program carrying `release`.
+void ResetFake(const TestRelease& release = ThisGameRelease());

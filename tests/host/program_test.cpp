@@ -7,23 +7,32 @@
 #include "tests/host/fake_platform.h"
 
 namespace {
-TEST(ProgramMain, RunsTheLoopForTheMainWindowLoadedOnAReadyRuntime) {
-  ResetFake();
+TEST(ProgramMain, RunsTheLoopForTheReleasesWindowLoadedOnAReadyRuntime) {
+  TestRelease second = ThisGameRelease();
+  second.spec.title = "Saltmere ～潮声之町～";
+  second.picture = "another picture";
+  ResetFake(second);
   ProgramMain();
-  EXPECT_EQ(fake.startWindow, &MainWindow);
-  EXPECT_EQ(fake.loopRanWith, &MainWindow);
+  ASSERT_NE(fake.startWindow, nullptr);
+  EXPECT_EQ(fake.loopRanWith, fake.startWindow);
+  EXPECT_STREQ(fake.startWindow->title, "Saltmere ～潮声之町～");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(fake.startWindow->picture),
+                        fake.startWindow->pictureEnd - fake.startWindow->picture),
+            "another picture");
 }
 
 TEST(MainWindow, BindsTheHandlersToTheirEvents) {
-  EXPECT_EQ(MainWindow.created, &HandleWindowCreated);
+  ResetFake();
+  const WindowDescription window = MainWindowOf(CurrentRelease());
+  EXPECT_EQ(window.created, &HandleWindowCreated);
   const struct {
     int id;
     Routine clicked;
   } bindings[] = {{3, HandleInstallClicked}, {1, HandleUninstallClicked}, {2, HandleForumClicked}};
-  ASSERT_EQ(MainWindow.buttonCount, 3);
+  ASSERT_EQ(window.buttonCount, 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(MainWindow.buttons[i].id, bindings[i].id);
-    EXPECT_EQ(MainWindow.buttons[i].clicked, bindings[i].clicked);
+    EXPECT_EQ(window.buttons[i].id, bindings[i].id);
+    EXPECT_EQ(window.buttons[i].clicked, bindings[i].clicked);
   }
 }
 }  // namespace

@@ -37,4 +37,34 @@ TEST(HandleWindowCreated, ShowsTheNoticeAndTheWindowOnlyBesideExtrans) {
     EXPECT_EQ(fake.files.size(), c.files.size()) << c.what << ": nothing is deleted";
   }
 }
+
+TEST(HandleWindowCreated, LooksForTheReleasesMarkerAndShowsItsTexts) {
+  TestRelease second = ThisGameRelease();
+  second.spec.marker = "saltmere_engine.dll";
+  second.spec.missingFolderText = "请把本程序放到《Saltmere》的游戏目录里再运行。";
+  second.spec.noticeText = "本汉化补丁免费发布。\n有问题请到论坛反馈。";
+  second.spec.noticeCaption = "灯鱼汉化组的话";
+  const struct {
+    const char* what;
+    const char* file;
+    FakeBox box;
+    bool shown;
+  } cases[] = {
+      {"beside its own marker",
+       "Saltmere_Engine.dll",
+       {second.spec.noticeText, FakeBoxKind::Plain, second.spec.noticeCaption, true},
+       true},
+      {"beside this game's marker only",
+       "extrans.dll",
+       {second.spec.missingFolderText, FakeBoxKind::Information, "错误", true},
+       false},
+  };
+  for (const auto& c : cases) {
+    ResetFake(second);
+    fake.files[c.file] = "x";
+    HandleWindowCreated();
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
+    EXPECT_EQ(fake.windowShown, c.shown) << c.what;
+  }
+}
 }  // namespace

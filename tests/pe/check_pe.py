@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Static check of the built program file: its PE header, imports and resources.
+"""Static check of a release: its PE header and layout, imports, resources and release section.
 
-Usage: check_pe.py EXE ICO ARCH   (ARCH: i386 or amd64)
-Prints one line per check and exits 1 when any fails.
+Usage: check_pe.py EXE ARCH DEFAULTS_JSON [RELEASE_JSON]   (ARCH: i386 or amd64)
+The release is the one RELEASE_JSON describes over the defaults (this game's release file), or the
+defaults alone. Prints one line per check and exits 1 when any fails.
 
 Every imported function must be on the reviewed list beside this script (reviewed_imports.txt):
 each is there because it exists on Windows 7 SP1, the oldest system the program runs on. A new
 import fails the check until it has been looked at and added on purpose.
 """
+import json
 import os
 import struct
 import sys
@@ -40,16 +42,23 @@ class Pe:
          _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
+        self.section_alignment, self.file_alignment = struct.unpack_from("<II", data, optional + 32)
+        self.image_size, self.headers_size, self.checksum = struct.unpack_from("<III", data,
+                                                                               optional + 56)
+        self.checksum_at = optional + 64
         self.os_version = struct.unpack_from("<HH", data, optional + 40)
         self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
         directories = optional + (96 if self.magic == 0x10B else 112)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         self.sections = []
+        self.table = []
         table = optional + optional_size
         for i in range(sections):
             name, vsize, vaddr, rsize, raddr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            flags = struct.unpack_from("<I", data, table + 40 * i + 36)[0]
             self.sections.append((vaddr, max(vsize, rsize), raddr))
+            self.table.append((name.rstrip(b"\0").decode(), vsize, vaddr, rsize, raddr, flags))
 
     def offset(self, rva):
         for vaddr, size, raddr in self.sections:
@@ -139,6 +148,24 @@ def version_strings(block):
     return fixed, tables
 
 
+def release_of(defaults_path, release_path):
+    """The release's values: the defaults, each key the release file gives replacing its value
+    (the version key by key); file paths made absolute against their own file's folder."""
+    def read(path):
+        values = json.load(open(path, encoding="utf-8"))
+        folder = os.path.dirname(os.path.abspath(path))
+        for key in ("archive", "game_executable", "picture", "icon"):
+            if key in values:
+                values[key] = os.path.join(folder, values[key])
+        return values
+    values = read(defaults_path)
+    if release_path:
+        given = read(release_path)
+        version = dict(values["version"], **given.pop("version", {}))
+        values.update(given, version=version)
+    return values
+
+
 def icon_images(ico):
     count = struct.unpack_from("<H", ico, 4)[0]
     images = []
@@ -149,9 +176,11 @@ def icon_images(ico):
 
 
 def main():
-    exe_path, ico_path, arch = sys.argv[1:4]
-    pe = Pe(open(exe_path, "rb").read())
-    ico = open(ico_path, "rb").read()
+    exe_path, arch, defaults_path = sys.argv[1:4]
+    release = release_of(defaults_path, sys.argv[4] if len(sys.argv) > 4 else None)
+    data = open(exe_path, "rb").read()
+    pe = Pe(data)
+    ico = open(release["icon"], "rb").read()
     failures = 0
 
     def check(condition, what):
@@ -168,6 +197,41 @@ def main():
     check(pe.os_version <= WINDOWS_7 and pe.subsystem_version <= WINDOWS_7,
           "runs on Windows 7 (6.1): operating system %d.%d, subsystem %d.%d"
           % (pe.os_version + pe.subsystem_version))
+    check(pe.dll_characteristics & 0x140 == 0x140,
+          "DYNAMIC_BASE and NX_COMPAT: DllCharacteristics %#x" % pe.dll_characteristics)
+
+    # The layout the loader maps: every section aligned in the file and in memory, back to back,
+    # the image size covering the last, the file ending with it, and the checksum right.
+    aligned = all(raddr % pe.file_alignment == 0 and rsize % pe.file_alignment == 0 and
+                  vaddr % pe.section_alignment == 0
+                  for _, _, vaddr, rsize, raddr, _ in pe.table)
+    check(aligned, "sections aligned: %d in the file, %d in memory"
+          % (pe.file_alignment, pe.section_alignment))
+    expected_address = pe.headers_size + (-pe.headers_size % pe.section_alignment)
+    contiguous = True
+    for _, vsize, vaddr, _, _, _ in pe.table:
+        contiguous &= vaddr == expected_address
+        expected_address = vaddr + vsize + (-(vaddr + vsize) % pe.section_alignment)
+    check(contiguous and pe.image_size == expected_address,
+          "sections back to back in memory, SizeOfImage %#x covering the last" % pe.image_size)
+    last = max(pe.table, key=lambda section: section[4])
+    check(last[4] + last[3] == len(data), "the file ends with its last section")
+    total = sum(memoryview(data[:pe.checksum_at] + b"\0" * 4 + data[pe.checksum_at + 4:] +
+                           b"\0" * (len(data) % 2)).cast("H"))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    check(pe.checksum == total + len(data), "checksum %#x, %#x computed"
+          % (pe.checksum, total + len(data)))
+    names = [section[0] for section in pe.table]
+    check(names[-3:] == [".rsrc", ".reloc", ".release"] and
+          pe.table[-1][5] == 0x40000040,
+          "resources, relocations and the release section last, the release read-only: %s"
+          % names)
+    archive = os.path.getsize(release["archive"])
+    game = os.path.getsize(release["game_executable"])
+    check(pe.table[-1][1] > archive + game, "the release section holds both payloads: %d bytes"
+          % pe.table[-1][1])
+
     imports = {dll.lower(): functions for dll, functions in pe.imports().items()}
     check(set(imports) <= SYSTEM_DLLS, "imports only system DLLs: %s" % ", ".join(imports))
     reviewed = reviewed_imports()
@@ -199,18 +263,20 @@ def main():
         fixed, tables = version_strings(resources[versions[0]])
         signature, _, file_ms, file_ls, product_ms, product_ls, _, flags, os_, type_ = \
             struct.unpack_from("<10I", fixed)
-        check(signature == 0xFEEF04BD and (file_ms, file_ls, product_ms, product_ls) ==
-              (0x10000, 0, 0x10000, 0) and flags == 0 and os_ == 4 and type_ == 1,
-              "fixed part: versions 1.0.0.0, no flags, 32-bit Windows, application")
-        keys = [k for k, _ in tables.get("080404B0", [])]
-        check(list(tables) == ["080404B0", "Translation"] and
-              keys == ["FileVersion", "FileDescription", "ProductName", "ProductVersion",
-                       "LegalCopyright"], "string table 080404B0 and its keys in order: %s" % keys)
+        version = release["version"]
+        numbers = [int(n) for n in version["version"].split(".")]
+        packed = (numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3])
+        check(signature == 0xFEEF04BD and (file_ms, file_ls) == packed and
+              (product_ms, product_ls) == packed and flags == 0 and os_ == 4 and type_ == 1,
+              "fixed part: versions %s, no flags, 32-bit Windows, application"
+              % version["version"])
+        check(list(tables) == ["080404B0", "Translation"], "string table 080404B0: %s"
+              % list(tables))
         values = dict(tables.get("080404B0", []))
-        check(values.get("FileVersion") == "1.0.0.0" and values.get("ProductVersion") == "1.0.0.0"
-              and values.get("FileDescription") == "Corvale汉化组"
-              and values.get("ProductName") == "Brindlemoor 汉化安装卸载程序"
-              and values.get("LegalCopyright"), "string values: %s" % values)
+        expected = {"CompanyName": version["company"], "FileDescription": version["description"],
+                    "FileVersion": version["version"], "LegalCopyright": version["copyright"],
+                    "ProductName": version["product"], "ProductVersion": version["version"]}
+        check(values == expected, "string values %s, %s expected" % (values, expected))
         check(tables.get("Translation") == (0x0804, 0x04B0),
               "translation %s, (0x804, 0x4b0) expected" % (tables.get("Translation"),))
 

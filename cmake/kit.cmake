@@ -1,0 +1,23 @@
+# The kit a group copies to its own machine to make releases without a compiler: the generic
+# program, the release program for Windows (release.exe) and for Linux (release), this game's
+# values and stand-ins (defaults/), an example release file with its picture and icon, and a
+# how-to. The example is also the second release the tests make and use (second-release/).
+set(KIT_DIR ${CMAKE_BINARY_DIR}/kit)
+set(EXAMPLE_DIR ${PROJECT_SOURCE_DIR}/tools/release/example)
+add_custom_target(kit ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KIT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KIT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:generic_program> ${KIT_DIR}/generic-program.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:release> ${KIT_DIR}/release.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_TOOL} ${KIT_DIR}/release
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEFAULTS_DIR} ${KIT_DIR}/defaults
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${EXAMPLE_DIR} ${KIT_DIR}/example
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/release/HOWTO.txt ${KIT_DIR}
+  DEPENDS generic_program release host_tools this_game_defaults
+  COMMENT "Gathering the release kit in ${KIT_DIR}")
+
+file(READ ${EXAMPLE_DIR}/release.json example_json)
+string(JSON SECOND_RELEASE_OUTPUT GET "${example_json}" output)
+set(SECOND_RELEASE_DIR ${CMAKE_BINARY_DIR}/second-release)
+release_of(second_release ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR} ${SECOND_RELEASE_OUTPUT}
+           ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)

@@ -1,0 +1,76 @@
+#include "payloads/release.h"
+
+#include "payloads/release_layout.h"
+#include "platform/platform.h"
+
+namespace {
+struct Entry {
+  const unsigned char* bytes;
+  size_t size;
+};
+
+bool EntryOf(const unsigned char* section, size_t size, uint32_t index, Entry* entry) {
+  const unsigned char* table = section + kReleaseTableOffset + index * kReleaseEntryBytes;
+  const size_t offset = ReadLittleEndian32(table);
+  const size_t length = ReadLittleEndian32(table + 4);
+  if (offset > size || length > size - offset) return false;
+  *entry = {section + offset, length};
+  return true;
+}
+
+// UTF-8 ending in its only zero byte, not empty.
+bool ReadText(const unsigned char* section, size_t size, uint32_t index, const char** text) {
+  Entry entry;
+  if (!EntryOf(section, size, index, &entry) || entry.size < 2) return false;
+  for (size_t i = 0; i + 1 < entry.size; ++i)
+    if (entry.bytes[i] == 0) return false;
+  if (entry.bytes[entry.size - 1] != 0) return false;
+  *text = reinterpret_cast<const char*>(entry.bytes);
+  return true;
+}
+
+bool ReadPayload(const unsigned char* section, size_t size, uint32_t recordIndex,
+                 uint32_t nameIndex, PatchPayload* payload) {
+  Entry record;
+  if (!ReadText(section, size, nameIndex, &payload->fileName) ||
+      !EntryOf(section, size, recordIndex, &record) || record.size < BYTE_SET_RECORD_HEADER_SIZE)
+    return false;
+  payload->record = record.bytes;
+  return BYTE_SET_RECORD_HEADER_SIZE + RecordSize(record.bytes) == record.size;
+}
+
+Release loaded;
+}  // namespace
+
+bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
+  if (size < kReleaseHeadSize) return false;
+  for (size_t i = 0; i < sizeof kReleaseMagic; ++i)
+    if (section[i] != kReleaseMagic[i]) return false;
+  if (ReadLittleEndian32(section + sizeof kReleaseMagic) != kReleaseEntryCount) return false;
+  Entry picture;
+  if (!ReadText(section, size, kMarkerEntry, &release->marker) ||
+      !ReadText(section, size, kTitleEntry, &release->title) ||
+      !ReadText(section, size, kMissingFolderTextEntry, &release->missingFolderText) ||
+      !ReadText(section, size, kNoticeTextEntry, &release->noticeText) ||
+      !ReadText(section, size, kNoticeCaptionEntry, &release->noticeCaption) ||
+      !ReadText(section, size, kForumEntry, &release->forum) ||
+      !EntryOf(section, size, kPictureEntry, &picture) ||
+      !ReadPayload(section, size, kArchiveRecordEntry, kArchiveNameEntry, &release->archive) ||
+      !ReadPayload(section, size, kGameExecutableRecordEntry, kGameExecutableNameEntry,
+                   &release->gameExecutable))
+    return false;
+  release->picture = picture.bytes;
+  release->pictureSize = picture.size;
+  return true;
+}
+
+bool LoadRelease() {
+  const ProgramBytes section = ReleaseSection();
+  return section.data && ReadRelease(section.data, section.size, &loaded);
+}
+
+const Release& CurrentRelease() { return loaded; }
+
+const PatchPayload& InstalledPayload(int index) {
+  return index == kArchivePayload ? loaded.archive : loaded.gameExecutable;
+}

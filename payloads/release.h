@@ -1,0 +1,27 @@
+// What one game's release carries: the names, texts and picture the program shows and the two
+// files it installs. The release program writes them into the program; they are read in place.
+#pragma once
+
+#include <stddef.h>
+
+#include "payloads/payloads.h"
+
+struct Release {
+  const char* marker;  // the file whose presence beside the program marks the game's folder
+  const char* title;
+  const char* missingFolderText;
+  const char* noticeText;
+  const char* noticeCaption;
+  const char* forum;
+  const unsigned char* picture;  // a JPEG file
+  size_t pictureSize;
+  PatchPayload archive, gameExecutable;
+};
+
+// Reads a release section: false unless every entry lies inside it and has its form.
+bool ReadRelease(const unsigned char* section, size_t size, Release* release);
+
+// The release this program carries, read once at start by LoadRelease; false when the program
+// carries none (the generic program) or a damaged one.
+bool LoadRelease();
+const Release& CurrentRelease();

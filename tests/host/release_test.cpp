@@ -1,0 +1,116 @@
+// The release section as the release program writes it and the program reads it in place.
+#include "payloads/release.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/program.h"
+#include "payloads/release_layout.h"
+#include "release_section.h"
+#include "tests/host/fake_platform.h"
+
+namespace {
+ByteVector BytesOf(const std::string& text) { return ByteVector(text.begin(), text.end()); }
+
+ReleaseSpec SecondGame() {
+  ReleaseSpec spec;
+  spec.archiveName = "patch2.xp3";
+  spec.gameExecutableName = "Saltmere.exe";
+  spec.marker = "saltmere_engine.dll";
+  spec.title = "Saltmere ～潮声之町～";
+  spec.missingFolderText = "请放到游戏目录里。\n再运行。";
+  spec.noticeText = "免费发布";
+  spec.noticeCaption = "灯鱼汉化组的话";
+  spec.forum = "https://lanternfish.example.net";
+  return spec;
+}
+
+std::string Payload(const PatchPayload& payload) {
+  return std::string(reinterpret_cast<const char*>(payload.bytes()), payload.size());
+}
+
+TEST(ReadRelease, ReadsBackEverythingTheReleaseProgramWrote) {
+  const ReleaseSpec spec = SecondGame();
+  const std::string archive(70000, 'a'), game = "MZ\x90", picture = "\xFF\xD8\xFF\xE0 jpeg";
+  const ByteVector section =
+      ReleaseSectionBytes(spec, BytesOf(picture), BytesOf(game), BytesOf(archive));
+  // At an odd address too: nothing in the section is read as an aligned integer.
+  for (size_t offset : {0, 1}) {
+    std::vector<unsigned char> placed(offset);
+    placed.insert(placed.end(), section.begin(), section.end());
+    Release release;
+    ASSERT_TRUE(ReadRelease(placed.data() + offset, section.size(), &release)) << offset;
+    EXPECT_STREQ(release.archive.fileName, "patch2.xp3");
+    EXPECT_STREQ(release.gameExecutable.fileName, "Saltmere.exe");
+    EXPECT_STREQ(release.marker, spec.marker.c_str());
+    EXPECT_STREQ(release.title, spec.title.c_str());
+    EXPECT_STREQ(release.missingFolderText, spec.missingFolderText.c_str());
+    EXPECT_STREQ(release.noticeText, spec.noticeText.c_str());
+    EXPECT_STREQ(release.noticeCaption, spec.noticeCaption.c_str());
+    EXPECT_STREQ(release.forum, spec.forum.c_str());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(release.picture), release.pictureSize),
+              picture);
+    EXPECT_EQ(Payload(release.archive), archive);
+    EXPECT_EQ(Payload(release.gameExecutable), game);
+  }
+}
+
+TEST(ReadRelease, RefusesADamagedSection) {
+  const ByteVector good =
+      ReleaseSectionBytes(SecondGame(), BytesOf("pic"), BytesOf("game"), BytesOf("archive"));
+  const auto put32 = [](ByteVector& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  const auto entryAt = [](ReleaseEntry entry) {
+    return kReleaseTableOffset + entry * kReleaseEntryBytes;
+  };
+  const auto textAt = [&](const ByteVector& bytes, ReleaseEntry entry) {
+    return ReadLittleEndian32(&bytes[entryAt(entry)]);
+  };
+  const struct {
+    const char* what;
+    std::function<void(ByteVector&)> damage;
+  } cases[] = {
+      {"another magic", [](ByteVector& s) { s[0] = 'X'; }},
+      {"more entries than the program knows",
+       [&](ByteVector& s) { put32(s, 8, kReleaseEntryCount + 1); }},
+      {"cut short inside the table", [](ByteVector& s) { s.resize(kReleaseHeadSize - 1); }},
+      {"cut short inside the archive", [](ByteVector& s) { s.pop_back(); }},
+      {"an entry past the end",
+       [&](ByteVector& s) { put32(s, entryAt(kPictureEntry), static_cast<uint32_t>(s.size())); }},
+      {"an entry whose size wraps around",
+       [&](ByteVector& s) { put32(s, entryAt(kPictureEntry) + 4, 0xFFFFFFF0u); }},
+      {"a text without its zero byte",
+       [&](ByteVector& s) { s[textAt(s, kTitleEntry) + SecondGame().title.size()] = 'x'; }},
+      {"a zero byte inside a text", [&](ByteVector& s) { s[textAt(s, kMarkerEntry) + 2] = 0; }},
+      {"an empty text", [&](ByteVector& s) { put32(s, entryAt(kForumEntry) + 4, 1); }},
+      {"a record whose count disagrees with its entry",
+       [&](ByteVector& s) { put32(s, textAt(s, kGameExecutableRecordEntry) + 4, 5); }},
+  };
+  Release release;
+  ASSERT_TRUE(ReadRelease(good.data(), good.size(), &release));
+  for (const auto& c : cases) {
+    ByteVector section = good;
+    c.damage(section);
+    EXPECT_FALSE(ReadRelease(section.data(), section.size(), &release)) << c.what;
+  }
+}
+
+TEST(ProgramMain, TheGenericProgramSaysItIsNotAReleaseAndEnds) {
+  ResetFake();
+  fake.release.clear();
+  fake.files["extrans.dll"] = "";
+  try {
+    ProgramMain();
+    ADD_FAILURE() << "the program went on";
+  } catch (const FakeProcessEnd& end) {
+    EXPECT_EQ(end.exitCode, static_cast<unsigned long>(-1));
+  }
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].caption, "错误");
+  EXPECT_NE(fake.boxes[0].text.find("通用程序"), std::string::npos);
+  EXPECT_EQ(fake.startWindow, nullptr);
+}
+}  // namespace

@@ -1,0 +1,224 @@
+#include "pe_image.h"
+
+#include <cstring>
+
+namespace {
+constexpr std::uint32_t kResourceDirectory = 2, kRelocationDirectory = 5, kSecurityDirectory = 4;
+constexpr std::uint32_t kManifestType = 24;
+constexpr std::uint32_t kInitialisedData = 0x00000040, kReadable = 0x40000000;
+constexpr std::uint32_t kSectionHeaderSize = 40;
+
+std::uint16_t Read16(const ByteVector& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+std::uint32_t Read32(const ByteVector& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(Read16(bytes, at)) |
+         static_cast<std::uint32_t>(Read16(bytes, at + 2)) << 16;
+}
+void Write16(ByteVector& bytes, std::size_t at, std::uint32_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+void Write32(ByteVector& bytes, std::size_t at, std::uint32_t value) {
+  Write16(bytes, at, value & 0xFFFF);
+  Write16(bytes, at + 2, value >> 16);
+}
+std::uint64_t AlignUp(std::uint64_t value, std::uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+// The first entry of a resource directory with this id (or the first of all, id < 0), as an
+// offset in the section; 0 when there is none.
+std::uint32_t FindEntry(const ByteVector& image, std::uint32_t section, std::uint32_t size,
+                        std::uint32_t directory, long id) {
+  if (directory + 16 > size) return 0;
+  const std::uint32_t named = Read16(image, section + directory + 12);
+  const std::uint32_t ids = Read16(image, section + directory + 14);
+  for (std::uint32_t i = 0; i < named + ids; ++i) {
+    const std::uint32_t entry = directory + 16 + 8 * i;
+    if (entry + 8 > size) return 0;
+    if (id >= 0 && (i < named || Read32(image, section + entry) != static_cast<std::uint32_t>(id)))
+      continue;
+    return Read32(image, section + entry + 4);
+  }
+  return 0;
+}
+}  // namespace
+
+bool GenericProgram::Read(ByteVector image, std::string* fault) {
+  image_ = std::move(image);
+  const ByteVector& in = image_;
+  const auto refuse = [fault](const std::string& why) {
+    *fault = why;
+    return false;
+  };
+  if (in.size() < 0x40 || in[0] != 'M' || in[1] != 'Z') return refuse("is not a Windows program");
+  const std::uint32_t pe = Read32(in, 0x3C);
+  if (pe + 24 > in.size() || std::memcmp(&in[pe], "PE\0\0", 4) != 0)
+    return refuse("is not a Windows program (no PE header)");
+  const std::uint32_t sectionCount = Read16(in, pe + 6);
+  const std::uint32_t optionalSize = Read16(in, pe + 20);
+  optionalHeader_ = pe + 24;
+  if (optionalHeader_ + optionalSize > in.size() || optionalSize < 96)
+    return refuse("has a truncated optional header");
+  const std::uint16_t magic = Read16(in, optionalHeader_);
+  if (magic != 0x10B && magic != 0x20B) return refuse("is neither a PE32 nor a PE32+ image");
+  const std::uint32_t directoryStart = optionalHeader_ + (magic == 0x10B ? 96 : 112);
+  directoryCount_ = Read32(in, optionalHeader_ + (magic == 0x10B ? 92 : 108));
+  directories_ = directoryStart;
+  if (directoryCount_ <= kRelocationDirectory ||
+      directoryStart + 8 * directoryCount_ > optionalHeader_ + optionalSize)
+    return refuse("has too few data directories");
+  sectionAlignment_ = Read32(in, optionalHeader_ + 32);
+  fileAlignment_ = Read32(in, optionalHeader_ + 36);
+  headersSize_ = Read32(in, optionalHeader_ + 60);
+  checkSumOffset_ = optionalHeader_ + 64;
+  sectionTable_ = optionalHeader_ + optionalSize;
+  if (fileAlignment_ == 0 || sectionAlignment_ < fileAlignment_ || headersSize_ > in.size())
+    return refuse("has unusable alignments");
+  if (Read32(in, directories_ + 8 * kSecurityDirectory + 4) != 0)
+    return refuse("is signed; the release is made from the unsigned generic program");
+
+  sections_.clear();
+  std::uint32_t end = headersSize_;
+  for (std::uint32_t i = 0; i < sectionCount; ++i) {
+    const std::uint32_t at = sectionTable_ + kSectionHeaderSize * i;
+    if (at + kSectionHeaderSize > headersSize_) return refuse("has a truncated section table");
+    PeSection section;
+    section.name.assign(reinterpret_cast<const char*>(&in[at]), 8);
+    section.name.resize(std::strlen(section.name.c_str()));
+    section.virtualSize = Read32(in, at + 8);
+    section.virtualAddress = Read32(in, at + 12);
+    section.rawSize = Read32(in, at + 16);
+    section.rawOffset = Read32(in, at + 20);
+    section.characteristics = Read32(in, at + 36);
+    if (section.name == ".release") return refuse("already carries a release");
+    if (section.rawSize != 0) {
+      if (section.rawOffset != end) return refuse("has sections out of order in the file");
+      end = section.rawOffset + section.rawSize;
+    }
+    sections_.push_back(section);
+  }
+  if (end != in.size()) return refuse("has data after its last section");
+  if (sectionTable_ + kSectionHeaderSize * (sectionCount + 1) > headersSize_)
+    return refuse("has no room in its headers for another section");
+
+  const std::uint32_t resources = Read32(in, directories_ + 8 * kResourceDirectory);
+  resourceIndex_ = sections_.size();
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (sections_[i].virtualAddress == resources && resources != 0) resourceIndex_ = i;
+  if (resourceIndex_ == sections_.size()) return refuse("has no resource section");
+  const std::uint32_t relocations = Read32(in, directories_ + 8 * kRelocationDirectory);
+  for (std::size_t i = resourceIndex_ + 1; i < sections_.size(); ++i) {
+    const PeSection& after = sections_[i];
+    if (after.name != ".reloc" || relocations < after.virtualAddress ||
+        relocations >= after.virtualAddress + after.virtualSize)
+      return refuse("has sections other than its relocations after its resources");
+  }
+
+  const PeSection& rsrc = sections_[resourceIndex_];
+  const std::uint32_t type = FindEntry(in, rsrc.rawOffset, rsrc.rawSize, 0, kManifestType);
+  const std::uint32_t name =
+      (type & 0x80000000) ? FindEntry(in, rsrc.rawOffset, rsrc.rawSize, type & 0x7FFFFFFF, -1) : 0;
+  const std::uint32_t language =
+      (name & 0x80000000) ? FindEntry(in, rsrc.rawOffset, rsrc.rawSize, name & 0x7FFFFFFF, -1) : 0;
+  if (!name || !language || (language & 0x80000000) || language + 16 > rsrc.rawSize)
+    return refuse("carries no manifest");
+  const std::uint32_t dataAddress = Read32(in, rsrc.rawOffset + language);
+  const std::uint32_t dataSize = Read32(in, rsrc.rawOffset + language + 4);
+  if (dataAddress < rsrc.virtualAddress ||
+      dataAddress - rsrc.virtualAddress + dataSize > rsrc.rawSize)
+    return refuse("has a damaged manifest");
+  const std::uint32_t dataAt = rsrc.rawOffset + (dataAddress - rsrc.virtualAddress);
+  manifest_.assign(reinterpret_cast<const char*>(&in[dataAt]), dataSize);
+  return true;
+}
+
+ByteVector GenericProgram::ReleaseStart(const ByteVector& resources,
+                                        std::uint64_t releaseSize) const {
+  const PeSection& oldResources = sections_[resourceIndex_];
+  ByteVector out(image_.begin(),
+                 image_.begin() + (oldResources.rawOffset ? oldResources.rawOffset : headersSize_));
+  std::vector<PeSection> sections(sections_.begin(), sections_.begin() + resourceIndex_);
+  std::uint64_t nextAddress = oldResources.virtualAddress;
+  const auto add = [&](const std::string& name, const std::uint8_t* bytes, std::uint64_t size,
+                       std::uint32_t characteristics) {
+    PeSection section;
+    section.name = name;
+    section.virtualSize = static_cast<std::uint32_t>(size);
+    section.virtualAddress = static_cast<std::uint32_t>(nextAddress);
+    section.rawSize = static_cast<std::uint32_t>(AlignUp(size, fileAlignment_));
+    section.rawOffset = static_cast<std::uint32_t>(out.size());
+    section.characteristics = characteristics;
+    if (bytes) {
+      out.insert(out.end(), bytes, bytes + size);
+      out.resize(section.rawOffset + section.rawSize);
+    }
+    nextAddress = AlignUp(nextAddress + size, sectionAlignment_);
+    sections.push_back(section);
+  };
+  add(".rsrc", resources.data(), resources.size(), kInitialisedData | kReadable);
+  std::uint32_t relocationAddress = 0;
+  for (std::size_t i = resourceIndex_ + 1; i < sections_.size(); ++i) {
+    const PeSection& relocation = sections_[i];
+    const std::uint32_t old = Read32(image_, directories_ + 8 * kRelocationDirectory);
+    relocationAddress = static_cast<std::uint32_t>(nextAddress) + (old - relocation.virtualAddress);
+    add(relocation.name, &image_[relocation.rawOffset], relocation.virtualSize,
+        relocation.characteristics);
+    sections.back().rawSize = relocation.rawSize;
+    out.resize(sections.back().rawOffset + relocation.rawSize);
+  }
+  add(".release", nullptr, releaseSize, kInitialisedData | kReadable);
+
+  Write16(out, optionalHeader_ - 18, static_cast<std::uint32_t>(sections.size()));
+  std::uint32_t initialisedData = 0;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const PeSection& section = sections[i];
+    const std::size_t at = sectionTable_ + kSectionHeaderSize * i;
+    std::memset(&out[at], 0, kSectionHeaderSize);
+    std::memcpy(&out[at], section.name.data(), section.name.size());
+    Write32(out, at + 8, section.virtualSize);
+    Write32(out, at + 12, section.virtualAddress);
+    Write32(out, at + 16, section.rawSize);
+    Write32(out, at + 20, section.rawSize ? section.rawOffset : 0);
+    Write32(out, at + 36, section.characteristics);
+    if (section.characteristics & kInitialisedData) initialisedData += section.rawSize;
+  }
+  Write32(out, optionalHeader_ + 12, initialisedData);
+  Write32(out, optionalHeader_ + 56, static_cast<std::uint32_t>(nextAddress));
+  Write32(out, checkSumOffset_, 0);
+  Write32(out, directories_ + 8 * kResourceDirectory, sections[resourceIndex_].virtualAddress);
+  Write32(out, directories_ + 8 * kResourceDirectory + 4,
+          static_cast<std::uint32_t>(resources.size()));
+  if (relocationAddress) Write32(out, directories_ + 8 * kRelocationDirectory, relocationAddress);
+  return out;
+}
+
+std::uint32_t GenericProgram::TailPadding(std::uint64_t releaseSize) const {
+  return static_cast<std::uint32_t>(AlignUp(releaseSize, fileAlignment_) - releaseSize);
+}
+
+void PeCheckSum::Update(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  if (odd_) {
+    sum_ += static_cast<std::uint64_t>(data[0]) << 8;
+    ++data;
+    --size;
+    odd_ = false;
+  }
+  std::uint64_t sum = 0;
+  const std::size_t words = size / 2;
+  for (std::size_t i = 0; i < words; ++i)
+    sum += static_cast<std::uint32_t>(data[2 * i] | data[2 * i + 1] << 8);
+  sum_ += sum;
+  if (size % 2) {
+    sum_ += data[size - 1];
+    odd_ = true;
+  }
+}
+
+std::uint32_t PeCheckSum::Finish(std::uint64_t fileSize) {
+  std::uint64_t sum = sum_;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + fileSize);
+}

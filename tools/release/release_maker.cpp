@@ -1,0 +1,265 @@
+#include "release_maker.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "game_executable_check.h"
+#include "icon_file.h"
+#include "pe_image.h"
+#include "picture_check.h"
+#include "release_section.h"
+#include "resource_section.h"
+#include "sha256.h"
+#include "signing.h"
+#include "xp3.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+File Open(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wideMode(mode, mode + std::strlen(mode));
+  return File(_wfopen(path.c_str(), wideMode.c_str()), std::fclose);
+#else
+  return File(std::fopen(path.c_str(), mode), std::fclose);
+#endif
+}
+
+std::string SizeText(std::uint64_t size) {
+  std::string digits = std::to_string(size);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits + " bytes";
+}
+
+// Writes bytes to the release, adding them to its checksum.
+class ReleaseWriter {
+ public:
+  explicit ReleaseWriter(FILE* file) : file_(file) {}
+  bool Write(const std::uint8_t* data, std::size_t size) {
+    checkSum_.Update(data, size);
+    written_ += size;
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+  bool Write(const ByteVector& bytes) { return Write(bytes.data(), bytes.size()); }
+  // Copies the whole file, which must still be `size` bytes long.
+  bool Copy(const fs::path& path, std::uint64_t size, std::vector<std::uint8_t>& buffer) {
+    File in = Open(path, "rb");
+    if (!in) return false;
+    std::uint64_t copied = 0;
+    for (;;) {
+      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+      if (got == 0) break;
+      if (!Write(buffer.data(), got)) return false;
+      copied += got;
+    }
+    return !std::ferror(in.get()) && copied == size;
+  }
+  std::uint32_t CheckSum() { return checkSum_.Finish(written_); }
+
+ private:
+  FILE* file_;
+  PeCheckSum checkSum_;
+  std::uint64_t written_ = 0;
+};
+
+bool ReplaceFile(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+std::string Sha256OfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
+  File in = Open(path, "rb");
+  if (!in) return "";
+  Sha256 hash;
+  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
+    hash.Update(buffer.data(), got);
+  return HexOf(hash.Finish());
+}
+
+std::uint64_t FileSize(const fs::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+}  // namespace
+
+std::string RecordOf(const ReleaseSpec& spec) {
+  const auto path = [](const fs::path& file) { return Utf8Of(fs::absolute(file)); };
+  const auto& number = spec.version.number;
+  nlohmann::ordered_json record = {
+      {"archive", path(spec.archive)},
+      {"archive_name", spec.archiveName},
+      {"game_executable", path(spec.gameExecutable)},
+      {"game_executable_name", spec.gameExecutableName},
+      {"marker", spec.marker},
+      {"title", spec.title},
+      {"missing_folder_text", spec.missingFolderText},
+      {"notice_text", spec.noticeText},
+      {"notice_caption", spec.noticeCaption},
+      {"forum", spec.forum},
+      {"picture", path(spec.picture)},
+      {"icon", path(spec.icon)},
+      {"version",
+       {{"company", spec.version.company},
+        {"product", spec.version.product},
+        {"description", spec.version.description},
+        {"version", std::to_string(number[0]) + "." + std::to_string(number[1]) + "." +
+                        std::to_string(number[2]) + "." + std::to_string(number[3])},
+        {"copyright", spec.version.copyright}}},
+      {"output", spec.output},
+  };
+  return record.dump(2) + "\n";
+}
+
+fs::path PathFromUtf8(const std::string& text) {
+#ifdef _WIN32
+  return fs::u8path(text);
+#else
+  return fs::path(text);
+#endif
+}
+
+std::string Utf8Of(const fs::path& path) {
+#ifdef _WIN32
+  return path.u8string();
+#else
+  return path.string();
+#endif
+}
+
+ReleaseResult MakeRelease(const ReleaseJob& job,
+                          const std::function<void(const std::string&)>& report) {
+  const ReleaseSpec& spec = job.spec;
+  ReleaseResult result;
+  std::vector<std::string>& faults = result.faults;
+
+  xp3::FileSource archive(Utf8Of(spec.archive));
+  if (!archive.IsOpen()) {
+    faults.push_back("archive: cannot be read: " + std::string(std::strerror(errno)));
+  } else {
+    const xp3::CheckReport check = xp3::CheckArchive(archive);
+    if (!check.fault.empty())
+      faults.push_back("archive: " + check.fault);
+    else
+      report("archive " + Utf8Of(spec.archive) + ": " + SizeText(archive.Size()) + ", " +
+             std::to_string(check.entries) + " entries, read in full as the engine reads them");
+  }
+  const std::string gameFault = CheckGameExecutable(spec.gameExecutable);
+  if (!gameFault.empty())
+    faults.push_back("game_executable: " + gameFault);
+  else
+    report("game_executable " + Utf8Of(spec.gameExecutable) + ": " +
+           SizeText(FileSize(spec.gameExecutable)) + ", a 32-bit Windows program");
+  const std::uint64_t archiveSize = FileSize(spec.archive);
+  const std::uint64_t gameSize = FileSize(spec.gameExecutable);
+  if (archiveSize + gameSize > job.payloadLimit)
+    faults.push_back("archive, game_executable: together " + SizeText(archiveSize + gameSize) +
+                     ", more than the " + SizeText(job.payloadLimit) +
+                     " the 32-bit program can carry (a larger one may no longer start)");
+
+  ByteVector picture;
+  std::string fault;
+  int width = 0, height = 0;
+  if (!ReadFileBytes(spec.picture, &picture, &fault))
+    faults.push_back("picture: " + fault);
+  else if (!(fault = CheckPicture(picture, &width, &height)).empty())
+    faults.push_back("picture: " + fault);
+  else
+    report("picture " + Utf8Of(spec.picture) + ": a " + std::to_string(width) + "×" +
+           std::to_string(height) + " JPEG the program decodes");
+
+  ByteVector iconBytes;
+  IconFile icon;
+  if (!ReadFileBytes(spec.icon, &iconBytes, &fault) || !ReadIconFile(iconBytes, &icon, &fault))
+    faults.push_back("icon: " + fault);
+  else
+    report("icon " + Utf8Of(spec.icon) + ": " + std::to_string(icon.images.size()) +
+           " images, 32×32 and 16×16 among them");
+
+  ByteVector genericBytes;
+  GenericProgram generic;
+  if (!ReadFileBytes(job.genericProgram, &genericBytes, &fault) ||
+      !generic.Read(std::move(genericBytes), &fault))
+    faults.push_back("the generic program " + Utf8Of(job.genericProgram) + ": " + fault);
+  if (!faults.empty()) return result;
+
+  const ByteVector resources =
+      BuildResourceSection(icon, spec.version, generic.manifest(), generic.resourceAddress());
+  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, gameSize, archiveSize);
+  const ByteVector start = generic.ReleaseStart(resources, plan.size);
+
+  std::error_code error;
+  fs::create_directories(job.outputFolder, error);
+  const fs::path target = job.outputFolder / PathFromUtf8(spec.output);
+  const fs::path partial = job.outputFolder / PathFromUtf8("." + spec.output + ".partial");
+  std::vector<std::uint8_t> buffer(kChunk);
+  {
+    File out = Open(partial, "wb");
+    if (!out) {
+      faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
+      return result;
+    }
+    ReleaseWriter writer(out.get());
+    const ByteVector padding(generic.TailPadding(plan.size), 0);
+    bool written = writer.Write(start) && writer.Write(plan.head);
+    if (written && !writer.Copy(spec.gameExecutable, gameSize, buffer)) {
+      faults.push_back("game_executable: changed or unreadable while the release was written");
+      written = false;
+    }
+    written = written && writer.Write(plan.archiveRecordHeader);
+    if (written && !writer.Copy(spec.archive, archiveSize, buffer)) {
+      faults.push_back("archive: changed or unreadable while the release was written");
+      written = false;
+    }
+    written = written && writer.Write(padding);
+    std::uint8_t checkSum[4];
+    const std::uint32_t sum = writer.CheckSum();
+    for (int i = 0; i < 4; ++i) checkSum[i] = static_cast<std::uint8_t>(sum >> (8 * i));
+    written = written && std::fseek(out.get(), generic.checkSumOffset(), SEEK_SET) == 0 &&
+              std::fwrite(checkSum, 1, 4, out.get()) == 4 && std::fflush(out.get()) == 0;
+    if (!written) {
+      if (faults.empty())
+        faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
+      out.reset();
+      fs::remove(partial, error);
+      return result;
+    }
+  }
+
+  fs::path finished = partial;
+  if (spec.signing) {
+    const fs::path signedPartial = job.outputFolder / PathFromUtf8("." + spec.output + ".signed");
+    const std::string signFault = SignRelease(partial, signedPartial, *spec.signing);
+    fs::remove(partial, error);
+    if (!signFault.empty()) {
+      fs::remove(signedPartial, error);
+      faults.push_back(signFault);
+      return result;
+    }
+    report("signing: signed with " + Utf8Of(spec.signing->pkcs12));
+    finished = signedPartial;
+  }
+  if (!ReplaceFile(finished, target)) {
+    faults.push_back("output: cannot replace " + Utf8Of(target) + ": " + std::strerror(errno));
+    fs::remove(finished, error);
+    return result;
+  }
+  result.release = target;
+  result.size = FileSize(target);
+  result.sha256 = Sha256OfFile(target, buffer);
+  return result;
+}

@@ -1,0 +1,76 @@
+#include "release_section.h"
+
+#include <stdexcept>
+
+#include "payloads/byte_set_record.h"
+#include "payloads/release_layout.h"
+
+namespace {
+void Append32(ByteVector& bytes, std::uint64_t value) {
+  if (value > kLargestReleaseSection) throw std::length_error("release section over 4 GB");
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void Put32(ByteVector& bytes, std::size_t at, std::uint64_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes[at + shift / 8] = static_cast<std::uint8_t>(value >> shift);
+}
+
+ByteVector RecordHeader(std::uint64_t size) {
+  if (size > 0x7FFFFFFF) throw std::length_error("payload over 2 GB");
+  ByteVector header;
+  Append32(header, BYTE_SET_RECORD_DIMENSIONS);
+  Append32(header, size);
+  return header;
+}
+}  // namespace
+
+ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
+                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize) {
+  ReleaseSectionPlan plan;
+  ByteVector& head = plan.head;
+  head.assign(kReleaseMagic, kReleaseMagic + sizeof kReleaseMagic);
+  Append32(head, kReleaseEntryCount);
+  head.resize(kReleaseHeadSize);
+  const auto place = [&head](ReleaseEntry entry, std::uint64_t offset, std::uint64_t size) {
+    Put32(head, kReleaseTableOffset + entry * kReleaseEntryBytes, offset);
+    Put32(head, kReleaseTableOffset + entry * kReleaseEntryBytes + 4, size);
+  };
+  const auto addText = [&](ReleaseEntry entry, const std::string& text) {
+    place(entry, head.size(), text.size() + 1);
+    head.insert(head.end(), text.begin(), text.end());
+    head.push_back(0);
+  };
+  addText(kArchiveNameEntry, spec.archiveName);
+  addText(kGameExecutableNameEntry, spec.gameExecutableName);
+  addText(kMarkerEntry, spec.marker);
+  addText(kTitleEntry, spec.title);
+  addText(kMissingFolderTextEntry, spec.missingFolderText);
+  addText(kNoticeTextEntry, spec.noticeText);
+  addText(kNoticeCaptionEntry, spec.noticeCaption);
+  addText(kForumEntry, spec.forum);
+  place(kPictureEntry, head.size(), picture.size());
+  head.insert(head.end(), picture.begin(), picture.end());
+
+  const ByteVector gameHeader = RecordHeader(gameExecutableSize);
+  place(kGameExecutableRecordEntry, head.size(), gameHeader.size() + gameExecutableSize);
+  head.insert(head.end(), gameHeader.begin(), gameHeader.end());
+  const std::uint64_t archiveAt = head.size() + gameExecutableSize;
+  plan.archiveRecordHeader = RecordHeader(archiveSize);
+  place(kArchiveRecordEntry, archiveAt, plan.archiveRecordHeader.size() + archiveSize);
+  plan.size = archiveAt + plan.archiveRecordHeader.size() + archiveSize;
+  if (plan.size > kLargestReleaseSection) throw std::length_error("release section over 4 GB");
+  return plan;
+}
+
+ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
+                               const ByteVector& gameExecutable, const ByteVector& archive) {
+  ReleaseSectionPlan plan =
+      PlanReleaseSection(spec, picture, gameExecutable.size(), archive.size());
+  ByteVector section = std::move(plan.head);
+  section.insert(section.end(), gameExecutable.begin(), gameExecutable.end());
+  section.insert(section.end(), plan.archiveRecordHeader.begin(), plan.archiveRecordHeader.end());
+  section.insert(section.end(), archive.begin(), archive.end());
+  return section;
+}

@@ -1,0 +1,25 @@
+// The release section's bytes (payloads/release_layout.h), laid out so that the two large files
+// can be copied into place straight from their own files.
+#pragma once
+
+#include <cstdint>
+
+#include "file_bytes.h"
+#include "release_spec.h"
+
+// The section is `head`, the game executable's bytes, `archiveRecordHeader`, the archive's bytes.
+struct ReleaseSectionPlan {
+  ByteVector head;  // the table, the texts, the picture and the game executable's record header
+  ByteVector archiveRecordHeader;
+  std::uint64_t size = 0;
+};
+
+// The largest section a 32-bit table can describe; the payload limit keeps releases far below.
+constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
+
+ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
+                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize);
+
+// The whole section in memory, for small payloads.
+ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
+                               const ByteVector& gameExecutable, const ByteVector& archive);
