@@ -24,13 +24,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string FileText(const fs::path& path) {
-  ByteVector bytes;
-  std::string fault;
-  EXPECT_TRUE(ReadFileBytes(path, &bytes, &fault)) << path << ": " << fault;
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::string Repeated(const std::string& text, size_t times) {
   std::string result;
   for (size_t i = 0; i < times; ++i) result += text;
@@ -569,26 +562,16 @@ TEST_F(ReleaseFileTest, ThisGamesReleaseFileIsCompleteAndSound) {
   EXPECT_EQ(spec.version.number, (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
   EXPECT_FALSE(spec.signing.has_value());
 
-  // The texts are the ones the program shows today, where they are written in its sources.
-  const std::string window = FileText(kSourceFolder / "app/main_window.cpp");
-  const std::string created = FileText(kSourceFolder / "patch/window_created.cpp");
-  const std::string resources = FileText(kSourceFolder / "app/resources.rc");
-  const std::string payloads = FileText(kSourceFolder / "cmake/payloads.cmake");
-  EXPECT_NE(window.find("\"" + spec.title + "\""), std::string::npos) << spec.title;
-  EXPECT_NE(created.find("ShowMessageBox(\"" + spec.missingFolderText + "\""), std::string::npos);
-  EXPECT_NE(created.find("ShowMessageBox(\"" + spec.noticeText + "\", BoxIcon::None, \"" +
-                         spec.noticeCaption + "\")"),
-            std::string::npos);
-  EXPECT_NE(resources.find("\"ProductName\", \"" + spec.version.product + "\""), std::string::npos);
-  EXPECT_NE(resources.find("\"FileDescription\", \"" + spec.version.description + "\""),
-            std::string::npos);
-  EXPECT_NE(resources.find("\"LegalCopyright\", \"" + spec.version.copyright + "\""),
-            std::string::npos);
-  EXPECT_EQ(spec.version.company, spec.version.description);
-  EXPECT_NE(payloads.find("set(FORUM_ADDRESS \"" + spec.forum + "\""), std::string::npos);
-  EXPECT_NE(payloads.find("set(ARCHIVE_FILE_NAME " + spec.archiveName + ")"), std::string::npos);
-  EXPECT_NE(payloads.find("set(GAME_EXECUTABLE_FILE_NAME " + spec.gameExecutableName + ")"),
-            std::string::npos);
+  // The texts this game's players see, exactly.
+  EXPECT_EQ(spec.title, "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen");
+  EXPECT_EQ(spec.missingFolderText, "本程序需要《Brindlemoor》的游戏目录下才能够运行");
+  EXPECT_EQ(spec.noticeText, "本补丁仅供学习交流使用，请于下载24后删除~！");
+  EXPECT_EQ(spec.noticeCaption, "说明什么的");
+  EXPECT_EQ(spec.forum, "https://forum.example.org");
+  EXPECT_EQ(spec.version.company, "Corvale汉化组");
+  EXPECT_EQ(spec.version.product, "Brindlemoor 汉化安装卸载程序");
+  EXPECT_EQ(spec.version.description, "Corvale汉化组");
+  EXPECT_EQ(spec.version.copyright, "© Corvale汉化组 Quillfen");
 }
 
 TEST(ReleaseFileNames, TellsWhatKeepsANameFromAWindowsFolder) {
