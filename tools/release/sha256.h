@@ -1,5 +1,6 @@
 // SHA-256 of data given in pieces, by the system's own implementation: OpenSSL on Linux, CNG on
-// Windows. The release's payload goes through it whole, so it has to be fast.
+// Windows. The release's payload goes through it whole, so it has to be fast. Throws
+// std::runtime_error only if the system's hash itself fails.
 #pragma once
 
 #include <array>
