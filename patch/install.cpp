@@ -1,6 +1,7 @@
 // Writes the two payloads beside the program. The game executable is written even when the
 // archive could not be; every file that failed is reported, and the player may try those again,
 // as administrator where the folder is protected.
+#include "patch/editions.h"
 #include "patch/elevation.h"
 #include "patch/failure_report.h"
 #include "patch/handlers.h"
@@ -19,6 +20,7 @@ void WritePending(const bool (&pending)[kInstalledPayloadCount],
 }  // namespace
 
 void HandleInstallClicked() {
+  if (!EditionAllowsInstall()) return;
   ElevatedRequest request = {ElevatedOperation::Install, {true, true}};
   FileOutcome outcomes[kInstalledPayloadCount];
   WritePending(request.files, outcomes);

@@ -1,5 +1,6 @@
 // The program runs only from the game's directory, recognised by the release's marker file beside
 // it.
+#include "patch/editions.h"
 #include "patch/handlers.h"
 #include "payloads/release.h"
 #include "platform/platform.h"
@@ -14,4 +15,5 @@ void HandleWindowCreated() {
   }
   ShowMessageBox(release.noticeText, BoxIcon::None, release.noticeCaption);
   ShowMainWindow();
+  PrepareEditionCheck();
 }

@@ -89,10 +89,15 @@ bool FileExistsBesideProgram(const char* name);
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
 FileOutcome DeleteFileBesideProgram(const char* name);
 // The SHA-256 of a file beside the program. Absent: there is no such file (a folder counts as
-// none); Unreadable: it is there but cannot be read whole.
+// none); Unreadable: it is there but cannot be read whole. Where it was prepared for that name, the
+// answer waits for that work and is taken from it while the file is still the one it read (the
+// same size and last-write time); otherwise the file is read now.
 constexpr size_t kFileDigestSize = 32;
 enum class DigestResult { Done, Absent, Unreadable };
 DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]);
+// Starts reading a file beside the program for its SHA-256 on a thread of its own, so that a later
+// FileDigestBesideProgram finds it done: a large file takes longer to read than a click may wait.
+void PrepareFileDigestBesideProgram(const char* name);
 
 // User interface.
 // Boxes are task-modal and have no owner: the window takes no input while one is open.
@@ -102,6 +107,9 @@ void ShowMessageBox(const char* text, BoxIcon icon, const char* caption);
 // A failure the user can do something about and then try again: the error icon with Retry and
 // Cancel buttons. True when the user chose Retry.
 bool AskToRetry(const char* text, const char* caption);
+// A warning the user may go past: the warning icon with Yes and No buttons, No the default. True
+// when the user chose Yes.
+bool AskToGoAhead(const char* text, const char* caption);
 void ShowMainWindow();
 // Asks for the main window's destruction, which the message loop carries out after the caller
 // has returned.

@@ -1,11 +1,12 @@
-// SHA-256 of a file beside the program, by the system's own cryptographic provider (Windows 7 has
-// SHA-256 in its AES provider). Read in pieces, so a large file costs no memory.
-#include <wincrypt.h>
+// The SHA-256 of a file, by the system's own cryptographic provider (Windows 7 has SHA-256 in its
+// AES provider). Read in pieces, so a large file costs no memory.
+#include "platform/files/file_digest.h"
+
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincrypt.h>
 
 #include "platform/files/file_operations.h"
-#include "platform/files/program_folder.h"
-#include "platform/platform.h"
 
 namespace {
 class HashOwner {
@@ -42,10 +43,22 @@ class FileOwner {
  private:
   HANDLE file_;
 };
+
+ULONGLONG Joined(DWORD high, DWORD low) { return static_cast<ULONGLONG>(high) << 32 | low; }
 }  // namespace
 
-DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]) {
-  const WideText path = PathBesideProgram(name);
+bool StampOf(const WideText& path, FileStamp* stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  *stamp = {Joined(data.nFileSizeHigh, data.nFileSizeLow),
+            Joined(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+  return true;
+}
+
+DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize],
+                          FileStamp* stamp, const volatile LONG* stop) {
   if (!FileExistsAt(path)) return DigestResult::Absent;
   // Others may go on reading and writing it: a running game holds its program open.
   FileOwner file(CreateFileW(path.c_str(), GENERIC_READ,
@@ -57,11 +70,17 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
                ? DigestResult::Absent
                : DigestResult::Unreadable;
   }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information)) return DigestResult::Unreadable;
+  *stamp = {Joined(information.nFileSizeHigh, information.nFileSizeLow),
+            Joined(information.ftLastWriteTime.dwHighDateTime,
+                   information.ftLastWriteTime.dwLowDateTime)};
   HashOwner hash;
   if (!hash.get()) return DigestResult::Unreadable;
   unsigned char chunk[64 * 1024];
   DWORD read = 0;
   for (;;) {
+    if (*stop) return DigestResult::Unreadable;
     if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return DigestResult::Unreadable;
     if (read == 0) break;
     if (!CryptHashData(hash.get(), chunk, read, 0)) return DigestResult::Unreadable;

@@ -14,3 +14,8 @@ bool AskToRetry(const char* text, const char* caption) {
   return MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(),
                      MB_TASKMODAL | MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
 }
+
+bool AskToGoAhead(const char* text, const char* caption) {
+  return MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(),
+                     MB_TASKMODAL | MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}

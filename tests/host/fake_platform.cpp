@@ -124,6 +124,8 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
   return DigestResult::Done;
 }
 
+void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(name); }
+
 FileOutcome DeleteFileBesideProgram(const char* name) {
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
@@ -145,6 +147,14 @@ bool AskToRetry(const char* text, const char* caption) {
   const bool retry = fake.retries.front();
   fake.retries.erase(fake.retries.begin());
   return retry;
+}
+
+bool AskToGoAhead(const char* text, const char* caption) {
+  fake.boxes.push_back({text, FakeBoxKind::Warning, caption, fake.skinned});
+  if (fake.goAheads.empty()) return false;
+  const bool yes = fake.goAheads.front();
+  fake.goAheads.erase(fake.goAheads.begin());
+  return yes;
 }
 
 void ShowMainWindow() { fake.windowShown = true; }

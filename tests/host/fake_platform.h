@@ -11,9 +11,9 @@
 #include "platform/platform.h"
 #include "release_spec.h"
 
-// The kinds of box a user can meet: an OK box without or with the information icon, or an error
-// box with Retry and Cancel.
-enum class FakeBoxKind { Plain, Information, Retry };
+// The kinds of box a user can meet: an OK box without or with the information icon, an error box
+// with Retry and Cancel, or a warning with Yes and No.
+enum class FakeBoxKind { Plain, Information, Retry, Warning };
 
 struct FakeBox {
   std::string text;
@@ -48,14 +48,17 @@ struct FakePlatform {
   std::map<std::string, FakeFailure> failingWrites, failingDeletes;
   // The user's answers to the Retry boxes, in order; Cancel once they run out.
   std::vector<bool> retries;
+  // The user's answers to the warnings, Yes or No, in order; No, the default, once they run out.
+  std::vector<bool> goAheads;
   // A folder only an administrator may change: every write and deletion is refused but in the
   // program's elevated run, which the user allows when Windows asks, or not.
   bool protectedFolder = false;
   bool allowsElevation = true;
   std::string arguments;  // the program's command line past its name
 
-  std::vector<std::string> written;  // names, in the order their writes succeeded
-  int digests = 0;                   // files read whole for their SHA-256
+  std::vector<std::string> written;   // names, in the order their writes succeeded
+  int digests = 0;                    // files read whole for their SHA-256
+  std::vector<std::string> prepared;  // names whose digest was asked to be worked out ahead
   std::vector<FakeBox> boxes;
   std::vector<std::string> opened;  // addresses handed to the browser
   bool skinned = false;
