@@ -33,6 +33,7 @@ endfunction()
 if(WINE_ARCH STREQUAL win64)
   include(cmake/googletest.cmake)
   wine_test(platform_files_test tests/win/files_test.cpp)
+  wine_test(platform_digest_test tests/win/digest_test.cpp)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
 
