@@ -13,6 +13,7 @@ namespace {
 struct DigestWork {
   WideText path;  // the thread only reads it
   volatile LONG stop = 0;
+  volatile LONG done = 0;  // set last, once the rest is filled in
   DigestResult result = DigestResult::Unreadable;
   FileStamp stamp = {};
   unsigned char digest[kFileDigestSize] = {};
@@ -21,6 +22,7 @@ struct DigestWork {
 DWORD WINAPI WorkOutDigest(void* work) {
   auto* job = static_cast<DigestWork*>(work);
   job->result = FileDigestAt(job->path, job->digest, &job->stamp, &job->stop);
+  InterlockedExchange(&job->done, 1);
   return 0;
 }
 
@@ -37,6 +39,7 @@ class DigestAhead {
     LetGo();
     work_.path = PathBesideProgram(name);
     work_.stop = 0;
+    work_.done = 0;
     work_.result = DigestResult::Unreadable;
     thread_ = CreateThread(nullptr, 0, WorkOutDigest, &work_, CREATE_SUSPENDED, nullptr);
     if (!thread_) return;
@@ -50,7 +53,8 @@ class DigestAhead {
   // read.
   bool Take(const char* name, unsigned char (&digest)[kFileDigestSize]) {
     if (!thread_ || strcmp(name_.c_str(), name) != 0) return false;
-    WaitForSingleObject(thread_, INFINITE);
+    // Normally done by the time the player clicks: then no call to the system is needed.
+    if (!InterlockedCompareExchange(&work_.done, 0, 0)) WaitForSingleObject(thread_, INFINITE);
     FileStamp now;
     if (work_.result != DigestResult::Done || !StampOf(work_.path, &now) || !(now == work_.stamp))
       return false;

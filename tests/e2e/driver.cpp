@@ -2,6 +2,7 @@
 // checks what appears on the screen and on the disk, one LOG line per check.
 //   e2e_driver SCENARIO APP.exe WORKDIR LOG [SCALE]
 //   e2e_driver startup APP.exe WORKDIR LOG [SCALE]
+//   e2e_driver click_to_write APP.exe WORKDIR LOG [SCALE]   (its programs in bench-editions/)
 // SCALE multiplies every time limit, for slower emulated runs. The payloads the app must install
 // are read from the build's payloads directory beside the driver.
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "e2e_scenarios.h"
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
+#include "tests/e2e/click_to_write.h"
 #include "tests/e2e/input.h"
 #include "tests/e2e/patch_scenarios.h"
 #include "tests/e2e/planted_dlls.h"
@@ -553,6 +555,10 @@ int main(int argc, char** argv) {
   CheckScenariosListed();
   if (name == "startup") {
     MeasureStartup(app, work);
+    return FinishCheckLog();
+  }
+  if (name == "click_to_write") {
+    MeasureClickToWrite(OwnDirectory() + "\\bench-editions", work);
     return FinishCheckLog();
   }
   const Scenario* scenario = FindScenario(name);

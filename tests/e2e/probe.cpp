@@ -268,9 +268,26 @@ bool IsNamed(const std::wstring& path, const std::wstring& name) {
          lstrcmpiW(path.c_str() + path.size() - ending.size(), ending.c_str()) == 0;
 }
 
+// The counter when the main window was last handed a button's command, until the first file
+// opened for writing after it; 0 otherwise.
+LONGLONG gCommandAt;
+
+// The first opening for writing after a button's command: how long the press took to reach it.
+void NoteFirstWrite(DWORD access) {
+  if (!gCommandAt || !(access & (GENERIC_WRITE | FILE_WRITE_DATA))) return;
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  const double milliseconds = 1000.0 * static_cast<double>(now.QuadPart - gCommandAt) /
+                              static_cast<double>(frequency.QuadPart);
+  gCommandAt = 0;
+  AppendLine("first-write us=" + std::to_string(static_cast<long long>(milliseconds * 1000)));
+}
+
 HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE model) {
+  NoteFirstWrite(access);
   const Surroundings around = ReadSurroundings();
   const bool readBack = access == GENERIC_READ && disposition == OPEN_EXISTING;
   if (around.does == "protects" && (access & GENERIC_WRITE)) {
@@ -341,6 +358,10 @@ void Observe(const CWPSTRUCT& sent) {
     Describe(sent.hwnd, sent.wParam);
   } else if (sent.message == dpiMessage) {
     MoveToScale(sent.hwnd, static_cast<UINT>(sent.wParam));
+  } else if (sent.message == WM_COMMAND && sent.lParam && HasOwnClass(sent.hwnd)) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    gCommandAt = now.QuadPart;
   } else if (sent.message == WM_WINDOWPOSCHANGED) {
     const auto* position = reinterpret_cast<const WINDOWPOS*>(sent.lParam);
     if ((position->flags & SWP_SHOWWINDOW) &&

@@ -57,12 +57,14 @@ void FolderNeedsAdministrator() { TellSurroundings("protects"); }
 
 void SurroundingsLetFilesBe() { TellSurroundings(""); }
 
-std::vector<Fields> ShownEvents() {
+std::vector<Fields> ProbeEvents(const std::string& word) {
   std::vector<Fields> events;
   for (const std::string& line : ProbeLines())
-    if (line.rfind("shown ", 0) == 0) events.push_back(ParseLine(line));
+    if (line.rfind(word + " ", 0) == 0) events.push_back(ParseLine(line));
   return events;
 }
+
+std::vector<Fields> ShownEvents() { return ProbeEvents("shown"); }
 
 std::vector<std::string> ShownClasses() {
   std::vector<std::string> classes;

@@ -21,6 +21,8 @@ void SurroundingsLetFilesBe();
 // The classes of the top-level windows the app has shown so far, in order, and each event.
 std::vector<Fields> ShownEvents();
 std::vector<std::string> ShownClasses();
+// The probe's events that start with `word`, in order.
+std::vector<Fields> ProbeEvents(const std::string& word);
 // How many times the main window has finished handling a command from control `id`.
 int HandledCommands(int id);
 // What the probe inside the app reads about `window`; empty when it does not answer in time.

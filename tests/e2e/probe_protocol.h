@@ -3,6 +3,8 @@
 //   shown class=CLASS main-visible=0|1 main-enabled=0|1 boxes-visible=N
 //   reply N key=value ...
 //   command id=N          (the main window's WM_COMMAND from control N has returned)
+//   first-write us=N      (the first file opened for writing, N µs after the main window was
+//                         handed a button's WM_COMMAND)
 #pragma once
 
 #define E2E_PROBE_FILE_VARIABLE "E2E_PROBE_FILE"
