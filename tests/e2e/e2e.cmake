@@ -1,16 +1,23 @@
-# End-to-end tests: a driver program starts the real BrindlemoorPatch.exe under Wine on a fresh
-# virtual desktop, uses it as a player would and checks its windows as the player sees them and
-# the game directory's files it leaves (tests/e2e/run-scenario).
+# End-to-end tests: a driver program starts a real release (the product unless E2E_RELEASE names
+# another) under Wine on a fresh virtual desktop, uses it as a player would and checks its
+# windows as the player sees them and the game directory's files it leaves (tests/e2e/run-scenario).
+# What it expects of the release comes from the record the release program wrote beside it.
 set(E2E_DIR ${PROJECT_SOURCE_DIR}/tests/e2e)
 
 add_executable(e2e_driver WIN32
   ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
   ${E2E_DIR}/check_log.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
   ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
-  ${E2E_DIR}/screenshot.cpp
+  ${E2E_DIR}/release_record.cpp ${E2E_DIR}/screenshot.cpp
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
-# The forum's address and the listed scenarios come from the build (generated/).
+# The listed scenarios come from the build (generated/). The record is read with nlohmann-json,
+# Debian's copy, through a folder that holds only it: /usr/include itself would put the build
+# machine's C library before MinGW's.
+set(E2E_NLOHMANN_INCLUDE ${CMAKE_BINARY_DIR}/e2e-nlohmann-include)
+file(MAKE_DIRECTORY ${E2E_NLOHMANN_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${E2E_NLOHMANN_INCLUDE}/nlohmann SYMBOLIC)
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(e2e_driver SYSTEM PRIVATE ${E2E_NLOHMANN_INCLUDE})
 # C++20 for designated initializers: every row of the scenario tables names its fields.
 set_target_properties(e2e_driver PROPERTIES CXX_STANDARD 20)
 target_link_libraries(e2e_driver PRIVATE test_program_runtime)

@@ -1,0 +1,52 @@
+#include "tests/e2e/release_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/check_log.h"
+#include "tests/e2e/game_files.h"
+
+namespace {
+ReleaseRecord gRelease;
+
+// The record names files as the build machine does; Wine shows its root as drive Z:.
+std::string WinePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+}  // namespace
+
+bool LoadReleaseRecord(const std::string& path) {
+  std::string text;
+  if (!CheckTrue("the release record " + path + " read", ReadBytes(path, text))) return false;
+  const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
+  if (!CheckTrue("the release record is a JSON object", record.is_object())) return false;
+  std::string missing;
+  const auto take = [&](const char* key, std::string& value) {
+    const auto found = record.find(key);
+    if (found != record.end() && found->is_string() && !found->get<std::string>().empty())
+      value = found->get<std::string>();
+    else
+      missing += (missing.empty() ? "" : ",") + std::string(key);
+  };
+  take("archive", gRelease.archive);
+  take("game_executable", gRelease.gameExecutable);
+  take("archive_name", gRelease.archiveName);
+  take("game_executable_name", gRelease.gameExecutableName);
+  take("marker", gRelease.marker);
+  take("title", gRelease.title);
+  take("missing_folder_text", gRelease.missingFolderText);
+  take("notice_text", gRelease.noticeText);
+  take("notice_caption", gRelease.noticeCaption);
+  take("forum", gRelease.forum);
+  gRelease.archive = WinePath(gRelease.archive);
+  gRelease.gameExecutable = WinePath(gRelease.gameExecutable);
+  if (!Check(missing.empty(), "the release record holds every name, text and file", "all of them",
+             missing.empty() ? "" : "none for " + missing))
+    return false;
+  Note("release: " + gRelease.title + "; installs " + gRelease.archiveName + " and " +
+       gRelease.gameExecutableName + "; marker " + gRelease.marker);
+  return true;
+}
+
+const ReleaseRecord& Release() { return gRelease; }
