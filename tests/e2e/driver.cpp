@@ -382,6 +382,9 @@ void CloseByAltF4(Session& session) {
   CheckExitZero(session.run, "Alt+F4");
 }
 
+// The marker of this game's product, which any other release must take for no marker at all.
+const char kProductMarker[] = "extrans.dll";
+
 // The scenarios of the main window as it shows and closes; those of its buttons are in
 // tests/e2e/patch_scenarios.cpp.
 const std::vector<Scenario>& WindowScenarios() {
@@ -392,6 +395,8 @@ const std::vector<Scenario>& WindowScenarios() {
        .startElsewhere = true,
        .elsewhereHasMarker = true},
       {.name = "marker_directory", .besideApp = Entry::Directory},
+      // Only another release runs it: the product would rightly take the folder for its game's.
+      {.name = "extrans_only", .besideAppName = kProductMarker},
       {.name = "inside",
        .besideAppName = Upper(Release().marker),
        .startElsewhere = true,
@@ -545,6 +550,10 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
     return;
 
   const bool recognised = scenario.withMainWindow || !scenario.steps.empty();
+  // A folder the app must refuse holds no file named as the release's marker.
+  if (!recognised && scenario.besideApp == Entry::File)
+    CheckTrue(BesideAppName(scenario) + " beside the app is not the release's marker",
+              Lower(BesideAppName(scenario)) != Lower(Release().marker));
   HWND box = CheckFirstBox(session, recognised ? NoticeBox() : MissingGameBox());
   if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
     if (recognised) {
