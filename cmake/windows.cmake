@@ -30,8 +30,9 @@ add_executable(generic_program WIN32 ${PROGRAM_ENTRY} app/resources.rc)
 set_target_properties(generic_program PROPERTIES OUTPUT_NAME generic-program)
 target_link_libraries(generic_program PRIVATE program_logic)
 # Sections aligned in the file as in memory (4096) let Windows and Wine map the megabytes of
-# payload lazily instead of reading them all at start; it costs some padding.
-target_link_options(generic_program PRIVATE -static -static-libgcc -static-libstdc++
+# payload lazily instead of reading them all at start; it costs some padding. Stripped in every
+# build: the release's sections go after the generic program's last, where symbols would lie.
+target_link_options(generic_program PRIVATE -static -static-libgcc -static-libstdc++ -s
                     -Wl,--gc-sections -Wl,--file-alignment=4096)
 foreach(target platform_pure platform_windows program_logic generic_program)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_CXX_FLAGS}>)

@@ -69,3 +69,15 @@ foreach(baseline fair_minimal minimal_box)
 endforeach()
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
+
+# The release program as a group runs it: good, signed and bad releases; and its Windows build,
+# run under Wine, making the same bytes as the build machine's from the same release file.
+add_test(NAME release_command
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/release_command_test.py
+          ${RELEASE_TOOL} $<TARGET_FILE:generic_program> ${DEFAULTS_DIR} ${EXAMPLE_DIR}
+          ${PROJECT_SOURCE_DIR}/tests/release/data)
+add_test(NAME release_command.windows
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_release_test ${WINE_ARCH} ${WINE_SESSION}
+          $<TARGET_FILE:release> $<TARGET_FILE:generic_program> ${DEFAULTS_DIR}
+          ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
+set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)

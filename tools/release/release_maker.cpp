@@ -179,8 +179,8 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   else if (!(fault = CheckPicture(picture, &width, &height)).empty())
     faults.push_back("picture: " + fault);
   else
-    report("picture " + Utf8Of(spec.picture) + ": a " + std::to_string(width) + "×" +
-           std::to_string(height) + " JPEG the program decodes");
+    report("picture " + Utf8Of(spec.picture) + ": a JPEG of " + std::to_string(width) + "×" +
+           std::to_string(height) + " that the program decodes");
 
   ByteVector iconBytes;
   IconFile icon;

@@ -1,0 +1,161 @@
+#include "game_executable_check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "file_bytes.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const char kRequirement[] =
+    "; the game executable must be a 32-bit Windows GUI program (PE32, i386, not a DLL)";
+
+// Real programs from the mingw-w64 compilers the project builds with, made once for the suite.
+class GameExecutableCheck : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string folder = (fs::temp_directory_path() / "game-executable-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    dir_ = folder;
+    std::ofstream(dir_ / "game.c")
+        << "#include <windows.h>\nint main(void) { return MessageBoxA(0, \"\", \"\", 0); }\n";
+    const struct {
+      const char *name, *compiler, *option;
+    } programs[] = {
+        {"gui32.exe", "i686-w64-mingw32-gcc-win32", "-mwindows"},
+        {"console32.exe", "i686-w64-mingw32-gcc-win32", "-mconsole"},
+        {"gui64.exe", "x86_64-w64-mingw32-gcc-win32", "-mwindows"},
+        {"dll32.dll", "i686-w64-mingw32-gcc-win32", "-shared"},
+    };
+    for (const auto& program : programs) {
+      const std::string command = std::string(program.compiler) + " -s " + program.option + " '" +
+                                  (dir_ / "game.c").string() + "' -o '" +
+                                  (dir_ / program.name).string() + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::string fault;
+    ASSERT_TRUE(ReadFileBytes(dir_ / "gui32.exe", &gui32_, &fault)) << fault;
+  }
+
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static fs::path Write(const std::string& name, const ByteVector& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return dir_ / name;
+  }
+
+  static std::uint32_t PeOffset(const ByteVector& bytes) {
+    return bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | bytes[0x3F] << 24;
+  }
+
+  // The 32-bit GUI program with `value` written little-endian, `size` bytes, where `at` says.
+  static fs::path Changed(const std::string& name, std::function<size_t(const ByteVector&)> at,
+                          std::uint32_t value, size_t size) {
+    ByteVector bytes = gui32_;
+    const size_t offset = at(bytes);
+    for (size_t i = 0; i < size; ++i) bytes[offset + i] = value >> 8 * i & 0xFF;
+    return Write(name, bytes);
+  }
+
+  static ByteVector Text(const std::string& text) { return ByteVector(text.begin(), text.end()); }
+
+  static inline fs::path dir_;
+  static inline ByteVector gui32_;
+};
+
+TEST_F(GameExecutableCheck, PassesThirtyTwoBitGuiPrograms) {
+  ByteVector padded = gui32_;  // as the stand-in game is padded to size
+  padded.resize(padded.size() + 100000);
+  const auto firstSectionRawSize = [](const ByteVector& d) {
+    return PeOffset(d) + 24 + (d[PeOffset(d) + 20] | d[PeOffset(d) + 21] << 8) + 16;
+  };
+  const fs::path programs[] = {
+      dir_ / "gui32.exe",
+      Write("padded.exe", padded),
+      // A packed program (UPX) has a section with no bytes in the file.
+      Changed("packed.exe", firstSectionRawSize, 0, 4),
+  };
+  for (const fs::path& program : programs) EXPECT_EQ(CheckGameExecutable(program), "") << program;
+}
+
+TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
+  const ByteVector& gui32 = gui32_;
+  const auto pe = [](const ByteVector& d) { return PeOffset(d); };
+  const auto peField = [](size_t at) {
+    return [at](const ByteVector& d) { return PeOffset(d) + at; };
+  };
+  ByteVector longText(4095, 'x');
+  longText.insert(longText.end(), {0xE6, 0xB8, 0xB8});  // a character across the 4096th byte
+  const ByteVector half(gui32.begin(), gui32.begin() + gui32.size() / 2);
+  const struct {
+    std::string what;
+    fs::path path;
+    std::string expected;
+  } cases[] = {
+      {"64-bit program", dir_ / "gui64.exe", "a 64-bit program (x86-64)"},
+      {"DLL", dir_ / "dll32.dll", "a DLL, not a program"},
+      {"console program", dir_ / "console32.exe", "a console program, not a GUI one"},
+      {"empty file", Write("empty", {}), "an empty file"},
+      {"GBK text", Write("notes.txt", Text("\xd3\xce\xcf\xb7\xb3\xcc\xd0\xf2\xd4\xda\xd5\xe2\r\n")),
+       "not a Windows program: a text file"},
+      {"UTF-8 text cut inside a character", Write("long.txt", longText),
+       "not a Windows program: a text file"},
+      {"UTF-8 text with a control character", Write("bell.txt", Text("ring \x07 \xe6\xb8\xb8")),
+       "not a Windows program: a text file"},
+      {"archive", Write("patch.xp3", Text(std::string("XP3\r\n \n\x1a\x8bg\x01", 11) + "data")),
+       "not a Windows program: an XP3 archive"},
+      {"Linux program",
+       Write("game", Text("\x7f"
+                          "ELF\x01\x01\x01")),
+       "not a Windows program: a Linux program (ELF)"},
+      {"binary with NULs", Write("blob", ByteVector(1024, 0)),
+       "not a Windows program: no MZ header"},
+      {"binary with control bytes", Write("blob2", Text("\x01\x02\x03\xff\xfe")),
+       "not a Windows program: no MZ header"},
+      {"cut inside the DOS header",
+       Write("cut1.exe", ByteVector(gui32.begin(), gui32.begin() + 0x30)),
+       "cut off inside its DOS header (48 bytes)"},
+      {"cut inside the PE header",
+       Write("cut2.exe", ByteVector(gui32.begin(), gui32.begin() + PeOffset(gui32) + 10)),
+       "cut off inside its PE header"},
+      {"cut inside the sections", Write("cut3.exe", half),
+       "cut off: its sections need " + std::to_string(gui32.size()) + " bytes, the file has " +
+           std::to_string(half.size())},
+      {"DOS program", Changed("dos.exe", pe, 'X' | 'X' << 8, 2),
+       "a DOS program, not a Windows one (no PE header)"},
+      {"16-bit program", Changed("win16.exe", pe, 'N' | 'E' << 8, 2),
+       "a 16-bit Windows program (NE), not a 32-bit one"},
+      {"OS/2 program", Changed("os2.exe", pe, 'L' | 'X' << 8, 2),
+       "a DOS extender or OS/2 program (LX), not a Windows one"},
+      {"ARM64 program", Changed("arm.exe", peField(4), 0xAA64, 2), "a 64-bit ARM program"},
+      {"unknown machine", Changed("odd.exe", peField(4), 0x1234, 2),
+       "a program for machine 0x1234, not i386"},
+      {"PE32+ image", Changed("plus.exe", peField(24), 0x20B, 2),
+       "not a PE32 image (optional header magic 0x20b)"},
+      {"unlinked image", Changed("obj.exe", peField(22), 0x0100, 2),
+       "not marked executable (an object file or an unfinished link)"},
+      {"EFI application", Changed("efi.exe", peField(24 + 68), 10, 2), "an EFI application"},
+      {"section table past the end", Changed("table.exe", peField(6), 0xFFFF, 2),
+       "cut off inside its section table"},
+      {"missing file", dir_ / "absent.exe", "cannot be read: No such file or directory"},
+      {"folder", dir_, "cannot be read: is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    const std::string fault = CheckGameExecutable(c.path);
+    EXPECT_EQ(fault.rfind(c.expected, 0), 0u) << c.what << ": " << fault;
+    EXPECT_EQ(fault.find('\n'), std::string::npos) << c.what << ": " << fault;
+    if (c.expected.rfind("cannot be read", 0) != 0) {
+      EXPECT_EQ(fault, c.expected + kRequirement) << c.what;
+    }
+  }
+}
+}  // namespace

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""The release program as a group runs it: good releases, and a table of bad release files, each
+of which must fail naming its key.
+
+    release_command_test.py RELEASE GENERIC_PROGRAM DEFAULTS_DIR EXAMPLE_DIR DATA_DIR
+
+Prints one line per case and exits 1 when any fails.
+"""
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+release, generic, defaults, example, data = map(os.path.abspath, sys.argv[1:6])
+work = tempfile.mkdtemp(prefix="release-command-")
+failures = 0
+
+
+def check(condition, what):
+    global failures
+    print(("ok   " if condition else "FAIL ") + what)
+    failures += not condition
+
+
+def run(release_file, outdir, *options):
+    command = [release, "--program", generic, "--defaults", defaults, *options, release_file,
+               outdir]
+    return subprocess.run(command, capture_output=True, text=True)
+
+
+def write(name, content):
+    path = os.path.join(work, name)
+    with open(path, "w" if isinstance(content, str) else "wb") as f:
+        f.write(content)
+    return path
+
+
+def release_file(name, values):
+    return write(name, json.dumps(values, ensure_ascii=False, indent=2))
+
+
+def sha256(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+# A good release: what it prints, and the same bytes from another folder.
+example_file = os.path.join(example, "release.json")
+output = json.load(open(example_file, encoding="utf-8"))["output"]
+first = run(example_file, os.path.join(work, "first"))
+made = os.path.join(work, "first", output)
+check(first.returncode == 0, "the example release is made: %s" % first.stderr.strip())
+lines = first.stdout.strip().splitlines()
+for key in ("archive", "game_executable", "picture", "icon"):
+    check(any(line.startswith("checked " + key + " ") for line in lines),
+          "it says what it checked: " + key)
+if first.returncode == 0:
+    size = os.path.getsize(made)
+    check(lines[-1] == "%s %d bytes sha256 %s" % (made, size, sha256(made)),
+          "the last line gives the path, size and SHA-256: " + lines[-1])
+    copy = os.path.join(work, "elsewhere", "example")
+    shutil.copytree(example, copy)
+    again = run(os.path.join(copy, "release.json"), os.path.join(work, "second"))
+    check(again.returncode == 0 and
+          sha256(os.path.join(work, "second", output)) == sha256(made),
+          "the same release file in another folder gives the same bytes")
+    check(not [n for n in os.listdir(os.path.join(work, "first")) if n != output],
+          "nothing but the release is left in the output folder")
+
+# Signing, with a throwaway certificate.
+if shutil.which("osslsigncode") and shutil.which("openssl"):
+    cert, key, p12 = (os.path.join(work, n) for n in ("cert.pem", "key.pem", "signer.p12"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "30", "-subj", "/CN=Release Test",
+                    "-addext", "extendedKeyUsage=codeSigning"], check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+                    "-passout", "pass:s3cret"], check=True, capture_output=True)
+    password = write("password.txt", "s3cret\n")
+    signed_file = release_file("signed.json", {
+        "archive": os.path.join(defaults, "patch.xp3"), "output": "Signed.exe",
+        "signing": {"pkcs12": p12, "password_file": password}})
+    signed = run(signed_file, os.path.join(work, "signed"))
+    path = os.path.join(work, "signed", "Signed.exe")
+    check(signed.returncode == 0, "a signed release is made: %s" % signed.stderr.strip())
+    verify = subprocess.run(["osslsigncode", "verify", "-in", path, "-CAfile", cert],
+                            capture_output=True, text=True)
+    check(verify.returncode == 0, "osslsigncode verifies its signature")
+    resigned = run(signed_file, os.path.join(work, "signed-again"))
+    check(resigned.returncode == 0 and
+          sha256(os.path.join(work, "signed-again", "Signed.exe")) == sha256(path),
+          "signing again gives the same bytes (no time stamp)")
+    write("wrong.txt", "not it\n")
+    wrong = run(release_file("wrong.json", {"signing": {"pkcs12": p12,
+                                                        "password_file": "wrong.txt"}}),
+                os.path.join(work, "wrong"))
+    check(wrong.returncode == 1 and "signing.password_file:" in wrong.stderr and
+          not os.path.exists(os.path.join(work, "wrong", "BrindlemoorPatch.exe")),
+          "a wrong password is an error naming signing.password_file: " + wrong.stderr.strip())
+else:
+    print("skip signing: osslsigncode or openssl is not installed")
+
+# Bad release files: (what, values or raw text, the key the message must name).
+write("not-an-archive.xp3", "XP3 but not really")
+write("text.exe", "just some text\n")
+with open(os.path.join(data, "picture-cmyk.jpg"), "rb") as f:
+    write("cmyk.jpg", f.read())
+png = b"\x89PNG\r\n\x1a\n" + bytes(40)
+write("picture.png", png)
+write("not-an-icon.ico", png)
+shutil.copy(os.path.join(data, "picture-wide.jpg"), os.path.join(work, "wide.jpg"))
+cases = [
+    ("a missing archive", {"archive": "nowhere.xp3"}, "archive"),
+    ("an archive the engine cannot read", {"archive": "not-an-archive.xp3"}, "archive"),
+    ("a game executable that is not a program", {"game_executable": "text.exe"},
+     "game_executable"),
+    ("a picture that is a PNG", {"picture": "picture.png"}, "picture"),
+    ("a CMYK picture", {"picture": "cmyk.jpg"}, "picture"),
+    ("a picture over 4096 pixels wide", {"picture": "wide.jpg"}, "picture"),
+    ("an icon that is not an .ico", {"icon": "not-an-icon.ico"}, "icon"),
+    ("an empty title", {"title": ""}, "title"),
+    ("an over-long caption", {"notice_caption": "说" * 101}, "notice_caption"),
+    ("an output without .exe", {"output": "Patch.com"}, "output"),
+    ("a path in a name", {"archive_name": "data\\patch.xp3"}, "archive_name"),
+    ("a reserved name", {"marker": "NUL.dll"}, "marker"),
+    ("a forbidden character", {"game_executable_name": "Game?.exe"}, "game_executable_name"),
+    ("a trailing dot", {"marker": "extrans.dll."}, "marker"),
+    ("the marker named like the archive", {"marker": "PATCH.xp3"}, "marker"),
+    ("a version of three numbers", {"version": {"version": "1.0.0"}}, "version.version"),
+    ("an unknown key", {"titel": "x"}, "titel"),
+    ("a forum with a path", {"forum": "https://forum.example.org/evil"}, "forum"),
+    ("a JSON syntax error", '{\n  "title": "x",\n  "output" "y"\n}\n', "line 3"),
+]
+for what, values, key in cases:
+    path = (write("bad.json", values) if isinstance(values, str)
+            else release_file("bad.json", values))
+    bad = os.path.join(work, "bad")
+    result = run(path, bad)
+    messages = result.stderr.strip()
+    left = os.listdir(bad) if os.path.isdir(bad) else []
+    check(result.returncode == 1 and ": " + key in messages and not left,
+          "%s: refused, naming %s: %s" % (what, key, messages))
+over = run(example_file, os.path.join(work, "over"), "--payload-limit", "1000000")
+check(over.returncode == 1 and "archive, game_executable: together" in over.stderr,
+      "payloads over the limit are refused: " + over.stderr.strip())
+
+shutil.rmtree(work)
+sys.exit(1 if failures else 0)

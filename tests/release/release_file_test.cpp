@@ -1,0 +1,655 @@
+// Reading the release file: what each key takes and refuses, how a file merges with a base, and
+// this game's own release file.
+#include "release_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+
+#include "file_bytes.h"
+#include "windows_names.h"
+
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kDataFolder = fs::u8path(TEST_DATA_DIR) / "release-file";
+const fs::path kSourceFolder = (fs::u8path(TEST_DATA_DIR) / "../../..").lexically_normal();
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string result;
+  for (size_t i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+std::string AllFaults(const std::vector<ReleaseFileFault>& faults) {
+  std::string all;
+  for (const ReleaseFileFault& fault : faults) all += "\n  " + Describe(fault);
+  return all;
+}
+
+void ExpectSameSpec(const ReleaseSpec& actual, const ReleaseSpec& expected) {
+  EXPECT_EQ(actual.archive, expected.archive);
+  EXPECT_EQ(actual.gameExecutable, expected.gameExecutable);
+  EXPECT_EQ(actual.archiveName, expected.archiveName);
+  EXPECT_EQ(actual.gameExecutableName, expected.gameExecutableName);
+  EXPECT_EQ(actual.marker, expected.marker);
+  EXPECT_EQ(actual.title, expected.title);
+  EXPECT_EQ(actual.missingFolderText, expected.missingFolderText);
+  EXPECT_EQ(actual.noticeText, expected.noticeText);
+  EXPECT_EQ(actual.noticeCaption, expected.noticeCaption);
+  EXPECT_EQ(actual.forum, expected.forum);
+  EXPECT_EQ(actual.picture, expected.picture);
+  EXPECT_EQ(actual.icon, expected.icon);
+  EXPECT_EQ(actual.version.company, expected.version.company);
+  EXPECT_EQ(actual.version.product, expected.version.product);
+  EXPECT_EQ(actual.version.description, expected.version.description);
+  EXPECT_EQ(actual.version.copyright, expected.version.copyright);
+  EXPECT_EQ(actual.version.number, expected.version.number);
+  EXPECT_EQ(actual.output, expected.output);
+  ASSERT_EQ(actual.signing.has_value(), expected.signing.has_value());
+  if (expected.signing) {
+    EXPECT_EQ(actual.signing->pkcs12, expected.signing->pkcs12);
+    EXPECT_EQ(actual.signing->passwordFile, expected.signing->passwordFile);
+    EXPECT_EQ(actual.signing->timestampUrl, expected.signing->timestampUrl);
+  }
+}
+
+// Runs with the current folder elsewhere, so that a path resolved against it is found wrong.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// A fresh folder holding the files a release names, and a sound base release whose files lie in
+// it; a release file written there is read over that base or on its own.
+class ReleaseFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    do {
+      folder_ = fs::temp_directory_path() / ("release-file-test-" + std::to_string(random()));
+    } while (!fs::create_directory(folder_));
+    // The current folder, once set there, is given back without symbolic links.
+    folder_ = fs::canonical(folder_);
+    for (const char* name :
+         {"patch.xp3", "Tarnwick.exe", "background.jpg", "program.ico", "base.xp3", "base.exe",
+          "base.jpg", "base.ico", "base.p12", "base-password.txt", "key.p12", "password.txt"}) {
+      WriteFile(folder_ / name, "placeholder");
+    }
+    fs::create_directory(folder_ / "sub");
+    base_.archive = folder_ / "base.xp3";
+    base_.gameExecutable = folder_ / "base.exe";
+    base_.archiveName = "patch.xp3";
+    base_.gameExecutableName = "Tarnwick.exe";
+    base_.marker = "extrans.dll";
+    base_.title = "Base title";
+    base_.missingFolderText = "Base missing folder text";
+    base_.noticeText = "Base notice";
+    base_.noticeCaption = "Base caption";
+    base_.forum = "https://forum.example.org";
+    base_.picture = folder_ / "base.jpg";
+    base_.icon = folder_ / "base.ico";
+    base_.version = {
+        "Base company", "Base product", "Base description", "Base copyright", {1, 2, 3, 4}};
+    base_.output = "BrindlemoorPatch.exe";
+    base_.signing = Signing{folder_ / "base.p12", folder_ / "base-password.txt", ""};
+  }
+
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // A complete release file whose paths are relative to the folder.
+  static json Complete() {
+    return {{"archive", "patch.xp3"},
+            {"archive_name", "patch.xp3"},
+            {"game_executable", "Tarnwick.exe"},
+            {"game_executable_name", "Tarnwick.exe"},
+            {"marker", "extrans.dll"},
+            {"title", "Title"},
+            {"missing_folder_text", "Missing folder"},
+            {"notice_text", "Notice"},
+            {"notice_caption", "Caption"},
+            {"forum", "https://forum.example.org"},
+            {"picture", "background.jpg"},
+            {"icon", "program.ico"},
+            {"version",
+             {{"company", "Company"},
+              {"product", "Product"},
+              {"description", "Description"},
+              {"copyright", "Copyright"},
+              {"version", "1.0.0.0"}}},
+            {"output", "Release.exe"}};
+  }
+
+  std::vector<ReleaseFileFault> Read(const std::string& text, bool overBase, ReleaseSpec* spec) {
+    const fs::path file = folder_ / "release.json";
+    WriteFile(file, text);
+    return ReadReleaseFile(file, overBase ? &base_ : nullptr, spec);
+  }
+
+  // A path in the folder as a fault shows it, with the system's separators.
+  std::string Shown(const char* name) const {
+    return (folder_ / name).lexically_normal().u8string();
+  }
+
+  fs::path folder_;
+  ReleaseSpec base_;
+};
+
+struct BadCase {
+  std::string what, text;
+  bool overBase;
+  std::string key, fault;  // the one fault expected: its key and a part of its text
+};
+
+TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
+  std::vector<BadCase> cases = {
+      {"a number for a text", R"({"title": 5})", true, "title", "must be a string, not a number"},
+      {"an array for a path", R"({"archive": ["patch.xp3"]})", true, "archive",
+       "must be a string, not an array"},
+      {"null for a name", R"({"marker": null})", true, "marker", "must be a string, not null"},
+      {"a string for the version", R"({"version": "1.0.0.0"})", true, "version",
+       "must be an object, not a string"},
+      {"a number for the version number", R"({"version": {"version": 1}})", true, "version.version",
+       "must be a string, not a number"},
+      {"true for signing", R"({"signing": true})", true, "signing", "must be an object"},
+      {"a missing archive", R"({"archive": "absent.xp3"})", true, "archive",
+       "names a file that does not exist: " + Shown("absent.xp3")},
+      {"a missing game", R"({"game_executable": "sub/absent.exe"})", true, "game_executable",
+       "names a file that does not exist: " + Shown("sub/absent.exe")},
+      {"a folder for the icon", R"({"icon": "sub"})", true, "icon",
+       "names a folder, not a file: " + Shown("sub")},
+      {"an empty picture path", R"({"picture": ""})", true, "picture", "is empty"},
+      {"a missing signing key",
+       R"({"signing": {"pkcs12": "absent.p12", "password_file": "password.txt"}})", true,
+       "signing.pkcs12", "names a file that does not exist: " + Shown("absent.p12")},
+      {"signing without its password", R"({"signing": {"pkcs12": "key.p12"}})", true,
+       "signing.password_file", "is missing"},
+      {"an empty title", R"({"title": ""})", true, "title", "is empty"},
+      {"an ideographic space for a caption", "{\"notice_caption\": \" \u3000\\t\"}", true,
+       "notice_caption", "is only white space"},
+      {"a no-break space for the copyright", R"({"version": {"copyright": "\u00a0"}})", true,
+       "version.copyright", "is only white space"},
+      {"an over-long title", R"({"title": ")" + Repeated("汉", 101) + "\"}", true, "title",
+       "is 101 characters long, over the limit of 100"},
+      {"an over-long caption", R"({"notice_caption": ")" + Repeated("x", 101) + "\"}", true,
+       "notice_caption", "over the limit of 100"},
+      {"an over-long missing folder text",
+       R"({"missing_folder_text": ")" + Repeated("字", 1001) + "\"}", true, "missing_folder_text",
+       "is 1001 characters long, over the limit of 1000"},
+      {"an over-long notice", R"({"notice_text": ")" + Repeated("x", 1001) + "\"}", true,
+       "notice_text", "over the limit of 1000"},
+      {"an over-long product", R"({"version": {"product": ")" + Repeated("ü", 201) + "\"}}", true,
+       "version.product", "is 201 characters long, over the limit of 200"},
+      {"an over-long forum", R"({"forum": "https://)" + Repeated("a", 193) + ".org\"}", true,
+       "forum", "over the limit of 200"},
+      {"an over-long time stamp address",
+       R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
+           "timestamp_url": "http://)" +
+           Repeated("a", 494) + "\"}}",
+       true, "signing.timestamp_url", "is 501 characters long, over the limit of 500"},
+      {"a line break in the title", R"({"title": "a\nb"})", true, "title",
+       "control character (U+000A)"},
+      {"a C1 control in a caption", R"({"notice_caption": "a\u0085b"})", true, "notice_caption",
+       "control character (U+0085)"},
+      {"a tab in a box text", R"({"notice_text": "a\tb"})", true, "notice_text",
+       "control character (U+0009)"},
+      {"a carriage return in a box text", R"({"missing_folder_text": "a\r\nb"})", true,
+       "missing_folder_text", "control character (U+000D)"},
+      {"DEL in the company", R"({"version": {"company": "a\u007fb"}})", true, "version.company",
+       "control character (U+007F)"},
+      {"a path for the archive's name", R"({"archive_name": "data/patch.xp3"})", true,
+       "archive_name", "is not a bare Windows file name: it contains '/'"},
+      {"a Windows path for the game's name", R"({"game_executable_name": "bin\\game.exe"})", true,
+       "game_executable_name", "is not a bare Windows file name: it contains '\\'"},
+      {"a device for the marker", R"({"marker": "nul.txt"})", true, "marker",
+       "reserved device name"},
+      {"a forbidden character in the output", R"({"output": "a?.exe"})", true, "output",
+       "it contains '?'"},
+      {"a trailing dot", R"({"game_executable_name": "game.exe."})", true, "game_executable_name",
+       "ends in a dot or a space"},
+      {"an archive not .xp3", R"({"archive_name": "patch.zip"})", true, "archive_name",
+       "must be a name ending in .xp3"},
+      {"an extension alone", R"({"archive_name": ".xp3"})", true, "archive_name",
+       "must be a name ending in .xp3"},
+      {"a game not .exe", R"({"game_executable_name": "game.dll"})", true, "game_executable_name",
+       "must be a name ending in .exe"},
+      {"an output not .exe", R"({"output": "release"})", true, "output",
+       "must be a name ending in .exe"},
+      {"the output named as the base's game", R"({"output": "tarnwick.EXE"})", true, "output",
+       "is the same file name as game_executable_name (\"Tarnwick.exe\")"},
+      {"the marker named as the base's archive", R"({"marker": "PATCH.xp3"})", true, "marker",
+       "is the same file name as archive_name"},
+      {"the game named as the base's output", R"({"game_executable_name": "brindlemoorpatch.exe"})",
+       true, "game_executable_name", "is the same file name as output"},
+      {"two Cyrillic names alike but for case",
+       R"({"archive_name": "ПАТЧ.xp3", "marker": "патч.XP3"})", true, "marker",
+       "is the same file name as archive_name (\"ПАТЧ.xp3\")"},
+      {"two fullwidth names alike but for case",
+       R"({"output": "ＲＥＬ.exe", "game_executable_name": "ｒｅｌ.exe"})", true, "output",
+       "is the same file name as game_executable_name"},
+      {"a misspelt key", R"({"titel": "x"})", true, "titel",
+       "likely a typo; did you mean \"title\"?"},
+      {"a key in camel case", R"({"gameExecutableName": "x.exe"})", true, "gameExecutableName",
+       "did you mean \"game_executable_name\"?"},
+      {"a misspelt version key", R"({"version": {"compnay": "x"}})", true, "version.compnay",
+       "did you mean \"company\"?"},
+      {"a misspelt signing key",
+       R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
+           "timestampurl": "http://ts.example.com"}})",
+       true, "signing.timestampurl", "did you mean \"timestamp_url\"?"},
+      {"a key with a line break", R"({"ti\ntle": "x"})", true, "ti\\u000Atle",
+       "did you mean \"title\"?"},
+      {"a key like no other", R"({"colour": "red"})", true, "colour",
+       "likely a typo (the keys here are archive, archive_name,"},
+      {"a key given twice", R"({"title": "a", "title": "b"})", true, "title",
+       "is given more than once"},
+      {"a version key given twice", R"({"version": {"product": "a", "product": "b"}})", true,
+       "version.product", "is given more than once"},
+      {"a syntax error on line 3", "{\n  \"title\": \"a\",\n  \"forum\" \"x\"\n}", true, "",
+       "the release file is not valid JSON: line 3, column 13: "},
+      {"a column counted in characters", R"({"title": "汉化" x})", true, "",
+       "not valid JSON: line 1, column 16: "},
+      {"a comma before the end", "{\"title\": \"a\",}", true, "", "line 1, column 15"},
+      {"an empty file", "", true, "", "not valid JSON: line 1, column 1: "},
+      {"an array", "[1, 2]", true, "", "the release file holds an array, not a JSON object"},
+      {"a string", "\"title\"", true, "", "holds a string, not a JSON object"},
+  };
+  for (const char* version : {"1.0.0", "1.0.0.0.0", "1.0.0.65536", "1.0.0.x", "1..0.0", " 1.0.0.0",
+                              "-1.0.0.0", "+1.0.0.0", "１.0.0.0", "", "1.0.0.0."}) {
+    cases.push_back({std::string("version ") + version,
+                     json{{"version", {{"version", version}}}}.dump(), true, "version.version",
+                     "is not four dot-separated numbers from 0 to 65535"});
+  }
+  // The addresses cmake/forum_address.cmake refuses, and those a shell could take for more.
+  for (const char* forum : {"",
+                            "example.org",
+                            "ftp://example.org",
+                            "https://",
+                            "https://example.org/",
+                            "https://example.org/bbs",
+                            "https://example.org:8080",
+                            "https://user@example.org",
+                            "https://example.org?x=1",
+                            "https://exa mple.org",
+                            "https://-bad.example.org",
+                            "https://bad-.example.org",
+                            "https://example..org",
+                            "https://.example.org",
+                            "https://example.org.",
+                            "javascript://x",
+                            "https://example.org\"&calc",
+                            "HTTPS://example.org",
+                            "https://例子.org",
+                            "https://example.org#x"}) {
+    cases.push_back({std::string("forum ") + forum, json{{"forum", forum}}.dump(), true, "forum",
+                     *forum ? "host name only" : "is empty"});
+  }
+  for (const char* url :
+       {"ftp://ts.example.com", "http://", "http://ts.example.com/a b", "http://ts.example.com/\"x",
+        "http://ts.example.com/'x", "http://ts.example.com/é", "timestamp.example.com"}) {
+    cases.push_back(
+        {std::string("time stamp ") + url,
+         json{{"signing",
+               {{"pkcs12", "key.p12"}, {"password_file", "password.txt"}, {"timestamp_url", url}}}}
+             .dump(),
+         true, "signing.timestamp_url", ""});
+  }
+  // Read on its own, a file must give every key but signing.
+  const json complete = Complete();
+  for (const auto& item : complete.items()) {
+    json withoutKey = Complete();
+    withoutKey.erase(item.key());
+    cases.push_back({"no " + item.key(), withoutKey.dump(), false, item.key(), "is missing"});
+  }
+  for (const char* key : {"company", "product", "description", "copyright", "version"}) {
+    json withoutKey = Complete();
+    withoutKey["version"].erase(key);
+    cases.push_back({std::string("no version.") + key, withoutKey.dump(), false,
+                     std::string("version.") + key, "is missing"});
+  }
+
+  for (const BadCase& c : cases) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(c.text, c.overBase, &spec);
+    ASSERT_EQ(faults.size(), 1u) << c.what << AllFaults(faults);
+    EXPECT_EQ(faults[0].key, c.key) << c.what << AllFaults(faults);
+    EXPECT_NE(faults[0].fault.find(c.fault), std::string::npos) << c.what << AllFaults(faults);
+    EXPECT_EQ(faults[0].fault.find('\n'), std::string::npos) << c.what << ": one line";
+  }
+}
+
+TEST_F(ReleaseFileTest, ReportsEveryFaultAtOnce) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      Read(R"({"title": "", "forum": "ftp://x", "version": {"version": "1"}, "colour": 1})", false,
+           &spec);
+  std::set<std::string> keys;
+  for (const ReleaseFileFault& fault : faults) keys.insert(fault.key);
+  for (const char* key : {"title", "forum", "version.version", "colour", "archive", "output",
+                          "version.company", "icon"}) {
+    EXPECT_EQ(keys.count(key), 1u) << key << AllFaults(faults);
+  }
+  EXPECT_EQ(keys.count("signing"), 0u) << "signing is never required";
+}
+
+TEST_F(ReleaseFileTest, ShowsAnInvalidByteAsNothingUnprintable) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults = Read("{\"title\": \"a\xff\"}", true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(faults[0].key, "");
+  EXPECT_NE(faults[0].fault.find("not valid JSON: line 1, column 13"), std::string::npos)
+      << faults[0].fault;
+  EXPECT_EQ(CodePoints(faults[0].fault).find(0xFFFD), std::u32string::npos) << faults[0].fault;
+}
+
+TEST_F(ReleaseFileTest, RefusesAFileItCannotRead) {
+  for (const char* name : {"absent.json", "sub"}) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseFile(folder_ / name, &base_, &spec);
+    ASSERT_EQ(faults.size(), 1u) << name << AllFaults(faults);
+    EXPECT_EQ(faults[0].key, "") << name;
+    EXPECT_NE(faults[0].fault.find("the release file " + Shown(name) + " cannot be read: "),
+              std::string::npos)
+        << faults[0].fault;
+  }
+}
+
+TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
+  const std::string cases[] = {
+      R"({"title": ")" + Repeated("汉", 100) + "\"}",
+      R"({"notice_caption": ")" + Repeated("x", 100) + "\"}",
+      R"({"missing_folder_text": "first line\nsecond line"})",
+      R"({"notice_text": ")" + Repeated("字", 999) + "\\n\"}",
+      R"({"version": {"product": ")" + Repeated("ü", 200) + "\"}}",
+      R"({"version": {"version": "65535.65535.65535.65535"}})",
+      R"({"version": {"version": "0.0.0.0"}})",
+      R"({"archive_name": "PATCH.XP3", "game_executable_name": "GAME.Exe"})",
+      R"({"marker": ")" + Repeated("\xF0\xA0\x80\x80", 127) + "a\"}",  // 255 UTF-16 units
+      R"({"marker": "ｅｘｔｒａｎｓ.dll", "output": "Écran.exe"})",
+      R"({"marker": "nully.dll", "output": "CONSOLE.exe"})",
+      R"({"forum": "http://example.org"})",
+      R"({"forum": "https://bbs.corvale-han.example.org"})",
+      R"({"forum": "http://a1.b2.example"})",
+      R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
+          "timestamp_url": "http://timestamp.example.com/tsa?policy=1&x=%20"}})",
+      "\xEF\xBB\xBF{}",
+  };
+  for (const std::string& text : cases) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(text, true, &spec);
+    EXPECT_TRUE(faults.empty()) << text << AllFaults(faults);
+  }
+}
+
+TEST_F(ReleaseFileTest, ReadsEveryKeyOfACompleteFileBesideItsFiles) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      ReadReleaseFile(kDataFolder / "complete.json", nullptr, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  const fs::path folder = fs::absolute(kDataFolder).lexically_normal();
+  ReleaseSpec expected;
+  expected.archive = folder / "archive.xp3";
+  expected.gameExecutable = folder / "game.exe";
+  expected.archiveName = "data.xp3";
+  expected.gameExecutableName = "Game.exe";
+  expected.marker = "engine.dll";
+  expected.title = "A Game — Translation Installer";
+  expected.missingFolderText =
+      "Run this program in the game's folder.\nIt looks for engine.dll there.";
+  expected.noticeText = "For study only.";
+  expected.noticeCaption = "Notice";
+  expected.forum = "http://bbs.example-group.org";
+  expected.picture = folder / "picture.jpg";
+  expected.icon = folder / "icon.ico";
+  expected.version = {"Example Group",
+                      "A Game Translation",
+                      "Installs and removes the translation",
+                      "© Example Group",
+                      {2, 10, 0, 65535}};
+  expected.output = "AGamePatch.exe";
+  expected.signing = Signing{folder / "signing.p12", folder / "password.txt",
+                             "http://timestamp.example.com/tsa?policy=1"};
+  ExpectSameSpec(spec, expected);
+}
+
+TEST_F(ReleaseFileTest, AnEmptyObjectGivesTheBase) {
+  ReleaseSpec spec;
+  spec.title = "left over";
+  spec.signing.reset();
+  const std::vector<ReleaseFileFault> faults = Read("{}", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  ExpectSameSpec(spec, base_);
+}
+
+TEST_F(ReleaseFileTest, KeysGivenReplaceTheBaseAndAPartialVersionMerges) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults = Read(
+      R"({"title": "New title", "archive": "patch.xp3",
+          "version": {"product": "New product", "version": "2.3.4.5"}})",
+      true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  ReleaseSpec expected = base_;
+  expected.title = "New title";
+  expected.archive = folder_ / "patch.xp3";
+  expected.version.product = "New product";
+  expected.version.number = {2, 3, 4, 5};
+  ExpectSameSpec(spec, expected);
+}
+
+TEST_F(ReleaseFileTest, SigningIsReplacedWholeOrDropped) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<Signing> signing;
+  };
+  const Case cases[] = {
+      {"null drops the base's", R"({"signing": null})", std::nullopt},
+      {"without a time stamp",
+       R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt"}})",
+       Signing{folder_ / "key.p12", folder_ / "password.txt", ""}},
+      {"with one",
+       R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
+           "timestamp_url": "https://ts.example.com"}})",
+       Signing{folder_ / "key.p12", folder_ / "password.txt", "https://ts.example.com"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(c.text, true, &spec);
+    ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+    ReleaseSpec expected = base_;
+    expected.signing = c.signing;
+    ExpectSameSpec(spec, expected);
+  }
+}
+
+TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
+  // The current folder holds a file of the same relative name; the release file's does not.
+  WriteFile(folder_ / "elsewhere/files/patch.xp3", "decoy");
+  WriteFile(folder_ / "elsewhere/only-here.jpg", "decoy");
+  WriteFile(folder_ / "release/files/patch.xp3", "placeholder");
+  WriteFile(folder_ / "shared/program.ico", "placeholder");
+  const fs::path file = folder_ / "release/release.json";
+  WriteFile(file, R"({"archive": "files/patch.xp3", "icon": "../shared/./program.ico"})");
+  {
+    CurrentFolder current(folder_ / "elsewhere");
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, &base_, &spec);
+    ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+    EXPECT_EQ(spec.archive, folder_ / "release/files/patch.xp3");
+    EXPECT_EQ(spec.icon, folder_ / "shared/program.ico");
+    EXPECT_TRUE(spec.archive.is_absolute());
+  }
+  WriteFile(file, R"({"picture": "only-here.jpg"})");
+  {
+    CurrentFolder current(folder_ / "elsewhere");
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults =
+        ReadReleaseFile(fs::relative(file, folder_ / "elsewhere"), &base_, &spec);
+    ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+    EXPECT_EQ(Describe(faults[0]),
+              "picture: names a file that does not exist: " + Shown("release/only-here.jpg"));
+  }
+}
+
+TEST_F(ReleaseFileTest, TakesChineseAndJapaneseNamesAndFolders) {
+  const fs::path folder = folder_ / fs::u8path("汉化 パッチ");
+  for (const char* name : {"补丁.xp3", "ゲーム.exe", "背景.jpg", "图标.ico"}) {
+    WriteFile(folder / fs::u8path(name), "placeholder");
+  }
+  json release = Complete();
+  release["archive"] = "补丁.xp3";
+  release["archive_name"] = "汉化补丁.xp3";
+  release["game_executable"] = "ゲーム.exe";
+  release["game_executable_name"] = "ゲーム.exe";
+  release["marker"] = "パッチ.dll";
+  release["picture"] = "背景.jpg";
+  release["icon"] = "图标.ico";
+  release["output"] = "安装程序.EXE";
+  const fs::path file = folder / fs::u8path("发布.json");
+  WriteFile(file, release.dump());
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, nullptr, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(spec.archive, folder / fs::u8path("补丁.xp3"));
+  EXPECT_EQ(spec.gameExecutable.u8string(), (folder / fs::u8path("ゲーム.exe")).u8string());
+  EXPECT_EQ(spec.archiveName, "汉化补丁.xp3");
+  EXPECT_EQ(spec.gameExecutableName, "ゲーム.exe");
+  EXPECT_EQ(spec.marker, "パッチ.dll");
+  EXPECT_EQ(spec.output, "安装程序.EXE");
+}
+
+TEST(ReleaseFile, DescribesAFaultWithItsKey) {
+  EXPECT_EQ(Describe({"version.version", "is empty"}), "version.version: is empty");
+  EXPECT_EQ(Describe({"", "the release file is not valid JSON"}),
+            "the release file is not valid JSON");
+}
+
+// This game's release file, read on its own beside the files the build places there.
+TEST_F(ReleaseFileTest, ThisGamesReleaseFileIsCompleteAndSound) {
+  fs::create_directory(folder_ / "app");
+  for (const char* name : {"release.json", "background.jpg", "program.ico"}) {
+    fs::copy_file(kSourceFolder / "app" / name, folder_ / "app" / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  WriteFile(folder_ / "app/patch.xp3", "placeholder");
+  WriteFile(folder_ / "app/Tarnwick.exe", "placeholder");
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      ReadReleaseFile(folder_ / "app/release.json", nullptr, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(spec.archive, folder_ / "app/patch.xp3");
+  EXPECT_EQ(spec.picture, folder_ / "app/background.jpg");
+  EXPECT_EQ(spec.archiveName, "patch.xp3");
+  EXPECT_EQ(spec.gameExecutableName, "Tarnwick.exe");
+  EXPECT_EQ(spec.marker, "extrans.dll");
+  EXPECT_EQ(spec.output, "BrindlemoorPatch.exe");
+  EXPECT_EQ(spec.version.number, (std::array<std::uint16_t, 4>{1, 0, 0, 0}));
+  EXPECT_FALSE(spec.signing.has_value());
+
+  // The texts this game's players see, exactly.
+  EXPECT_EQ(spec.title, "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen");
+  EXPECT_EQ(spec.missingFolderText, "本程序需要《Brindlemoor》的游戏目录下才能够运行");
+  EXPECT_EQ(spec.noticeText, "本补丁仅供学习交流使用，请于下载24后删除~！");
+  EXPECT_EQ(spec.noticeCaption, "说明什么的");
+  EXPECT_EQ(spec.forum, "https://forum.example.org");
+  EXPECT_EQ(spec.version.company, "Corvale汉化组");
+  EXPECT_EQ(spec.version.product, "Brindlemoor 汉化安装卸载程序");
+  EXPECT_EQ(spec.version.description, "Corvale汉化组");
+  EXPECT_EQ(spec.version.copyright, "© Corvale汉化组 Quillfen");
+}
+
+TEST(ReleaseFileNames, TellsWhatKeepsANameFromAWindowsFolder) {
+  struct Case {
+    std::string name, fault;  // fault: a part of the fault expected, empty for a sound name
+  };
+  const Case cases[] = {
+      {"patch.xp3", ""},
+      {"汉化补丁.xp3", ""},
+      {"ゲーム.exe", ""},
+      {" leading space.txt", ""},
+      {"CONSOLE", ""},
+      {"nul1.txt", ""},
+      {"COM10", ""},
+      {"a.nul", ""},
+      {Repeated("x", 255), ""},
+      {Repeated("\xF0\xA0\x80\x80", 127) + "x", ""},
+      {"", "is empty"},
+      {".", "\".\" and \"..\" name folders"},
+      {"..", "\".\" and \"..\" name folders"},
+      {"a/b", "it contains '/'"},
+      {"a\\b", "it contains '\\'"},
+      {"tab\there", "control character (U+0009)"},
+      {"a\x7F", "control character (U+007F)"},
+      {"name.", "ends in a dot or a space"},
+      {"name ", "ends in a dot or a space"},
+      {Repeated("x", 256), "256 UTF-16 units long"},
+      {Repeated("\xF0\xA0\x80\x80", 128), "256 UTF-16 units long"},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = BareFileNameFault(c.name);
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "") << c.name;
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
+    }
+  }
+  for (const char c : std::string("<>:\"|?*")) {
+    const std::string name = std::string("a") + c + "b.txt";
+    EXPECT_NE(BareFileNameFault(name).find(std::string("it contains '") + c + "'"),
+              std::string::npos)
+        << name;
+  }
+  for (const char* device :
+       {"CON", "prn", "Aux", "NUL", "com1", "COM9", "LPT1", "lpt9", "COM0", "LPT0", "COM\u00B9",
+        "LPT\u00B3", "CONIN$", "conout$", "nul.txt", "CON.tar.gz", "nul .txt", "PRN.", "aux "}) {
+    EXPECT_NE(BareFileNameFault(device).find("is not a bare Windows file name"), std::string::npos)
+        << device;
+  }
+  for (const char* device : {"CON", "nul.txt", "COM\u00B9", "conout$", "nul .txt"}) {
+    EXPECT_NE(BareFileNameFault(device).find("reserved device name"), std::string::npos) << device;
+  }
+}
+
+TEST(ReleaseFileNames, ComparesNamesAsWindowsDoes) {
+  struct Case {
+    const char *a, *b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"patch.xp3", "PATCH.XP3", true},
+      {"Tarnwick.exe", "tarnwick.EXE", true},
+      {"école.exe", "ÉCOLE.exe", true},
+      {"ÿ.txt", "Ÿ.txt", true},
+      {"σς", "ΣΣ", true},
+      {"патч.dll", "ПАТЧ.DLL", true},
+      {"ёж", "ЁЖ", true},
+      {"ｒｅｌ.exe", "ＲＥＬ.exe", true},
+      {"汉化.exe", "汉化.exe", true},
+      {"patch.xp3", "patch.xp", false},
+      {"a.exe", "b.exe", false},
+      {"÷", "×", false},
+      {"ｒｅｌ.exe", "rel.exe", false},
+      {"汉化.exe", "漢化.exe", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFileName(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameFileName(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+}  // namespace

@@ -1,0 +1,12 @@
+// The game executable is written over the game's own program, so it must be a 32-bit Windows GUI
+// program; this says what a file is when it is not one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// "" when the file has an MZ header, a PE header for i386 and a PE32 optional header, is an
+// executable and not a DLL, asks for the GUI subsystem and holds every byte its section table
+// lists. Else one line saying what the file is instead and what it must be. Reads only the
+// headers, the section table and the size, as the file may be large.
+std::string CheckGameExecutable(const std::filesystem::path& path);

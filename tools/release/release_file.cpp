@@ -1,0 +1,561 @@
+#include "release_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "file_bytes.h"
+#include "windows_names.h"
+
+namespace {
+using nlohmann::json;
+
+// Limits in characters (code points). A title or caption longer than its limit no longer fits the
+// window's title bar; a box text longer than its limit is a page, not a message.
+constexpr size_t kTitleLimit = 100;
+constexpr size_t kCaptionLimit = 100;
+constexpr size_t kBoxTextLimit = 1000;
+constexpr size_t kVersionTextLimit = 200;
+constexpr size_t kForumLimit = 200;
+constexpr size_t kTimestampUrlLimit = 500;
+
+const std::vector<std::string> kTopKeys = {"archive",
+                                           "archive_name",
+                                           "game_executable",
+                                           "game_executable_name",
+                                           "marker",
+                                           "title",
+                                           "missing_folder_text",
+                                           "notice_text",
+                                           "notice_caption",
+                                           "forum",
+                                           "picture",
+                                           "icon",
+                                           "version",
+                                           "output",
+                                           "signing"};
+const std::vector<std::string> kVersionKeys = {"company", "product", "description", "copyright",
+                                               "version"};
+const std::vector<std::string> kSigningKeys = {"pkcs12", "password_file", "timestamp_url"};
+
+// What a string's value must be: the fault in it, or empty when it is sound.
+using Rule = std::function<std::string(const std::string&)>;
+
+std::string Dotted(const std::string& prefix, const std::string& key) {
+  return prefix.empty() ? key : prefix + "." + key;
+}
+
+// `text` with its control characters written as \u escapes, so that it prints on one line.
+std::string OneLine(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    char32_t control = 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      control = byte;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1, U+0080..U+009F
+      control = next;
+      ++i;
+    } else {
+      result += text[i];
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(control));
+    result += escape;
+  }
+  return result;
+}
+
+std::string TypeName(const json& value) {
+  const std::string name = value.type_name();
+  if (value.is_null()) return name;
+  return (name[0] == 'a' || name[0] == 'o' ? "an " : "a ") + name;
+}
+
+// Unicode's white space.
+bool IsWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string TextFault(const std::string& text, size_t limit, bool linesAllowed) {
+  const std::u32string characters = CodePoints(text);
+  if (characters.empty()) return "is empty";
+  if (std::all_of(characters.begin(), characters.end(), IsWhiteSpace)) {
+    return "is only white space";
+  }
+  for (const char32_t c : characters) {
+    if (!IsControlCharacter(c) || (linesAllowed && c == U'\n')) continue;
+    return "contains a control character (" + CodePointName(c) + ")" +
+           (linesAllowed ? "; a line break (\\n) is the only one it may hold"
+                         : "; it must be one line of text");
+  }
+  if (characters.size() > limit) {
+    return "is " + std::to_string(characters.size()) + " characters long, over the limit of " +
+           std::to_string(limit);
+  }
+  return "";
+}
+
+Rule TextRule(size_t limit, bool linesAllowed = false) {
+  return [=](const std::string& text) { return TextFault(text, limit, linesAllowed); };
+}
+
+// A name the program installs or is looked for under; `extension` empty: any.
+Rule NameRule(std::string extension) {
+  return [=](const std::string& name) {
+    std::string fault = BareFileNameFault(name);
+    if (fault.empty() && !extension.empty() && !HasExtension(name, extension)) {
+      fault = "must be a name ending in " + extension;
+    }
+    return fault;
+  };
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Labels of letters, digits and inner hyphens, joined by single dots.
+bool IsHostName(const std::string& host) {
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = host.find('.', start);
+    const size_t end = dot == std::string::npos ? host.size() : dot;
+    if (end == start || host[start] == '-' || host[end - 1] == '-') return false;
+    for (size_t i = start; i < end; ++i) {
+      if (!IsAsciiLetterOrDigit(host[i]) && host[i] != '-') return false;
+    }
+    if (end == host.size()) return true;
+    start = end + 1;
+  }
+}
+
+// What follows "http://" or "https://"; nullopt when `address` starts with neither.
+std::optional<std::string> AfterWebScheme(const std::string& address) {
+  for (const std::string scheme : {"http://", "https://"}) {
+    if (address.compare(0, scheme.size(), scheme) == 0) return address.substr(scheme.size());
+  }
+  return std::nullopt;
+}
+
+// The program hands the forum's address to the shell, so nothing but a host name may follow the
+// scheme: no port, path, query or user part that could make it open something else.
+std::string ForumFault(const std::string& address) {
+  if (address.empty()) return "is empty";
+  const size_t length = CodePoints(address).size();
+  if (length > kForumLimit) {
+    return "is " + std::to_string(length) + " characters long, over the limit of " +
+           std::to_string(kForumLimit);
+  }
+  const std::optional<std::string> host = AfterWebScheme(address);
+  if (!host || !IsHostName(*host)) {
+    return "is not http:// or https:// followed by a host name only (letters, digits, hyphens and "
+           "dots; no port, path, query or user part), e.g. https://forum.example.org";
+  }
+  return "";
+}
+
+// The address is handed to the signing tool as one argument of a command line.
+std::string TimestampUrlFault(const std::string& url) {
+  if (url.empty()) return "is empty; leave the key out for no time stamp";
+  const std::u32string characters = CodePoints(url);
+  if (characters.size() > kTimestampUrlLimit) {
+    return "is " + std::to_string(characters.size()) + " characters long, over the limit of " +
+           std::to_string(kTimestampUrlLimit);
+  }
+  const std::optional<std::string> rest = AfterWebScheme(url);
+  if (!rest || rest->empty()) return "is not an http:// or https:// address";
+  for (const char32_t c : characters) {
+    if (c <= U' ' || c >= 0x7F || c == U'"' || c == U'\'' || c == U'`') {
+      return "contains " + CodePointName(c) +
+             ", which an address here cannot hold (spaces, quotes, control characters and "
+             "characters outside ASCII are refused)";
+    }
+  }
+  return "";
+}
+
+// Four dot-separated numbers, each 0..65535: "1.0.0.0".
+std::optional<std::array<std::uint16_t, 4>> ParseVersionNumber(const std::string& text) {
+  std::array<std::uint16_t, 4> number{};
+  size_t part = 0, start = 0;
+  for (;;) {
+    const size_t dot = text.find('.', start);
+    const size_t end = dot == std::string::npos ? text.size() : dot;
+    if (part == number.size() || end == start || end - start > 5) return std::nullopt;
+    unsigned long value = 0;
+    for (size_t i = start; i < end; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    if (value > 65535) return std::nullopt;
+    number[part++] = static_cast<std::uint16_t>(value);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  if (part != number.size()) return std::nullopt;
+  return number;
+}
+
+std::string VersionNumberFault(const std::string& text) {
+  if (ParseVersionNumber(text)) return "";
+  return "is not four dot-separated numbers from 0 to 65535, e.g. \"1.0.0.0\"";
+}
+
+// Case, hyphens and underscores aside, as a mistyped key is most often off by them.
+std::string FoldedKey(const std::string& key) {
+  std::string folded;
+  for (const char c : key) {
+    if (c == '_' || c == '-' || c == ' ') continue;
+    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  return folded;
+}
+
+// Edits of one letter, and swaps of two neighbours, that turn `a` into `b`.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> distance(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) distance[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) distance[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      distance[i][j] = std::min(
+          {distance[i - 1][j] + 1, distance[i][j - 1] + 1, distance[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        distance[i][j] = std::min(distance[i][j], distance[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return distance[a.size()][b.size()];
+}
+
+std::string UnknownKeyFault(const std::string& key, const std::vector<std::string>& known) {
+  std::string fault = "is not a known key, likely a typo";
+  const std::string folded = FoldedKey(key);
+  const std::string* nearest = nullptr;
+  size_t nearestDistance = 0;
+  for (const std::string& candidate : known) {
+    const std::string foldedCandidate = FoldedKey(candidate);
+    const size_t distance = EditDistance(folded, foldedCandidate);
+    // Close: a third of the known key's letters changed at most.
+    const size_t close = std::max<size_t>(1, foldedCandidate.size() / 3);
+    if (distance <= close && (!nearest || distance < nearestDistance)) {
+      nearest = &candidate;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest) return fault + "; did you mean \"" + *nearest + "\"?";
+  fault += " (the keys here are";
+  for (size_t i = 0; i < known.size(); ++i) fault += (i == 0 ? " " : ", ") + known[i];
+  return fault + ")";
+}
+
+// Where a parse error lies and why, the reason without what nlohmann last read: raw bytes of the
+// file that need not be printable.
+std::string SyntaxFault(const std::string& text, const json::parse_error& error) {
+  // `byte` is the 1-based position of the last byte read, the one at fault (past the end when the
+  // text ended too soon).
+  const size_t offset = std::min<size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  }
+  const std::string byteOrderMark = "\xEF\xBB\xBF";
+  if (lineStart == 0 && text.compare(0, 3, byteOrderMark) == 0 && offset >= 3) lineStart = 3;
+  size_t column = 1;
+  for (size_t i = lineStart; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+  }
+  std::string reason = error.what();
+  const size_t head = reason.find(": ", reason.find("parse error"));
+  if (head != std::string::npos) reason.erase(0, head + 2);
+  const size_t lastRead = reason.find("; last read: '");
+  if (lastRead != std::string::npos) {
+    const size_t expected = reason.rfind("'; expected");
+    const size_t end =
+        expected != std::string::npos && expected > lastRead ? expected + 1 : reason.size();
+    reason.erase(lastRead, end - lastRead);
+  }
+  return "the release file is not valid JSON: line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ": " + OneLine(reason);
+}
+
+// The dotted keys that an object of the text gives more than once, found while parsing: the
+// parsed object keeps only one value for each key.
+class RepeatedKeyWatcher {
+ public:
+  bool operator()(int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        open_.emplace_back();
+        if (open_.size() > 1) {
+          const OpenObject& outer = open_[open_.size() - 2];
+          open_.back().path = Dotted(outer.path, outer.lastKey);
+        }
+        break;
+      case json::parse_event_t::key: {
+        OpenObject& object = open_.back();
+        object.lastKey = parsed.get<std::string>();
+        const std::string dotted = Dotted(object.path, object.lastKey);
+        if (!object.keys.insert(object.lastKey).second && reported_.insert(dotted).second) {
+          repeated_->push_back(dotted);
+        }
+        break;
+      }
+      case json::parse_event_t::object_end:
+        open_.pop_back();
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  explicit RepeatedKeyWatcher(std::vector<std::string>* repeated) : repeated_(repeated) {}
+
+ private:
+  struct OpenObject {
+    std::string path;
+    std::set<std::string> keys;
+    std::string lastKey;
+  };
+  std::vector<OpenObject> open_;
+  std::set<std::string> reported_;
+  std::vector<std::string>* repeated_;
+};
+
+// A name the release installs or looks for, which no other of them may equal.
+struct InstalledName {
+  std::string key;
+  const std::string* value;
+  bool given;  // by this file, not the base
+};
+
+class Reader {
+ public:
+  Reader(std::filesystem::path folder, bool everyKeyRequired)
+      : folder_(std::move(folder)), required_(everyKeyRequired) {}
+
+  std::vector<ReleaseFileFault> faults;
+
+  void Fault(const std::string& key, std::string fault) {
+    faults.push_back({OneLine(key), std::move(fault)});
+  }
+
+  void ReadTop(const json& root, ReleaseSpec* spec) {
+    ReadPath(root, "", "archive", required_, &spec->archive);
+    ReadName(root, "archive_name", ".xp3", &spec->archiveName);
+    ReadPath(root, "", "game_executable", required_, &spec->gameExecutable);
+    ReadName(root, "game_executable_name", ".exe", &spec->gameExecutableName);
+    ReadName(root, "marker", "", &spec->marker);
+    ReadString(root, "", "title", required_, TextRule(kTitleLimit), &spec->title);
+    ReadString(root, "", "missing_folder_text", required_, TextRule(kBoxTextLimit, true),
+               &spec->missingFolderText);
+    ReadString(root, "", "notice_text", required_, TextRule(kBoxTextLimit, true),
+               &spec->noticeText);
+    ReadString(root, "", "notice_caption", required_, TextRule(kCaptionLimit),
+               &spec->noticeCaption);
+    ReadString(root, "", "forum", required_, ForumFault, &spec->forum);
+    ReadPath(root, "", "picture", required_, &spec->picture);
+    ReadPath(root, "", "icon", required_, &spec->icon);
+    ReadVersion(root, &spec->version);
+    ReadName(root, "output", ".exe", &spec->output);
+    ReadSigning(root, &spec->signing);
+    ReportUnknownKeys(root, "", kTopKeys);
+    ReportSameNames();
+  }
+
+ private:
+  // The value at `key`; nullptr when the key is left out, a fault when it is `required`.
+  const json* Find(const json& object, const std::string& prefix, const std::string& key,
+                   bool required) {
+    const auto found = object.find(key);
+    if (found != object.end()) return &*found;
+    if (required) Fault(Dotted(prefix, key), "is missing");
+    return nullptr;
+  }
+
+  // The string at `key` when it is given and keeps `rule`.
+  std::optional<std::string> String(const json& object, const std::string& prefix,
+                                    const std::string& key, bool required, const Rule& rule) {
+    const json* value = Find(object, prefix, key, required);
+    if (!value) return std::nullopt;
+    if (!value->is_string()) {
+      Fault(Dotted(prefix, key), "must be a string, not " + TypeName(*value));
+      return std::nullopt;
+    }
+    std::string text = value->get<std::string>();
+    std::string fault = rule(text);
+    if (!fault.empty()) {
+      Fault(Dotted(prefix, key), std::move(fault));
+      return std::nullopt;
+    }
+    return text;
+  }
+
+  // Leaves `*target` as it is when the key is left out or its value is at fault.
+  void ReadString(const json& object, const std::string& prefix, const std::string& key,
+                  bool required, const Rule& rule, std::string* target) {
+    if (std::optional<std::string> text = String(object, prefix, key, required, rule)) {
+      *target = std::move(*text);
+    }
+  }
+
+  // The absolute path of an existing file, named relative to the release file's folder.
+  std::optional<std::filesystem::path> Path(const json& object, const std::string& prefix,
+                                            const std::string& key, bool required) {
+    const std::optional<std::string> text = String(
+        object, prefix, key, required,
+        [](const std::string& text) -> std::string { return text.empty() ? "is empty" : ""; });
+    if (!text) return std::nullopt;
+    std::filesystem::path path = std::filesystem::u8path(*text);
+    if (path.is_relative()) path = folder_ / path;
+    path = path.lexically_normal();
+    const std::string shown = path.u8string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+      Fault(Dotted(prefix, key), "names a file that does not exist: " + shown);
+    } else if (error) {
+      Fault(Dotted(prefix, key),
+            "names a file that cannot be looked at: " + shown + ": " + error.message());
+    } else if (std::filesystem::is_directory(status)) {
+      Fault(Dotted(prefix, key), "names a folder, not a file: " + shown);
+    } else if (!std::filesystem::is_regular_file(status)) {
+      Fault(Dotted(prefix, key), "names something other than a file: " + shown);
+    } else {
+      return path;
+    }
+    return std::nullopt;
+  }
+
+  void ReadPath(const json& object, const std::string& prefix, const std::string& key,
+                bool required, std::filesystem::path* target) {
+    if (std::optional<std::filesystem::path> path = Path(object, prefix, key, required)) {
+      *target = std::move(*path);
+    }
+  }
+
+  void ReadName(const json& root, const std::string& key, const std::string& extension,
+                std::string* target) {
+    const bool given = root.contains(key);
+    const std::optional<std::string> name = String(root, "", key, required_, NameRule(extension));
+    if (name) *target = *name;
+    // A faulty or missing name has its fault already; it is not compared with the others.
+    if (name || (!given && !required_)) names_.push_back({key, target, given});
+  }
+
+  void ReadVersion(const json& root, VersionInfo* version) {
+    const json* object = Find(root, "", "version", required_);
+    if (!object) return;
+    if (!object->is_object()) {
+      Fault("version", "must be an object, not " + TypeName(*object));
+      return;
+    }
+    const Rule rule = TextRule(kVersionTextLimit);
+    ReadString(*object, "version", "company", required_, rule, &version->company);
+    ReadString(*object, "version", "product", required_, rule, &version->product);
+    ReadString(*object, "version", "description", required_, rule, &version->description);
+    ReadString(*object, "version", "copyright", required_, rule, &version->copyright);
+    if (std::optional<std::string> number =
+            String(*object, "version", "version", required_, VersionNumberFault)) {
+      version->number = *ParseVersionNumber(*number);
+    }
+    ReportUnknownKeys(*object, "version", kVersionKeys);
+  }
+
+  // Signing is never required; given, it is whole: nothing of it merges with the base's.
+  void ReadSigning(const json& root, std::optional<Signing>* signing) {
+    const auto object = root.find("signing");
+    if (object == root.end()) return;
+    if (object->is_null()) {
+      signing->reset();
+      return;
+    }
+    if (!object->is_object()) {
+      Fault("signing", "must be an object (or null for no signing), not " + TypeName(*object));
+      return;
+    }
+    const std::optional<std::filesystem::path> pkcs12 = Path(*object, "signing", "pkcs12", true);
+    const std::optional<std::filesystem::path> passwordFile =
+        Path(*object, "signing", "password_file", true);
+    const std::optional<std::string> timestampUrl =
+        String(*object, "signing", "timestamp_url", false, TimestampUrlFault);
+    ReportUnknownKeys(*object, "signing", kSigningKeys);
+    if (pkcs12 && passwordFile && (timestampUrl || !object->contains("timestamp_url"))) {
+      *signing = Signing{*pkcs12, *passwordFile, timestampUrl.value_or("")};
+    }
+  }
+
+  void ReportUnknownKeys(const json& object, const std::string& prefix,
+                         const std::vector<std::string>& known) {
+    for (const auto& item : object.items()) {
+      if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
+        Fault(Dotted(prefix, item.key()), UnknownKeyFault(item.key(), known));
+      }
+    }
+  }
+
+  // The installed files and the marker lie in one folder, so each needs a name of its own.
+  void ReportSameNames() {
+    for (size_t i = 0; i < names_.size(); ++i) {
+      for (size_t j = i + 1; j < names_.size(); ++j) {
+        if (!SameFileName(*names_[i].value, *names_[j].value)) continue;
+        // The fault is the file's: named by the later key unless only the earlier is given here.
+        const bool earlierAtFault = names_[i].given && !names_[j].given;
+        const InstalledName& atFault = earlierAtFault ? names_[i] : names_[j];
+        const InstalledName& other = earlierAtFault ? names_[j] : names_[i];
+        Fault(atFault.key, "is the same file name as " + other.key + " (" +
+                               json(*other.value).dump() +
+                               "), letter case aside; each file needs a name of its own");
+      }
+    }
+  }
+
+  std::filesystem::path folder_;
+  bool required_;
+  std::vector<InstalledName> names_;
+};
+}  // namespace
+
+std::string Describe(const ReleaseFileFault& fault) {
+  return fault.key.empty() ? fault.fault : fault.key + ": " + fault.fault;
+}
+
+std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
+                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  ByteVector bytes;
+  std::string reason;
+  if (!ReadFileBytes(absolute, &bytes, &reason)) {
+    return {{"", "the release file " + absolute.u8string() + " cannot be read: " + reason}};
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<std::string> repeatedKeys;
+  json root;
+  try {
+    root = json::parse(text, RepeatedKeyWatcher(&repeatedKeys));
+  } catch (const json::parse_error& parseError) {
+    return {{"", SyntaxFault(text, parseError)}};
+  }
+  if (!root.is_object()) {
+    return {{"", "the release file holds " + TypeName(root) + ", not a JSON object of keys"}};
+  }
+  *spec = base ? *base : ReleaseSpec{};
+  Reader reader(absolute.parent_path(), base == nullptr);
+  for (const std::string& key : repeatedKeys) reader.Fault(key, "is given more than once");
+  reader.ReadTop(root, spec);
+  return reader.faults;
+}

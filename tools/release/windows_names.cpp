@@ -1,0 +1,134 @@
+#include "windows_names.h"
+
+#include <cstdio>
+
+namespace {
+char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
+
+// The upper case NTFS gives the letters SameFileName compares.
+char32_t FileNameUpper(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;     // à..þ, not ÷
+  if (c == 0xFF) return 0x178;                                // ÿ
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;  // α..ω
+  if (c == 0x3C2) return 0x3A3;                               // final sigma
+  if (c >= 0x430 && c <= 0x44F) return c - 32;                // а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 80;                // ѐ..џ
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;              // fullwidth a..z
+  return c;
+}
+
+bool IsReservedDeviceName(const std::u32string& name) {
+  // Windows takes the part before the first dot, trailing spaces dropped, as the device.
+  std::u32string stem = name.substr(0, name.find(U'.'));
+  while (!stem.empty() && stem.back() == U' ') stem.pop_back();
+  for (char32_t& c : stem) c = AsciiUpper(c);
+  static const char32_t* const kDevices[] = {U"CON", U"PRN", U"AUX", U"NUL", U"CONIN$", U"CONOUT$"};
+  for (const char32_t* device : kDevices) {
+    if (stem == device) return true;
+  }
+  // COM0..COM9 and LPT0..LPT9, and with a superscript one, two or three.
+  if (stem.size() != 4 || (stem.compare(0, 3, U"COM") != 0 && stem.compare(0, 3, U"LPT") != 0)) {
+    return false;
+  }
+  const char32_t digit = stem[3];
+  return (digit >= U'0' && digit <= U'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+}  // namespace
+
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string result;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    size_t length;
+    char32_t c;
+    if (lead < 0x80) {
+      length = 1, c = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, c = lead & 0x07;
+    } else {
+      result.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    bool valid = i + length <= utf8.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not text either.
+    if (valid && ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                  (length == 4 && (c < 0x10000 || c > 0x10FFFF)))) {
+      valid = false;
+    }
+    result.push_back(valid ? c : 0xFFFD);
+    i += valid ? length : 1;
+  }
+  return result;
+}
+
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string CodePointName(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+std::string BareFileNameFault(const std::string& name) {
+  if (name.empty()) return "is empty";
+  const std::string refusal = "is not a bare Windows file name: ";
+  if (name == "." || name == "..") return refusal + "\".\" and \"..\" name folders";
+  const std::u32string characters = CodePoints(name);
+  for (const char32_t c : characters) {
+    if (c == U'/' || c == U'\\') return refusal + "it contains '" + char(c) + "'";
+    if (IsControlCharacter(c))
+      return refusal + "it contains a control character (" + CodePointName(c) + ")";
+    if (std::u32string(U"<>:\"|?*").find(c) != std::u32string::npos) {
+      return refusal + "it contains '" + char(c) + "', which Windows forbids in names";
+    }
+  }
+  if (characters.back() == U'.' || characters.back() == U' ') {
+    return refusal + "it ends in a dot or a space, which Windows drops";
+  }
+  if (IsReservedDeviceName(characters)) {
+    return refusal +
+           "it is a reserved device name (CON, PRN, AUX, NUL, COM1, LPT1, CONIN$, ...), "
+           "with or without an extension";
+  }
+  size_t utf16Units = 0;
+  for (const char32_t c : characters) utf16Units += c > 0xFFFF ? 2 : 1;
+  if (utf16Units > 255) {
+    return refusal + "it is " + std::to_string(utf16Units) +
+           " UTF-16 units long, over Windows's limit of 255";
+  }
+  return "";
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  std::u32string lettersA = CodePoints(a), lettersB = CodePoints(b);
+  if (lettersA.size() != lettersB.size()) return false;
+  for (size_t i = 0; i < lettersA.size(); ++i) {
+    if (FileNameUpper(lettersA[i]) != FileNameUpper(lettersB[i])) return false;
+  }
+  return true;
+}
+
+bool HasExtension(const std::string& name, const std::string& extension) {
+  // UTF-8's multi-byte sequences hold no ASCII bytes, so the ASCII extension is matched bytewise.
+  if (name.size() <= extension.size()) return false;
+  const size_t start = name.size() - extension.size();
+  for (size_t i = 0; i < extension.size(); ++i) {
+    if (AsciiUpper(static_cast<unsigned char>(name[start + i])) !=
+        AsciiUpper(static_cast<unsigned char>(extension[i]))) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,26 @@
+// Windows file names: which texts a folder can hold as a name, and when two texts name one file.
+#pragma once
+
+#include <string>
+
+// The code points of UTF-8 text; a byte that starts no valid sequence becomes U+FFFD.
+std::u32string CodePoints(const std::string& utf8);
+
+// Whether `c` is a C0 or C1 control character or DEL.
+bool IsControlCharacter(char32_t c);
+
+// "U+000A".
+std::string CodePointName(char32_t c);
+
+// Why `name` (UTF-8) cannot be a file's name in a Windows folder, e.g. "is not a bare Windows file
+// name: it contains '\\'"; empty when it can.
+std::string BareFileNameFault(const std::string& name);
+
+// Whether Windows takes the two names for one file. Letters are compared as NTFS compares them,
+// upper-cased, for ASCII, Latin-1, Greek, Cyrillic and fullwidth Latin; letters of other scripts
+// (Latin Extended, ...) are compared as they are, so two names differing only in their case are
+// then taken as different.
+bool SameFileName(const std::string& a, const std::string& b);
+
+// Whether `name` is some text followed by `extension` (ASCII, with its dot), ignoring case.
+bool HasExtension(const std::string& name, const std::string& extension);
