@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,25 @@ void CheckButtons(const Session& session, const Fields& inside) {
   }
 }
 
+// The window shows an image of the release's icon made for its size, not one scaled from another
+// size. `found`: the program's images that give the icon's pixels, as the probe lists them
+// ("5+8", "-" for none).
+void CheckIconImage(const std::string& what, int width, const std::string& found) {
+  std::vector<int> shown;
+  std::istringstream list(found);
+  for (std::string id; std::getline(list, id, '+');) shown.push_back(atoi(id.c_str()));
+  std::string wanted;
+  bool native = false;
+  const std::vector<int>& widths = Release().iconWidths;
+  for (int id = 1; id <= static_cast<int>(widths.size()); ++id) {
+    if (widths[id - 1] != width) continue;
+    wanted += (wanted.empty() ? "" : ",") + std::to_string(id);
+    native = native || std::find(shown.begin(), shown.end(), id) != shown.end();
+  }
+  Check(native, what + " is one of the release's " + std::to_string(width) + "-pixel images",
+        "one of " + (wanted.empty() ? "none" : wanted), found);
+}
+
 void CheckMainWindow(Session& session) {
   HWND main = session.main;
   CheckText("title", Release().title, TextOf(main));
@@ -159,9 +179,9 @@ void CheckMainWindow(Session& session) {
     CheckText("a Unicode window, whose title other programs read as it is", "1",
               FieldOf(inside, "unicode"));
     CheckText("big icon size", "32x32", FieldOf(inside, "big-icon"));
-    CheckText("big icon is the program's image 5", "5", FieldOf(inside, "big-image"));
+    CheckIconImage("big icon", 32, FieldOf(inside, "big-image"));
     CheckText("small icon size", "16x16", FieldOf(inside, "small-icon"));
-    CheckText("small icon is the program's image 4", "4", FieldOf(inside, "small-image"));
+    CheckIconImage("small icon", 16, FieldOf(inside, "small-image"));
     CheckButtons(session, inside);
   }
   CloseByCommand(session);

@@ -14,6 +14,21 @@ std::string WinePath(std::string path) {
     if (c == '/') c = '\\';
   return "Z:" + path;
 }
+
+// An .ico file's directory: a 6-byte head with the image count, then 16 bytes per image, the
+// first its width (0 for 256).
+bool ReadIconWidths(const std::string& path, std::vector<int>& widths) {
+  std::string icon;
+  if (!ReadBytes(path, icon) || icon.size() < 6) return false;
+  const size_t count = static_cast<unsigned char>(icon[4]) | static_cast<unsigned char>(icon[5])
+                                                                 << 8;
+  if (count == 0 || icon.size() < 6 + 16 * count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const int width = static_cast<unsigned char>(icon[6 + 16 * i]);
+    widths.push_back(width == 0 ? 256 : width);
+  }
+  return true;
+}
 }  // namespace
 
 bool LoadReleaseRecord(const std::string& path) {
@@ -39,10 +54,15 @@ bool LoadReleaseRecord(const std::string& path) {
   take("notice_text", gRelease.noticeText);
   take("notice_caption", gRelease.noticeCaption);
   take("forum", gRelease.forum);
+  std::string icon;
+  take("icon", icon);
   gRelease.archive = WinePath(gRelease.archive);
   gRelease.gameExecutable = WinePath(gRelease.gameExecutable);
   if (!Check(missing.empty(), "the release record holds every name, text and file", "all of them",
              missing.empty() ? "" : "none for " + missing))
+    return false;
+  if (!CheckTrue("the release's icon " + WinePath(icon) + " read",
+                 ReadIconWidths(WinePath(icon), gRelease.iconWidths)))
     return false;
   Note("release: " + gRelease.title + "; installs " + gRelease.archiveName + " and " +
        gRelease.gameExecutableName + "; marker " + gRelease.marker);
