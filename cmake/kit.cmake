@@ -21,3 +21,9 @@ string(JSON SECOND_RELEASE_OUTPUT GET "${example_json}" output)
 set(SECOND_RELEASE_DIR ${CMAKE_BINARY_DIR}/second-release)
 release_of(second_release ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR} ${SECOND_RELEASE_OUTPUT}
            ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)
+
+# A release that turns both options on, for the end-to-end tests: editions (the two stand-in game
+# programs beside its release file) and keep_originals.
+set(OPTIONS_RELEASE_DIR ${CMAKE_BINARY_DIR}/options-release)
+release_of(options_release ${PROJECT_SOURCE_DIR}/tests/e2e/options-release/release.json
+           ${OPTIONS_RELEASE_DIR} OptionsPatch.exe)

@@ -21,7 +21,7 @@ target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
                                                    WINVER=0x0601)
-target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32)
+target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 advapi32)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
 # The generic program: everything but a game's release, which the release program writes into it
@@ -29,11 +29,11 @@ target_link_libraries(program_logic PUBLIC platform_windows)
 add_executable(generic_program WIN32 ${PROGRAM_ENTRY} app/resources.rc)
 set_target_properties(generic_program PROPERTIES OUTPUT_NAME generic-program)
 target_link_libraries(generic_program PRIVATE program_logic)
-# Sections aligned in the file as in memory (4096) let Windows and Wine map the megabytes of
-# payload lazily instead of reading them all at start; it costs some padding. Stripped in every
-# build: the release's sections go after the generic program's last, where symbols would lie.
+# Stripped in every build: the release's sections go after the generic program's last, where
+# symbols would lie. Its sections keep the linker's 512-byte file alignment; the release program
+# places the payloads' section on a page of the file itself, so that it is mapped lazily.
 target_link_options(generic_program PRIVATE -static -static-libgcc -static-libstdc++ -s
-                    -Wl,--gc-sections -Wl,--file-alignment=4096)
+                    -Wl,--gc-sections)
 foreach(target platform_pure platform_windows program_logic generic_program)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROGRAM_CXX_FLAGS}>)
 endforeach()

@@ -8,6 +8,7 @@
 struct PatchPayload {
   const char* fileName;         // in the program's directory
   const unsigned char* record;  // a byte-set record holding the file's exact bytes
+  const unsigned char* digest;  // its SHA-256 where the release's options need it, else null
 
   const unsigned char* bytes() const { return RecordBytes(record); }
   size_t size() const { return RecordSize(record); }

@@ -39,8 +39,44 @@ bool ReadPayload(const unsigned char* section, size_t size, uint32_t recordIndex
   return BYTE_SET_RECORD_HEADER_SIZE + RecordSize(record.bytes) == record.size;
 }
 
+// Empty, or exactly a digest.
+bool ReadDigest(const unsigned char* section, size_t size, uint32_t index,
+                const unsigned char** digest) {
+  Entry entry;
+  if (!EntryOf(section, size, index, &entry)) return false;
+  *digest = entry.size ? entry.bytes : nullptr;
+  return entry.size == 0 || entry.size == kDigestSize;
+}
+
+// Empty, or a text.
+bool ReadOptionalText(const unsigned char* section, size_t size, uint32_t index,
+                      const char** text) {
+  Entry entry;
+  if (!EntryOf(section, size, index, &entry)) return false;
+  *text = nullptr;
+  return entry.size == 0 || ReadText(section, size, index, text);
+}
+
+// Each edition is its digest and a name ending in a zero byte, up to the table's end.
+size_t EditionSize(const unsigned char* at, size_t left) {
+  if (left <= kDigestSize + 1 || at[kDigestSize] == 0) return 0;
+  for (size_t i = kDigestSize + 1; i < left; ++i)
+    if (at[i] == 0) return i + 1;
+  return 0;
+}
+
 Release loaded;
 }  // namespace
+
+bool NextEdition(const Release& release, size_t* at, ReleaseEdition* edition) {
+  if (!release.editions || *at >= release.editionsSize) return false;
+  const unsigned char* here = release.editions + *at;
+  const size_t size = EditionSize(here, release.editionsSize - *at);
+  if (size == 0) return false;
+  *edition = {here, reinterpret_cast<const char*>(here + kDigestSize)};
+  *at += size;
+  return true;
+}
 
 bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
   if (size < kReleaseHeadSize) return false;
@@ -61,6 +97,22 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
     return false;
   release->picture = picture.bytes;
   release->pictureSize = picture.size;
+  Entry editions;
+  if (!EntryOf(section, size, kEditionsEntry, &editions) ||
+      !ReadOptionalText(section, size, kOriginalsFolderEntry, &release->originalsFolder) ||
+      !ReadDigest(section, size, kArchiveDigestEntry, &release->archive.digest) ||
+      !ReadDigest(section, size, kGameExecutableDigestEntry, &release->gameExecutable.digest))
+    return false;
+  release->editions = editions.size ? editions.bytes : nullptr;
+  release->editionsSize = editions.size;
+  for (size_t at = 0; at < editions.size;) {
+    const size_t edition = EditionSize(editions.bytes + at, editions.size - at);
+    if (edition == 0) return false;
+    at += edition;
+  }
+  // What the options compare with: our own payloads, by their digests.
+  const bool optionsOn = release->editions || release->originalsFolder;
+  if (optionsOn && (!release->archive.digest || !release->gameExecutable.digest)) return false;
   return true;
 }
 

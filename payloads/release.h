@@ -16,7 +16,19 @@ struct Release {
   const unsigned char* picture;  // a JPEG file
   size_t pictureSize;
   PatchPayload archive, gameExecutable;
+  // Options, off unless the release turns them on.
+  const unsigned char* editions;  // the editions' table (payloads/release_layout.h); null: none
+  size_t editionsSize;
+  const char* originalsFolder;  // where installation keeps what it replaces; null: it keeps nothing
 };
+
+// One game executable the patch was made for.
+struct ReleaseEdition {
+  const unsigned char* sha256;  // 32 bytes
+  const char* name;
+};
+// The edition after `*at` (0 for the first) in the release's table; false past the last.
+bool NextEdition(const Release& release, size_t* at, ReleaseEdition* edition);
 
 // Reads a release section: false unless every entry lies inside it and has its form.
 bool ReadRelease(const unsigned char* section, size_t size, Release* release);

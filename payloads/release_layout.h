@@ -22,8 +22,16 @@ enum ReleaseEntry : uint32_t {
   kPictureEntry,
   kGameExecutableRecordEntry,
   kArchiveRecordEntry,
+  // Options, empty when off. The editions: per edition its 32-byte SHA-256, then its name. The
+  // folder installation keeps originals in. The payloads' SHA-256, which the options compare with.
+  kEditionsEntry,
+  kOriginalsFolderEntry,
+  kArchiveDigestEntry,
+  kGameExecutableDigestEntry,
   kReleaseEntryCount
 };
+
+inline constexpr uint32_t kDigestSize = 32;
 
 // The magic, the entry count (32-bit little-endian), then per entry its offset and size.
 inline constexpr uint32_t kReleaseTableOffset = 12;

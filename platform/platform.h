@@ -88,6 +88,11 @@ bool FileExistsBesideProgram(const char* name);
 // back once in place, holds exactly those bytes.
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
 FileOutcome DeleteFileBesideProgram(const char* name);
+// The SHA-256 of a file beside the program. Absent: there is no such file (a folder counts as
+// none); Unreadable: it is there but cannot be read whole.
+constexpr size_t kFileDigestSize = 32;
+enum class DigestResult { Done, Absent, Unreadable };
+DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]);
 
 // User interface.
 // Boxes are task-modal and have no owner: the window takes no input while one is open.

@@ -5,6 +5,7 @@
 #include "patch/elevation.h"
 #include "payloads/release.h"
 #include "release_section.h"
+#include "sha256.h"
 
 FakePlatform fake;
 
@@ -109,6 +110,18 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
       std::string(reinterpret_cast<const char*>(bytes), size);
   fake.written.push_back(name);
   return Outcome(nullptr);
+}
+
+DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]) {
+  const std::string stored = StoredName(fake.files, name);
+  if (stored.empty()) return DigestResult::Absent;
+  if (fake.unreadable.count(stored)) return DigestResult::Unreadable;
+  Sha256 hash;
+  hash.Update(fake.files[stored].data(), fake.files[stored].size());
+  const std::array<std::uint8_t, 32> done = hash.Finish();
+  std::copy(done.begin(), done.end(), digest);
+  ++fake.digests;
+  return DigestResult::Done;
 }
 
 FileOutcome DeleteFileBesideProgram(const char* name) {

@@ -42,6 +42,8 @@ struct FakePlatform {
   // Names match in any letter case, as on Windows.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
+  // Files that are there but cannot be read whole.
+  std::set<std::string> unreadable;
   // Files whose writing or deletion fails, by name.
   std::map<std::string, FakeFailure> failingWrites, failingDeletes;
   // The user's answers to the Retry boxes, in order; Cancel once they run out.
@@ -53,6 +55,7 @@ struct FakePlatform {
   std::string arguments;  // the program's command line past its name
 
   std::vector<std::string> written;  // names, in the order their writes succeeded
+  int digests = 0;                   // files read whole for their SHA-256
   std::vector<FakeBox> boxes;
   std::vector<std::string> opened;  // addresses handed to the browser
   bool skinned = false;

@@ -57,6 +57,39 @@ TEST(ReadRelease, ReadsBackEverythingTheReleaseProgramWrote) {
   }
 }
 
+TEST(ReadRelease, ReadsTheOptionsOnlyWhereTheReleaseTurnsThemOn) {
+  ReleaseSpec spec = SecondGame();
+  spec.output = "SaltmerePatch.exe";
+  Release release;
+  ByteVector section = ReleaseSectionBytes(spec, BytesOf("p"), BytesOf("game"), BytesOf("arc"));
+  ASSERT_TRUE(ReadRelease(section.data(), section.size(), &release));
+  EXPECT_EQ(release.editions, nullptr);
+  EXPECT_EQ(release.originalsFolder, nullptr);
+  EXPECT_EQ(release.archive.digest, nullptr);
+  size_t at = 0;
+  ReleaseEdition edition;
+  EXPECT_FALSE(NextEdition(release, &at, &edition));
+
+  spec.editions = {{"Steam 版", {}}, {"盒装版", {}}};
+  spec.editions[0].sha256.fill(0x11);
+  spec.editions[1].sha256.fill(0x22);
+  spec.keepOriginals = true;
+  section = ReleaseSectionBytes(spec, BytesOf("p"), BytesOf("game"), BytesOf("arc"));
+  ASSERT_TRUE(ReadRelease(section.data(), section.size(), &release));
+  EXPECT_STREQ(release.originalsFolder, "SaltmerePatch.originals");
+  std::vector<std::string> names;
+  for (at = 0; NextEdition(release, &at, &edition);) {
+    names.push_back(edition.name);
+    EXPECT_EQ(edition.sha256[31], names.size() == 1 ? 0x11 : 0x22);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Steam 版", "盒装版"}));
+  // SHA-256 of "arc" and of "game", which the options compare files with.
+  ASSERT_NE(release.archive.digest, nullptr);
+  ASSERT_NE(release.gameExecutable.digest, nullptr);
+  EXPECT_EQ(release.archive.digest[0], 0x40);
+  EXPECT_EQ(release.gameExecutable.digest[0], 0x6c);
+}
+
 TEST(ReadRelease, RefusesADamagedSection) {
   const ByteVector good =
       ReleaseSectionBytes(SecondGame(), BytesOf("pic"), BytesOf("game"), BytesOf("archive"));
@@ -86,6 +119,9 @@ TEST(ReadRelease, RefusesADamagedSection) {
        [&](ByteVector& s) { s[textAt(s, kTitleEntry) + SecondGame().title.size()] = 'x'; }},
       {"a zero byte inside a text", [&](ByteVector& s) { s[textAt(s, kMarkerEntry) + 2] = 0; }},
       {"an empty text", [&](ByteVector& s) { put32(s, entryAt(kForumEntry) + 4, 1); }},
+      {"an edition cut short", [&](ByteVector& s) { put32(s, entryAt(kEditionsEntry) + 4, 20); }},
+      {"a digest of the wrong size",
+       [&](ByteVector& s) { put32(s, entryAt(kArchiveDigestEntry) + 4, 31); }},
       {"a record whose count disagrees with its entry",
        [&](ByteVector& s) { put32(s, textAt(s, kGameExecutableRecordEntry) + 4, 5); }},
   };

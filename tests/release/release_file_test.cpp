@@ -309,7 +309,31 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
              .dump(),
          true, "signing.timestamp_url", ""});
   }
-  // Read on its own, a file must give every key but signing.
+  const std::string digest(64, 'a');
+  const std::vector<BadCase> optionCases = {
+      {"editions as an object", R"({"editions": {}})", true, "editions", "must be a list"},
+      {"an edition as a text", R"({"editions": ["Steam"]})", true, "editions[1]",
+       "must be an object"},
+      {"a short digest", R"({"editions": [{"name": "Steam", "sha256": "abc"}]})", true,
+       "editions[1].sha256", "is not a SHA-256"},
+      {"a digest of other letters",
+       json{{"editions", {{{"name", "Steam"}, {"sha256", std::string(64, 'g')}}}}}.dump(), true,
+       "editions[1].sha256", "is not a SHA-256"},
+      {"an empty edition name", json{{"editions", {{{"name", ""}, {"sha256", digest}}}}}.dump(),
+       true, "editions[1].name", "is empty"},
+      {"an edition without a name", json{{"editions", {{{"sha256", digest}}}}}.dump(), true,
+       "editions[1].name", "is missing"},
+      {"the second edition without its digest",
+       json{{"editions", {{{"name", "a"}, {"sha256", digest}}, {{"name", "b"}}}}}.dump(), true,
+       "editions[2].sha256", "is missing"},
+      {"an unknown key in an edition",
+       json{{"editions", {{{"name", "a"}, {"sha256", digest}, {"size", 1}}}}}.dump(), true,
+       "editions[1].size", "not a known key"},
+      {"keep_originals as a text", R"({"keep_originals": "yes"})", true, "keep_originals",
+       "must be true or false"},
+  };
+  cases.insert(cases.end(), optionCases.begin(), optionCases.end());
+  // Read on its own, a file must give every key but signing and the options.
   const json complete = Complete();
   for (const auto& item : complete.items()) {
     json withoutKey = Complete();
@@ -476,6 +500,44 @@ TEST_F(ReleaseFileTest, SigningIsReplacedWholeOrDropped) {
     expected.signing = c.signing;
     ExpectSameSpec(spec, expected);
   }
+}
+
+TEST_F(ReleaseFileTest, ReadsTheOptionsOffUnlessGiven) {
+  const std::string steam = std::string(32, '0') + std::string(32, 'F');
+  const std::string boxed = "0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789";
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read("{}", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_TRUE(spec.editions.empty());
+  EXPECT_FALSE(spec.keepOriginals);
+
+  faults = Read(
+      json{{"editions",
+            {{{"name", "Steam 版"}, {"sha256", steam}}, {{"name", "盒装版"}, {"sha256", boxed}}}},
+           {"keep_originals", true}}
+          .dump(),
+      true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  ASSERT_EQ(spec.editions.size(), 2u);
+  EXPECT_EQ(spec.editions[0].name, "Steam 版");
+  EXPECT_EQ(spec.editions[0].sha256[0], 0x00);
+  EXPECT_EQ(spec.editions[0].sha256[31], 0xFF);
+  EXPECT_EQ(spec.editions[1].name, "盒装版");
+  EXPECT_EQ(spec.editions[1].sha256[0], 0x01);
+  EXPECT_EQ(spec.editions[1].sha256[8], 0xAB);
+  EXPECT_EQ(spec.editions[1].sha256[31], 0x89);
+  EXPECT_TRUE(spec.keepOriginals);
+
+  // Over a base that has them: left out they stay, an empty list and false turn them off.
+  base_ = spec;
+  faults = Read("{}", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(spec.editions.size(), 2u);
+  EXPECT_TRUE(spec.keepOriginals);
+  faults = Read(R"({"editions": [], "keep_originals": false})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_TRUE(spec.editions.empty());
+  EXPECT_FALSE(spec.keepOriginals);
 }
 
 TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {

@@ -7,6 +7,7 @@ constexpr std::uint32_t kResourceDirectory = 2, kRelocationDirectory = 5, kSecur
 constexpr std::uint32_t kManifestType = 24;
 constexpr std::uint32_t kInitialisedData = 0x00000040, kReadable = 0x40000000;
 constexpr std::uint32_t kSectionHeaderSize = 40;
+constexpr std::uint32_t kPage = 4096;
 
 std::uint16_t Read16(const ByteVector& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -168,6 +169,9 @@ ByteVector GenericProgram::ReleaseStart(const ByteVector& resources,
     sections.back().rawSize = relocation.rawSize;
     out.resize(sections.back().rawOffset + relocation.rawSize);
   }
+  // Wine maps a section's pages from the file, lazily, only when they start on a page of the file
+  // (otherwise it reads the whole section at start); Windows pages every section in on demand.
+  out.resize(AlignUp(out.size(), kPage));
   add(".release", nullptr, releaseSize, kInitialisedData | kReadable);
 
   Write16(out, optionalHeader_ - 18, static_cast<std::uint32_t>(sections.size()));

@@ -1,6 +1,7 @@
 #include "release_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ constexpr size_t kBoxTextLimit = 1000;
 constexpr size_t kVersionTextLimit = 200;
 constexpr size_t kForumLimit = 200;
 constexpr size_t kTimestampUrlLimit = 500;
+constexpr size_t kEditionNameLimit = 100;
 
 const std::vector<std::string> kTopKeys = {"archive",
                                            "archive_name",
@@ -38,7 +40,10 @@ const std::vector<std::string> kTopKeys = {"archive",
                                            "icon",
                                            "version",
                                            "output",
-                                           "signing"};
+                                           "signing",
+                                           "editions",
+                                           "keep_originals"};
+const std::vector<std::string> kEditionKeys = {"name", "sha256"};
 const std::vector<std::string> kVersionKeys = {"company", "product", "description", "copyright",
                                                "version"};
 const std::vector<std::string> kSigningKeys = {"pkcs12", "password_file", "timestamp_url"};
@@ -185,6 +190,14 @@ std::string TimestampUrlFault(const std::string& url) {
 }
 
 // Four dot-separated numbers, each 0..65535: "1.0.0.0".
+// A SHA-256 as 64 hexadecimal digits, in either case.
+std::string DigestFault(const std::string& text) {
+  const bool hex = std::all_of(text.begin(), text.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (text.size() == 64 && hex) return "";
+  return "is not a SHA-256: 64 hexadecimal digits expected, e.g. the output of sha256sum";
+}
+
 std::optional<std::array<std::uint16_t, 4>> ParseVersionNumber(const std::string& text) {
   std::array<std::uint16_t, 4> number{};
   size_t part = 0, start = 0;
@@ -371,6 +384,8 @@ class Reader {
     ReadVersion(root, &spec->version);
     ReadName(root, "output", ".exe", &spec->output);
     ReadSigning(root, &spec->signing);
+    ReadEditions(root, &spec->editions);
+    ReadKeepOriginals(root, &spec->keepOriginals);
     ReportUnknownKeys(root, "", kTopKeys);
     ReportSameNames();
   }
@@ -495,6 +510,52 @@ class Reader {
     if (pkcs12 && passwordFile && (timestampUrl || !object->contains("timestamp_url"))) {
       *signing = Signing{*pkcs12, *passwordFile, timestampUrl.value_or("")};
     }
+  }
+
+  // Never required; given, the list replaces the base's. An empty list turns the check off.
+  void ReadEditions(const json& root, std::vector<Edition>* editions) {
+    const auto list = root.find("editions");
+    if (list == root.end()) return;
+    if (!list->is_array()) {
+      Fault("editions",
+            "must be a list of {\"name\": ..., \"sha256\": ...}, not " + TypeName(*list));
+      return;
+    }
+    std::vector<Edition> read;
+    bool sound = true;
+    for (size_t i = 0; i < list->size(); ++i) {
+      const json& item = (*list)[i];
+      const std::string prefix = "editions[" + std::to_string(i + 1) + "]";
+      if (!item.is_object()) {
+        Fault(prefix, "must be an object {\"name\": ..., \"sha256\": ...}, not " + TypeName(item));
+        sound = false;
+        continue;
+      }
+      const std::optional<std::string> name =
+          String(item, prefix, "name", true, TextRule(kEditionNameLimit));
+      const std::optional<std::string> digest = String(item, prefix, "sha256", true, DigestFault);
+      ReportUnknownKeys(item, prefix, kEditionKeys);
+      if (!name || !digest) {
+        sound = false;
+        continue;
+      }
+      Edition edition{*name, {}};
+      for (size_t b = 0; b < edition.sha256.size(); ++b)
+        edition.sha256[b] =
+            static_cast<std::uint8_t>(std::stoul(digest->substr(2 * b, 2), nullptr, 16));
+      read.push_back(edition);
+    }
+    if (sound) *editions = std::move(read);
+  }
+
+  void ReadKeepOriginals(const json& root, bool* keepOriginals) {
+    const auto value = root.find("keep_originals");
+    if (value == root.end()) return;
+    if (!value->is_boolean()) {
+      Fault("keep_originals", "must be true or false, not " + TypeName(*value));
+      return;
+    }
+    *keepOriginals = value->get<bool>();
   }
 
   void ReportUnknownKeys(const json& object, const std::string& prefix,

@@ -81,13 +81,14 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-std::string Sha256OfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
+std::array<std::uint8_t, 32> DigestOfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
   File in = Open(path, "rb");
-  if (!in) return "";
   Sha256 hash;
-  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
-    hash.Update(buffer.data(), got);
-  return HexOf(hash.Finish());
+  if (in) {
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
+      hash.Update(buffer.data(), got);
+  }
+  return hash.Finish();
 }
 
 std::uint64_t FileSize(const fs::path& path) {
@@ -122,6 +123,13 @@ std::string RecordOf(const ReleaseSpec& spec) {
         {"copyright", spec.version.copyright}}},
       {"output", spec.output},
   };
+  if (!spec.editions.empty()) {
+    nlohmann::ordered_json editions = nlohmann::ordered_json::array();
+    for (const Edition& edition : spec.editions)
+      editions.push_back({{"name", edition.name}, {"sha256", HexOf(edition.sha256)}});
+    record["editions"] = editions;
+  }
+  if (spec.keepOriginals) record["keep_originals"] = true;
   return record.dump(2) + "\n";
 }
 
@@ -199,7 +207,13 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   const ByteVector resources =
       BuildResourceSection(icon, spec.version, generic.manifest(), generic.resourceAddress());
-  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, gameSize, archiveSize);
+  PayloadDigests digests;
+  if (OptionsNeedDigests(spec)) {
+    std::vector<std::uint8_t> hashBuffer(kChunk);
+    digests = {DigestOfFile(spec.archive, hashBuffer),
+               DigestOfFile(spec.gameExecutable, hashBuffer)};
+  }
+  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, gameSize, archiveSize, digests);
   const ByteVector start = generic.ReleaseStart(resources, plan.size);
 
   std::error_code error;
@@ -260,6 +274,6 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   }
   result.release = target;
   result.size = FileSize(target);
-  result.sha256 = Sha256OfFile(target, buffer);
+  result.sha256 = HexOf(DigestOfFile(target, buffer));
   return result;
 }

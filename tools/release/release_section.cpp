@@ -4,6 +4,7 @@
 
 #include "payloads/byte_set_record.h"
 #include "payloads/release_layout.h"
+#include "sha256.h"
 
 namespace {
 void Append32(ByteVector& bytes, std::uint64_t value) {
@@ -26,8 +27,17 @@ ByteVector RecordHeader(std::uint64_t size) {
 }
 }  // namespace
 
+bool OptionsNeedDigests(const ReleaseSpec& spec) {
+  return !spec.editions.empty() || spec.keepOriginals;
+}
+
+std::string OriginalsFolderOf(const ReleaseSpec& spec) {
+  return spec.output.substr(0, spec.output.size() - 4) + ".originals";
+}
+
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize) {
+                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize,
+                                      const PayloadDigests& digests) {
   ReleaseSectionPlan plan;
   ByteVector& head = plan.head;
   head.assign(kReleaseMagic, kReleaseMagic + sizeof kReleaseMagic);
@@ -53,6 +63,25 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
   place(kPictureEntry, head.size(), picture.size());
   head.insert(head.end(), picture.begin(), picture.end());
 
+  const std::size_t editionsAt = head.size();
+  for (const Edition& edition : spec.editions) {
+    head.insert(head.end(), edition.sha256.begin(), edition.sha256.end());
+    head.insert(head.end(), edition.name.begin(), edition.name.end());
+    head.push_back(0);
+  }
+  place(kEditionsEntry, editionsAt, head.size() - editionsAt);
+  if (spec.keepOriginals)
+    addText(kOriginalsFolderEntry, OriginalsFolderOf(spec));
+  else
+    place(kOriginalsFolderEntry, head.size(), 0);
+  const auto addDigest = [&](ReleaseEntry entry, const std::array<std::uint8_t, 32>& digest) {
+    const bool needed = OptionsNeedDigests(spec);
+    place(entry, head.size(), needed ? digest.size() : 0);
+    if (needed) head.insert(head.end(), digest.begin(), digest.end());
+  };
+  addDigest(kArchiveDigestEntry, digests.archive);
+  addDigest(kGameExecutableDigestEntry, digests.gameExecutable);
+
   const ByteVector gameHeader = RecordHeader(gameExecutableSize);
   place(kGameExecutableRecordEntry, head.size(), gameHeader.size() + gameExecutableSize);
   head.insert(head.end(), gameHeader.begin(), gameHeader.end());
@@ -66,8 +95,14 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
 
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
                                const ByteVector& gameExecutable, const ByteVector& archive) {
+  const auto digestOf = [](const ByteVector& bytes) {
+    Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.Finish();
+  };
+  const PayloadDigests digests = {digestOf(archive), digestOf(gameExecutable)};
   ReleaseSectionPlan plan =
-      PlanReleaseSection(spec, picture, gameExecutable.size(), archive.size());
+      PlanReleaseSection(spec, picture, gameExecutable.size(), archive.size(), digests);
   ByteVector section = std::move(plan.head);
   section.insert(section.end(), gameExecutable.begin(), gameExecutable.end());
   section.insert(section.end(), plan.archiveRecordHeader.begin(), plan.archiveRecordHeader.end());

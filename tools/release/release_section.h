@@ -2,7 +2,9 @@
 // can be copied into place straight from their own files.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "file_bytes.h"
 #include "release_spec.h"
@@ -17,8 +19,19 @@ struct ReleaseSectionPlan {
 // The largest section a 32-bit table can describe; the payload limit keeps releases far below.
 constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
 
+// The payloads' SHA-256, which the release's options need.
+struct PayloadDigests {
+  std::array<std::uint8_t, 32> archive{}, gameExecutable{};
+};
+bool OptionsNeedDigests(const ReleaseSpec& spec);
+
+// The folder beside the program where installation keeps the originals: the output's name
+// without ".exe", then ".originals".
+std::string OriginalsFolderOf(const ReleaseSpec& spec);
+
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize);
+                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize,
+                                      const PayloadDigests& digests);
 
 // The whole section in memory, for small payloads.
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,

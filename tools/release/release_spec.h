@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The version resource: UTF-8 strings and the four numbers of the file and product version.
 struct VersionInfo {
@@ -20,6 +21,12 @@ struct Signing {
   std::string timestampUrl;  // empty: no time stamp
 };
 
+// A game executable the patch was made for, as found in a player's folder before installation.
+struct Edition {
+  std::string name;
+  std::array<std::uint8_t, 32> sha256{};
+};
+
 struct ReleaseSpec {
   // The files installation writes and the names it writes them under.
   std::filesystem::path archive, gameExecutable;
@@ -28,9 +35,14 @@ struct ReleaseSpec {
   std::string marker;
   // Texts, UTF-8.
   std::string title, missingFolderText, noticeText, noticeCaption;
-  std::string forum;  // http:// or https:// and a host name only
+  std::string forum;                    // http:// or https:// and a host name only
   std::filesystem::path picture, icon;  // a JPEG; an .ico
   VersionInfo version;
   std::string output;  // the release's file name
   std::optional<Signing> signing;
+  // Options, off unless a release file turns them on: installation warns when the game
+  // executable in the folder is none of these editions; it keeps what it replaces, so that
+  // removal can put it back.
+  std::vector<Edition> editions;
+  bool keepOriginals = false;
 };
