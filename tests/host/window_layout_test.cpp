@@ -67,9 +67,15 @@ TEST(ScaledForDpi, RoundsAsWindowsMulDivDoes) {
     EXPECT_EQ(ScaledForDpi(c.value, c.dpi, c.from), c.scaled) << c.value << " " << c.dpi;
 }
 
-TEST(SelectWindowIcon, FallsBackToTheLastImage) {
+TEST(SelectWindowIcon, TakesTrueColourImagesAndSkipsThoseOfFewColours) {
+  // A colour count of 0 means 256 colours or more: an icon of true-colour images only.
   const IconDirectoryEntry onlyTrueColour[] = {{16, 0}, {32, 0}, {48, 0}};
-  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 32), 2);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 32), 1);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 16), 0);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 24), 1) << "the smallest wider one";
+}
+
+TEST(SelectWindowIcon, FallsBackToTheLastImage) {
   const IconDirectoryEntry twoColours[] = {{32, 2}, {16, 8}, {32, 255}};
   EXPECT_EQ(SelectWindowIcon(twoColours, 3, 32), 2);
   EXPECT_EQ(SelectWindowIcon(twoColours, 3, 16), 2);
