@@ -44,7 +44,7 @@ add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnw
 target_link_libraries(standin_game PRIVATE test_program_runtime)
 
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
-                 second_release)
+                 second_release options_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -56,8 +56,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default) and the second release.
-set(E2E_RELEASES product second)
+set(E2E_RELEASES product second options)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
+set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
+# The stand-ins of the editions the options release names, for the driver to put in place.
+foreach(edition original-game.exe boxed-game.exe)
+  configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)
+endforeach()
 
 # e2e_test(NAME SCENARIO LOCALE RELEASE [WRAPPER command...] [LOCK lock] [DPI dpi])
 function(e2e_test name scenario locale release)

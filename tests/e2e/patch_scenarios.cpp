@@ -161,9 +161,25 @@ const Step kFirstForumClick = {.what = "a first click on the forum button",
                                .archive = Is::Absent,
                                .executable = Is::Absent};
 
+// The warning before installing over a game executable that is none of the release's editions:
+// what was found, the editions, one a line, and the question, No the default.
+BoxExpectation EditionWarning(const std::string& found) {
+  std::string text = found + "\n\n本汉化补丁适用于以下版本：";
+  for (const std::string& name : Release().editionNames) text += "\n" + name;
+  return {.name = "edition-warning-box",
+          .caption = "版本不符",
+          .text = text + "\n\n安装后，游戏可能无法启动。是否仍要安装？",
+          .icon = "warning",
+          .buttons = {IDYES, IDNO},
+          .defaultButton = IDNO};
+}
+
 std::vector<Scenario> MakeButtonScenarios() {
   const std::string& archive = Release().archiveName;
   const std::string& executable = Release().gameExecutableName;
+  const std::string unmatched =
+      "游戏目录中的游戏程序 " + executable + " 与本汉化补丁适用的版本不符。";
+  const std::string absent = "游戏目录中没有找到游戏程序 " + executable + "。";
   return {
       {.name = "install_over_longer",
        .steps = {{.what = "install over old files longer than the payloads",
@@ -400,6 +416,51 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .box = kNotInstalled,
                   .archive = Is::Absent,
                   .executable = Is::Absent}}},
+      // On a release that names editions: the stand-ins of two of them lie beside the driver.
+      {.name = "editions_matched",
+       .steps = {{.what = "install over the download edition",
+                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload},
+                 {.what = "install over the boxed edition",
+                  .before = {{.what = Do::PutEdition, .name = "boxed-game.exe"}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload}}},
+      {.name = "editions_unmatched_no",
+       .steps = {{.what = "install over another edition, and No",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort}},
+                  .press = Press::Install,
+                  .box = EditionWarning(unmatched),
+                  .archive = Is::Absent,
+                  .executable = Is::Old,
+                  .reply = Reply::No}}},
+      {.name = "editions_unmatched_yes",
+       .steps = {{.what = "install over another edition, and Yes",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort}},
+                  .press = Press::Install,
+                  .box = EditionWarning(unmatched),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled}}},
+      {.name = "editions_absent",
+       .steps = {{.what = "install without a game executable, and No",
+                  .press = Press::Install,
+                  .box = EditionWarning(absent),
+                  .archive = Is::Absent,
+                  .executable = Is::Absent,
+                  .reply = Reply::No},
+                 {.what = "install without a game executable, and Yes",
+                  .press = Press::Install,
+                  .box = EditionWarning(absent),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled}}},
   };
 }
 
@@ -427,6 +488,16 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       game.old[Lower(name)] = bytes;
       CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
                 RemoveEntry(path) && WriteBytes(path, bytes));
+      break;
+    }
+    case Do::PutEdition: {
+      const std::string& executable = Release().gameExecutableName;
+      std::string bytes;
+      const bool put = ReadBytes(OwnDirectory() + "\\" + name, bytes) &&
+                       RemoveEntry(game.directory + "\\" + executable) &&
+                       WriteBytes(game.directory + "\\" + executable, bytes);
+      game.old[Lower(executable)] = bytes;
+      CheckTrue(name + " put in place as " + executable, put);
       break;
     }
     case Do::MakeReadOnly:
@@ -594,6 +665,13 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Cancel:
       AnswerAndCheckEnabled(box, IDCANCEL, expected, session.main);
+      break;
+    case Reply::No:
+      AnswerAndCheckEnabled(box, IDNO, expected, session.main);
+      break;
+    case Reply::Yes:
+      if (CheckTrue(expected.name + " closes after Yes", Answer(box, IDYES)))
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
       break;
     case Reply::Retry:
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))

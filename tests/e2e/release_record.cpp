@@ -56,6 +56,10 @@ bool LoadReleaseRecord(const std::string& path) {
   take("forum", gRelease.forum);
   std::string icon;
   take("icon", icon);
+  const auto editions = record.find("editions");
+  if (editions != record.end() && editions->is_array())
+    for (const nlohmann::json& edition : *editions)
+      gRelease.editionNames.push_back(edition.value("name", ""));
   gRelease.archive = WinePath(gRelease.archive);
   gRelease.gameExecutable = WinePath(gRelease.gameExecutable);
   if (!Check(missing.empty(), "the release record holds every name, text and file", "all of them",

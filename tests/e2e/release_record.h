@@ -14,6 +14,8 @@ struct ReleaseRecord {
   // The width of each image of its icon, in the .ico's order: the release's resources number
   // them from 1 in that order.
   std::vector<int> iconWidths;
+  // The names of the editions of the game executable it was made for, in order; none: off.
+  std::vector<std::string> editionNames;
 };
 
 // Reads the record at `path` once, at start; false (a failed check) when it lacks a value.

@@ -30,7 +30,10 @@ enum class Do {
   ExpectRoomForExecutableOnly,  // the drive has room for the game executable but not the archive
   ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
   ExpectFocus,                  // `focused` has the focus
-  StandInBrowser,               // the browser is our stand-in, which notes what it opens
+  // `name`: an edition of the game executable the release was made for, beside the driver, put
+  // in the game directory as the release's game executable
+  PutEdition,
+  StandInBrowser,  // the browser is our stand-in, which notes what it opens
   // Security software in the app, until the step ends or the player presses Retry: it refuses
   // to let `name` be read back once written (ERROR_VIRUS_INFECTED), or removes it as it is.
   SecuritySoftwareRefuses,
@@ -51,7 +54,7 @@ struct Before {
 enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
 
 // How the player answers the box a press brings up.
-enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo };
+enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo, Yes, No };
 
 // Nothing may appear.
 inline const BoxExpectation kNoBox = {};
@@ -66,8 +69,8 @@ struct Step {
   Is archive;     // the release's archive, by the name it is installed under
   Is executable;  // the release's game executable, likewise
   Reply reply = Reply::Ok;
-  // Retry: Retry is pressed and this box follows. RetryOnceLetGo: first the holders end, as a
-  // player closes the game, and security software lets the files be, as when the player allows
+  // Retry or Yes: that is pressed and this box follows. RetryOnceLetGo: first the holders end, as
+  // a player closes the game, and security software lets the files be, as when the player allows
   // them.
   BoxExpectation afterRetry = kNoBox;
   // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:

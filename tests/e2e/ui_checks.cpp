@@ -22,6 +22,10 @@ std::string ButtonName(int id) {
       return "Cancel";
     case IDRETRY:
       return "Retry";
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
   }
   return "#" + std::to_string(id);
 }
@@ -58,6 +62,17 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   const std::vector<HWND> buttons = VisibleButtons(box);
   for (HWND button : buttons) ids += (ids.empty() ? "" : ",") + ButtonName(GetDlgCtrlID(button));
   CheckText(name + " buttons", ButtonNames(expected.buttons), ids);
+  // The default button is drawn as such and has the focus, so that Enter or Space chooses it.
+  const std::string wantedDefault =
+      ButtonName(expected.defaultButton ? expected.defaultButton : expected.buttons.front());
+  std::string defaults;
+  for (HWND button : buttons)
+    if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      defaults += (defaults.empty() ? "" : ",") + ButtonName(GetDlgCtrlID(button));
+  CheckText(name + " default button", wantedDefault, defaults);
+  const int focused = FocusedControlId(box, GetWindowThreadProcessId(box, nullptr));
+  CheckText(name + " focus on the default button", wantedDefault,
+            focused ? ButtonName(focused) : "none");
   CheckTrue(name + " has no owner", GetWindow(box, GW_OWNER) == nullptr);
   CheckTrue(name + " is not system-modal (not topmost)",
             !(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST));

@@ -15,6 +15,7 @@ struct BoxExpectation {
   std::string text;
   const char* icon;                   // as the probe names a static control's icon: "none", ...
   std::vector<int> buttons = {IDOK};  // the buttons' ids, left to right
+  int defaultButton = 0;              // 0: the first of them
 };
 
 // A visible box of the process, or nullptr (a failed check) when none comes in time.
