@@ -1,7 +1,7 @@
 // A file's SHA-256 worked out before it is asked for: reading a game executable of tens of
 // megabytes takes longer than a click may wait. A thread of its own reads the file while the
 // player looks at the window. It shares nothing with the rest of the program but its work, which
-// the main thread reads only once the thread has ended.
+// the main thread reads only once the thread has said it is done, or has ended.
 #include <string.h>
 #include <windows.h>
 
