@@ -1,7 +1,8 @@
 // SHA-256 of a file beside the program, by the system's own cryptographic provider (Windows 7 has
 // SHA-256 in its AES provider). Read in pieces, so a large file costs no memory.
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincrypt.h>
 
 #include "platform/files/file_operations.h"
 #include "platform/files/program_folder.h"
