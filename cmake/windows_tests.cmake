@@ -33,6 +33,8 @@ endfunction()
 if(WINE_ARCH STREQUAL win64)
   include(cmake/googletest.cmake)
   wine_test(platform_files_test tests/win/files_test.cpp)
+  wine_test(kept_files_test tests/win/kept_files_test.cpp)
+  target_link_libraries(kept_files_test PRIVATE psapi)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
 
