@@ -59,14 +59,14 @@ bool WriteRecord(const OriginalsRecord& record, const Text& before, PayloadOutco
 
 // Once the record holds nothing: copies no line claims any more (an install that ended before
 // recording one), the record, then the folder.
-bool ClearOriginalsFolder(PayloadOutcome& result) {
+void ClearOriginalsFolder(PayloadOutcome& result) {
   for (int i = 0; i < kInstalledPayloadCount; ++i) {
     const Text copy = InOriginalsFolder(InstalledPayload(i).fileName);
-    if (!Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str())) return false;
+    if (!Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str())) return;
   }
   const Text record = InOriginalsFolder(kRecordName);
-  return Went(result, RemoveFileBesideProgram(record.c_str()), record.c_str()) &&
-         Went(result, RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
+  if (!Went(result, RemoveFileBesideProgram(record.c_str()), record.c_str())) return;
+  Went(result, RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
 }
 
 // Whether the file holds something of the player's that is not safely kept yet: not the payload,
