@@ -12,7 +12,7 @@ struct AppRun {
   HHOOK probeReturnHook;
 };
 
-std::string OwnDirectory();  // the build directory: the driver, its helpers and the payloads
+std::string OwnDirectory();  // the build directory: the driver and its helpers
 bool MakeDirectory(const std::string& path);
 bool MakeEmptyFile(const std::string& path);
 bool CopyFileTo(const std::string& from, const std::string& to);

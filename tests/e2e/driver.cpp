@@ -1,25 +1,29 @@
 // End-to-end driver: prepares a game directory, starts the app in it, acts as its user would and
 // checks what appears on the screen and on the disk, one LOG line per check.
-//   e2e_driver SCENARIO APP.exe WORKDIR LOG [SCALE]
-//   e2e_driver startup APP.exe WORKDIR LOG [SCALE]
-// SCALE multiplies every time limit, for slower emulated runs. The payloads the app must install
-// are read from the build's payloads directory beside the driver.
+//   e2e_driver SCENARIO APP.exe RECORD WORKDIR LOG [SCALE]
+//   e2e_driver startup APP.exe RECORD WORKDIR LOG [SCALE]
+// APP.exe is a release, RECORD the release-record.json beside it: the game's names, texts and
+// marker and the files the app must install are taken from there. SCALE multiplies every time
+// limit, for slower emulated runs.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e_scenarios.h"
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
+#include "tests/e2e/game_files.h"
 #include "tests/e2e/input.h"
 #include "tests/e2e/patch_scenarios.h"
 #include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/release_record.h"
 #include "tests/e2e/scenario.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/session.h"
@@ -35,17 +39,20 @@ const int kExitTimeout = 5000;
 const int kFocusTimeout = 2000;
 const int kSettle = 300;  // for something that must NOT happen: how long to give it
 
-const BoxExpectation kMissingGameBox = {.name = "missing-game-box",
-                                        .caption = "错误",
-                                        .text = "本程序需要《Brindlemoor》的游戏目录下才能够运行",
-                                        .icon = "information"};
-const BoxExpectation kNoticeBox = {.name = "notice-box",
-                                   .caption = "说明什么的",
-                                   .text = "本补丁仅供学习交流使用，请于下载24后删除~！",
-                                   .icon = "none"};
+BoxExpectation MissingGameBox() {
+  return {.name = "missing-game-box",
+          .caption = "错误",
+          .text = Release().missingFolderText,
+          .icon = "information"};
+}
 
-// Both tildes are the full-width U+FF5E.
-const char kTitle[] = "Brindlemoor\uFF5EVelloran\uFF5E 汉化安装卸载程序 ByQuillfen";
+BoxExpectation NoticeBox() {
+  return {.name = "notice-box",
+          .caption = Release().noticeCaption,
+          .text = Release().noticeText,
+          .icon = "none"};
+}
+
 const SIZE kMainWindowSize = {500, 375};  // outer, at 100 %
 const DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_VISIBLE;
 const DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
@@ -128,9 +135,28 @@ void CheckButtons(const Session& session, const Fields& inside) {
   }
 }
 
+// The window shows an image of the release's icon made for its size, not one scaled from another
+// size. `found`: the program's images that give the icon's pixels, as the probe lists them
+// ("5+8", "-" for none).
+void CheckIconImage(const std::string& what, int width, const std::string& found) {
+  std::vector<int> shown;
+  std::istringstream list(found);
+  for (std::string id; std::getline(list, id, '+');) shown.push_back(atoi(id.c_str()));
+  std::string wanted;
+  bool native = false;
+  const std::vector<int>& widths = Release().iconWidths;
+  for (int id = 1; id <= static_cast<int>(widths.size()); ++id) {
+    if (widths[id - 1] != width) continue;
+    wanted += (wanted.empty() ? "" : ",") + std::to_string(id);
+    native = native || std::find(shown.begin(), shown.end(), id) != shown.end();
+  }
+  Check(native, what + " is one of the release's " + std::to_string(width) + "-pixel images",
+        "one of " + (wanted.empty() ? "none" : wanted), found);
+}
+
 void CheckMainWindow(Session& session) {
   HWND main = session.main;
-  CheckText("title", kTitle, TextOf(main));
+  CheckText("title", Release().title, TextOf(main));
   CheckText("screen size", ScreenSize(),
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
                 std::to_string(GetSystemMetrics(SM_CYSCREEN)));
@@ -153,9 +179,9 @@ void CheckMainWindow(Session& session) {
     CheckText("a Unicode window, whose title other programs read as it is", "1",
               FieldOf(inside, "unicode"));
     CheckText("big icon size", "32x32", FieldOf(inside, "big-icon"));
-    CheckText("big icon is the program's image 5", "5", FieldOf(inside, "big-image"));
+    CheckIconImage("big icon", 32, FieldOf(inside, "big-image"));
     CheckText("small icon size", "16x16", FieldOf(inside, "small-icon"));
-    CheckText("small icon is the program's image 4", "4", FieldOf(inside, "small-image"));
+    CheckIconImage("small icon", 16, FieldOf(inside, "small-image"));
     CheckButtons(session, inside);
   }
   CloseByCommand(session);
@@ -376,28 +402,36 @@ void CloseByAltF4(Session& session) {
   CheckExitZero(session.run, "Alt+F4");
 }
 
+// The marker of this game's product, which any other release must take for no marker at all.
+const char kProductMarker[] = "extrans.dll";
+
 // The scenarios of the main window as it shows and closes; those of its buttons are in
 // tests/e2e/patch_scenarios.cpp.
-const Scenario kWindowScenarios[] = {
-    {.name = "outside", .besideApp = Entry::None},
-    {.name = "outside_cwd_game",
-     .besideApp = Entry::None,
-     .startElsewhere = true,
-     .elsewhereHasExtrans = true},
-    {.name = "extrans_directory", .besideApp = Entry::Directory},
-    {.name = "inside",
-     .besideAppName = "EXTRANS.DLL",
-     .startElsewhere = true,
-     .withMainWindow = CheckMainWindow},
-    {.name = "keyboard", .withMainWindow = CheckKeyboard},
-    {.name = "close_box", .withMainWindow = CloseByClick},
-    {.name = "alt_f4", .withMainWindow = CloseByAltF4},
-    {.name = "scale", .withMainWindow = CheckScaledWindow},
-    {.name = "scale_change", .withMainWindow = CheckScaleChange},
-};
+const std::vector<Scenario>& WindowScenarios() {
+  static const std::vector<Scenario> scenarios = {
+      {.name = "outside", .besideApp = Entry::None},
+      {.name = "outside_cwd_game",
+       .besideApp = Entry::None,
+       .startElsewhere = true,
+       .elsewhereHasMarker = true},
+      {.name = "marker_directory", .besideApp = Entry::Directory},
+      // Only another release runs it: the product would rightly take the folder for its game's.
+      {.name = "extrans_only", .besideAppName = kProductMarker},
+      {.name = "inside",
+       .besideAppName = Upper(Release().marker),
+       .startElsewhere = true,
+       .withMainWindow = CheckMainWindow},
+      {.name = "keyboard", .withMainWindow = CheckKeyboard},
+      {.name = "close_box", .withMainWindow = CloseByClick},
+      {.name = "alt_f4", .withMainWindow = CloseByAltF4},
+      {.name = "scale", .withMainWindow = CheckScaledWindow},
+      {.name = "scale_change", .withMainWindow = CheckScaleChange},
+  };
+  return scenarios;
+}
 
 const Scenario* FindScenario(const std::string& name) {
-  for (const Scenario& scenario : kWindowScenarios)
+  for (const Scenario& scenario : WindowScenarios())
     if (name == scenario.name) return &scenario;
   for (const Scenario& scenario : ButtonScenarios())
     if (name == scenario.name) return &scenario;
@@ -418,7 +452,7 @@ void CheckScenariosListed() {
     if (scenario.withMainWindow && !scenario.steps.empty())
       fault(std::string("both checks of its own and steps: ") + scenario.name);
   };
-  for (const Scenario& scenario : kWindowScenarios) add(scenario);
+  for (const Scenario& scenario : WindowScenarios()) add(scenario);
   for (const Scenario& scenario : ButtonScenarios()) add(scenario);
   std::sort(known.begin(), known.end());
   std::sort(listed.begin(), listed.end());
@@ -447,6 +481,10 @@ std::string Deepened(std::string directory, size_t length) {
   return rest > 1 ? directory + "\\" + std::string(rest - 1, 'e') : directory;
 }
 
+std::string BesideAppName(const Scenario& scenario) {
+  return scenario.besideAppName.empty() ? Release().marker : scenario.besideAppName;
+}
+
 bool PrepareDirectories(const Scenario& scenario, const std::string& app, Session& session,
                         std::string& exe, std::string& start) {
   const std::string elsewhere = session.work + "\\elsewhere";
@@ -458,11 +496,11 @@ bool PrepareDirectories(const Scenario& scenario, const std::string& app, Sessio
   session.program = exe;
   start = scenario.startElsewhere ? elsewhere : session.game;
   bool ready = MakeDirectory(session.game) && MakeDirectory(elsewhere) && CopyFileTo(app, exe);
-  const std::string beside =
-      session.game + "\\" + (scenario.besideAppName ? scenario.besideAppName : "");
+  const std::string beside = session.game + "\\" + BesideAppName(scenario);
   if (scenario.besideApp == Entry::File) ready = ready && MakeEmptyFile(beside);
   if (scenario.besideApp == Entry::Directory) ready = ready && MakeDirectory(beside);
-  if (scenario.elsewhereHasExtrans) ready = ready && MakeEmptyFile(elsewhere + "\\extrans.dll");
+  if (scenario.elsewhereHasMarker)
+    ready = ready && MakeEmptyFile(elsewhere + "\\" + Release().marker);
   if (scenario.plantsDlls) ready = ready && PlantDlls(session.game);
   return ready;
 }
@@ -532,7 +570,11 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
     return;
 
   const bool recognised = scenario.withMainWindow || !scenario.steps.empty();
-  HWND box = CheckFirstBox(session, recognised ? kNoticeBox : kMissingGameBox);
+  // A folder the app must refuse holds no file named as the release's marker.
+  if (!recognised && scenario.besideApp == Entry::File)
+    CheckTrue(BesideAppName(scenario) + " beside the app is not the release's marker",
+              Lower(BesideAppName(scenario)) != Lower(Release().marker));
+  HWND box = CheckFirstBox(session, recognised ? NoticeBox() : MissingGameBox());
   if (box && CheckTrue("the box closes after OK", AnswerOk(box))) {
     if (recognised) {
       ContinueInMainWindow(scenario, session);
@@ -547,9 +589,10 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || !OpenCheckLog(argv[4])) return 2;
-  const std::string name = argv[1], app = argv[2], work = argv[3];
-  SetTimeScale(argc > 5 ? atoi(argv[5]) : 1);
+  if (argc < 6 || !OpenCheckLog(argv[5])) return 2;
+  const std::string name = argv[1], app = argv[2], record = argv[3], work = argv[4];
+  SetTimeScale(argc > 6 ? atoi(argv[6]) : 1);
+  if (!LoadReleaseRecord(record)) return FinishCheckLog();
   CheckScenariosListed();
   if (name == "startup") {
     MeasureStartup(app, work);

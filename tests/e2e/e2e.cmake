@@ -1,16 +1,23 @@
-# End-to-end tests: a driver program starts the real BrindlemoorPatch.exe under Wine on a fresh
-# virtual desktop, uses it as a player would and checks its windows as the player sees them and
-# the game directory's files it leaves (tests/e2e/run-scenario).
+# End-to-end tests: a driver program starts a real release (the product, or the second release the
+# build makes) under Wine on a fresh virtual desktop, uses it as a player would and checks its
+# windows as the player sees them and the game directory's files it leaves (tests/e2e/run-scenario).
+# What it expects of the release comes from the record the release program wrote beside it.
 set(E2E_DIR ${PROJECT_SOURCE_DIR}/tests/e2e)
 
 add_executable(e2e_driver WIN32
   ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
   ${E2E_DIR}/check_log.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
   ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
-  ${E2E_DIR}/screenshot.cpp
+  ${E2E_DIR}/release_record.cpp ${E2E_DIR}/screenshot.cpp
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
-# The forum's address and the listed scenarios come from the build (generated/).
+# The listed scenarios come from the build (generated/). The record is read with nlohmann-json,
+# Debian's copy, through a folder that holds only it: /usr/include itself would put the build
+# machine's C library before MinGW's.
+set(E2E_NLOHMANN_INCLUDE ${CMAKE_BINARY_DIR}/e2e-nlohmann-include)
+file(MAKE_DIRECTORY ${E2E_NLOHMANN_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${E2E_NLOHMANN_INCLUDE}/nlohmann SYMBOLIC)
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(e2e_driver SYSTEM PRIVATE ${E2E_NLOHMANN_INCLUDE})
 # C++20 for designated initializers: every row of the scenario tables names its fields.
 set_target_properties(e2e_driver PROPERTIES CXX_STANDARD 20)
 target_link_libraries(e2e_driver PRIVATE test_program_runtime)
@@ -36,7 +43,8 @@ target_link_libraries(hold_file PRIVATE test_program_runtime)
 add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
 target_link_libraries(standin_game PRIVATE test_program_runtime)
 
-add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch)
+add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
+                 second_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -47,9 +55,13 @@ set(E2E_LIST ${E2E_DIR}/scenarios.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
-# e2e_test(NAME SCENARIO LOCALE [WRAPPER command...] [LOCK lock] [DPI dpi])
-function(e2e_test name scenario locale)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "LOCK;DPI" "WRAPPER")
+# The releases a scenario runs on: the product (run-scenario's default) and the second release.
+set(E2E_RELEASES product second)
+set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
+
+# e2e_test(NAME SCENARIO LOCALE RELEASE [WRAPPER command...] [LOCK lock] [DPI dpi])
+function(e2e_test name scenario locale release)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "LOCK;DPI" "WRAPPER")
   set(locks wine_desktop_input ${arg_LOCK})
   add_test(NAME ${name}
     COMMAND ${arg_WRAPPER} ${E2E_DIR}/run-scenario ${WINE_ARCH} ${WINE_SESSION} ${CMAKE_BINARY_DIR}
@@ -57,7 +69,11 @@ function(e2e_test name scenario locale)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 RESOURCE_LOCK "${locks}")
   if(arg_DPI)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT E2E_DPI=${arg_DPI})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT E2E_DPI=${arg_DPI})
+  endif()
+  if(NOT release STREQUAL product)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      E2E_RELEASE=${E2E_RELEASE_${release}} E2E_RELEASE_TAG=${release})
   endif()
 endfunction()
 
@@ -69,22 +85,35 @@ foreach(row IN LISTS E2E_ROWS)
   if(count EQUAL 0)
     continue()
   endif()
+  if(count GREATER 4 OR count LESS 3)
+    message(FATAL_ERROR
+      "${E2E_LIST}: \"NAME LOCALES RELEASES [WRAPPER]\" expected, not \"${row}\"")
+  endif()
   list(GET fields 0 scenario)
   list(GET fields 1 locales)
-  if(count GREATER 3 OR count LESS 2 OR NOT scenario MATCHES "^[a-z0-9_]+$")
-    message(FATAL_ERROR "${E2E_LIST}: \"NAME LOCALES [WRAPPER]\" expected, not \"${row}\"")
+  list(GET fields 2 releases)
+  if(NOT scenario MATCHES "^[a-z0-9_]+$")
+    message(FATAL_ERROR "${E2E_LIST}: \"${scenario}\" is no scenario name")
   endif()
   set(wrapper none)
-  if(count EQUAL 3)
-    list(GET fields 2 wrapper)
+  if(count EQUAL 4)
+    list(GET fields 3 wrapper)
   endif()
   list(APPEND E2E_NAMES ${scenario})
   string(REPLACE "," ";" locales "${locales}")
+  string(REPLACE "," ";" releases "${releases}")
+  foreach(release IN LISTS releases)
+    if(NOT release IN_LIST E2E_RELEASES)
+      message(FATAL_ERROR "${E2E_LIST}: ${scenario}: unknown release ${release}")
+    endif()
+  endforeach()
   foreach(locale IN LISTS locales)
     if(NOT locale IN_LIST E2E_LOCALES)
       message(FATAL_ERROR "${E2E_LIST}: ${scenario}: unknown locale ${locale}")
     endif()
-    list(APPEND E2E_RUNS_${locale} "${scenario}|${wrapper}")
+    foreach(release IN LISTS releases)
+      list(APPEND E2E_RUNS_${locale} "${scenario}|${wrapper}|${release}")
+    endforeach()
   endforeach()
 endforeach()
 
@@ -94,17 +123,21 @@ foreach(locale IN LISTS E2E_LOCALES)
     string(REPLACE "|" ";" run "${run}")
     list(GET run 0 scenario)
     list(GET run 1 wrapper)
+    list(GET run 2 release)
     set(name e2e.${scenario})
+    if(NOT release STREQUAL product)
+      string(APPEND name .${release})
+    endif()
     if(NOT locale STREQUAL zh_CN)
       string(APPEND name .${locale})
     endif()
     if(wrapper STREQUAL none)
-      e2e_test(${name} ${scenario} ${locale})
+      e2e_test(${name} ${scenario} ${locale} ${release})
     elseif(wrapper STREQUAL full-disk)
-      e2e_test(${name} ${scenario} ${locale} LOCK wine_drive_t
+      e2e_test(${name} ${scenario} ${locale} ${release} LOCK wine_drive_t
         WRAPPER ${PROJECT_SOURCE_DIR}/tests/wine/with-full-disk ${WINE_ARCH} ${WINE_SESSION} 10m)
     elseif(wrapper STREQUAL no-dac-override)
-      e2e_test(${name} ${scenario} ${locale}
+      e2e_test(${name} ${scenario} ${locale} ${release}
         WRAPPER ${E2E_DIR}/without-dac-override ${WINE_ARCH} ${WINE_SESSION})
     elseif(wrapper MATCHES "^dpi=([0-9,]+)$")
       # 96 dots per inch (100 %) is the scale the session runs at; the others restart its server.
@@ -115,7 +148,7 @@ foreach(locale IN LISTS E2E_LOCALES)
           set(scale_wrapper WRAPPER ${PROJECT_SOURCE_DIR}/tests/wine/with-dpi ${WINE_ARCH}
                             ${WINE_SESSION} ${dpi})
         endif()
-        e2e_test(${name}.${dpi} ${scenario} ${locale} DPI ${dpi} ${scale_wrapper})
+        e2e_test(${name}.${dpi} ${scenario} ${locale} ${release} DPI ${dpi} ${scale_wrapper})
       endforeach()
     else()
       message(FATAL_ERROR "${E2E_LIST}: ${scenario}: unknown wrapper ${wrapper}")
@@ -145,5 +178,5 @@ inline const char* const kListedScenarios[] = {
 # - ole32.dll, and combase.dll and rpcrt4.dll that it imports: Wine's X11 display driver loads them
 #   on its own, ignoring the program's choice of DLL folders. Windows has no such driver, and these
 #   too are among its known DLLs.
-set_tests_properties(e2e.planted_dlls PROPERTIES
+set_property(TEST e2e.planted_dlls APPEND PROPERTY
   ENVIRONMENT "E2E_PLANTED_DLLS=uxtheme,shcore,shlwapi,shell32,rstrtmgr")

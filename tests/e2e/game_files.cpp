@@ -17,6 +17,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 std::string OtherBytes(const std::string& seed, size_t size) {
   // xorshift32, seeded from the name: quick, and nothing like an archive or a program.
   unsigned state = 2166136261u;

@@ -7,6 +7,8 @@
 
 // A name or path as Windows compares them, letter case aside (ASCII letters, as in the names here).
 std::string Lower(std::string text);
+// The same name in upper case, as Windows finds it all the same (ASCII letters only).
+std::string Upper(std::string text);
 // Bytes unlike any payload's, the same for the same seed and size.
 std::string OtherBytes(const std::string& seed, size_t size);
 bool ReadBytes(const std::string& path, std::string& bytes);

@@ -5,21 +5,19 @@
 #include <map>
 #include <vector>
 
-#include "forum_address.h"
 #include "tests/e2e/browser_stand_in.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/game_files.h"
 #include "tests/e2e/input.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/probe_protocol.h"
+#include "tests/e2e/release_record.h"
 #include "tests/e2e/ui_checks.h"
 #include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
 
 namespace {
 
-const char kArchive[] = "patch.xp3";
-const char kExecutable[] = "Tarnwick.exe";
 const int kHandledTimeout = 10000;  // from OK to the handler's return
 const int kAtOnce = 2000;           // a press that shows nothing is handled within this
 const int kHeldTimeout = 10000;     // for the holding process to open its file
@@ -34,7 +32,6 @@ const char kReadOnlyOrProtected[] =
     "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）中，"
     "请右键点击本程序，选择“以管理员身份运行”。";
 const char kDiskFull[] = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
-const char kGameRunning[] = "Tarnwick.exe（游戏本身）正在运行，请先退出游戏，然后再试一次。";
 const char kNeedsAdministrator[] =
     "游戏位于受保护的文件夹（例如 Program Files）中，需要管理员权限才能修改其中的文件。"
     "请点击“重试”，以管理员身份完成（Windows 会请您确认）。";
@@ -42,10 +39,15 @@ const char kBlocked[] =
     "安全软件（杀毒软件）拦截或删除了该文件。该文件是汉化组提供的汉化文件，"
     "请在安全软件的隔离区中恢复该文件，或在安全软件中允许它，然后点击“重试”。";
 
+// The program names the game executable it found running.
+std::string GameRunning() {
+  return Release().gameExecutableName + "（游戏本身）正在运行，请先退出游戏，然后再试一次。";
+}
+
 struct Failure {
-  const char* file;
+  std::string file;
   DWORD error;  // the system's error code, whose description the box gives as the reason
-  const char* remedy;
+  std::string remedy;
 };
 
 // The system's own description of an error, in the language of the scenario's locale; where the
@@ -64,8 +66,8 @@ std::string SystemReason(DWORD error) {
 std::string Report(const char* head, std::initializer_list<Failure> failures) {
   std::string text = head;
   for (const Failure& failure : failures)
-    text += std::string("\n\n") + failure.file + "\n原因：" + SystemReason(failure.error) + "\n" +
-            failure.remedy;
+    text +=
+        "\n\n" + failure.file + "\n原因：" + SystemReason(failure.error) + "\n" + failure.remedy;
   return text;
 }
 
@@ -102,19 +104,20 @@ const int kScannerHold = 500;
 const size_t kMore = 1024 * 1024;
 
 std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
-  std::vector<Before> before = {{.what = Do::PutOldFile, .name = kArchive, .size = kShort},
-                                {.what = Do::MakeReadOnly, .name = kArchive}};
-  if (systemRefusesWrites) before.push_back({.what = Do::ExpectWriteRefused, .name = kArchive});
-  return {{.what = "install over a read-only patch.xp3",
+  const std::string& archive = Release().archiveName;
+  std::vector<Before> before = {{.what = Do::PutOldFile, .name = archive, .size = kShort},
+                                {.what = Do::MakeReadOnly, .name = archive}};
+  if (systemRefusesWrites) before.push_back({.what = Do::ExpectWriteRefused, .name = archive});
+  return {{.what = "install over a read-only " + archive,
            .before = before,
            .press = Press::Install,
-           .box = InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
+           .box = InstallFailed({{archive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
            .archive = Is::OldReadOnly,
            .executable = Is::Payload,
            .reply = Reply::Cancel},
-          {.what = "remove a read-only patch.xp3",
+          {.what = "remove a read-only " + archive,
            .press = Press::Remove,
-           .box = RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
+           .box = RemovalFailed({archive, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}),
            .archive = Is::OldReadOnly,
            .executable = Is::Payload,
            .reply = Reply::Cancel}};
@@ -158,241 +161,247 @@ const Step kFirstForumClick = {.what = "a first click on the forum button",
                                .archive = Is::Absent,
                                .executable = Is::Absent};
 
-const std::vector<Scenario> kButtonScenarios = {
-    {.name = "install_over_longer",
-     .steps = {{.what = "install over old files longer than the payloads",
-                .before = {{.what = Do::PutLongerOldFile, .name = kArchive, .size = kMore},
-                           {.what = Do::PutLongerOldFile, .name = kExecutable, .size = kMore}},
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload},
-               {.what = "install again",
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload}}},
-    {.name = "read_only", .steps = ReadOnlySteps(false)},
-    {.name = "read_only_no_dac_override", .steps = ReadOnlySteps(true)},
-    {.name = "held_open",
-     .steps = {{.what = "install while the game holds Tarnwick.exe; Retry once it has let go",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
-                           {.what = Do::HoldOpen, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .reply = Reply::RetryOnceLetGo,
-                .afterRetry = kInstalled},
-               {.what = "install while the game holds Tarnwick.exe; Cancel",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
-                           {.what = Do::HoldOpen, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kInUse}}),
-                .archive = Is::Payload,
-                .executable = Is::Old,
-                .reply = Reply::Cancel},
-               {.what = "remove while the game holds patch.xp3; Retry once it has let go",
-                .before = {{.what = Do::HoldOpen, .name = kArchive}},
-                .press = Press::Remove,
-                .box = RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
-                .archive = Is::Absent,
-                .executable = Is::Old,
-                .reply = Reply::RetryOnceLetGo,
-                .afterRetry = kRemoved}}},
-    {.name = "virus_scanner",
-     .steps = {{.what = "install while a scanner holds Tarnwick.exe for half a second",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
-                           {.what = Do::HoldOpen, .name = kExecutable}},
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .letGoAfterPress = kScannerHold},
-               {.what = "remove while a scanner holds patch.xp3 for half a second",
-                .before = {{.what = Do::HoldOpen, .name = kArchive}},
-                .press = Press::Remove,
-                .box = kRemoved,
-                .archive = Is::Absent,
-                .executable = Is::Payload,
-                .letGoAfterPress = kScannerHold}}},
-    {.name = "game_running",
-     .steps = {{.what = "install while the game runs; Retry once it has ended",
-                .before = {{.what = Do::RunGame, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, ERROR_SHARING_VIOLATION, kGameRunning}}),
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .reply = Reply::RetryOnceLetGo,
-                .afterRetry = kInstalled}}},
-    {.name = "protected_folder",
-     .steps = {{.what = "install in a folder only an administrator may change; Retry as "
-                        "administrator",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
-                           {.what = Do::NeedAdministrator}},
-                .press = Press::Install,
-                .box = InstallFailed({{kArchive, ERROR_ACCESS_DENIED, kNeedsAdministrator},
-                                      {kExecutable, ERROR_ACCESS_DENIED, kNeedsAdministrator}}),
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .reply = Reply::Retry,
-                .afterRetry = kInstalled},
-               {.what = "remove there; Retry as administrator",
-                .before = {{.what = Do::NeedAdministrator}},
-                .press = Press::Remove,
-                .box = RemovalFailed({kArchive, ERROR_ACCESS_DENIED, kNeedsAdministrator}),
-                .archive = Is::Absent,
-                .executable = Is::Payload,
-                .reply = Reply::Retry,
-                .afterRetry = kRemoved}}},
-    {.name = "security_software",
-     .steps = {{.what = "install while security software refuses Tarnwick.exe once written; Retry "
-                        "once the player allowed it",
-                .before = {{.what = Do::SecuritySoftwareRefuses, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, E2E_ERROR_VIRUS_INFECTED, kBlocked}}),
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .reply = Reply::RetryOnceLetGo,
-                .afterRetry = kInstalled},
-               {.what = "install while security software removes Tarnwick.exe once written",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort},
-                           {.what = Do::SecuritySoftwareRemoves, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, ERROR_FILE_NOT_FOUND, kBlocked}}),
-                .archive = Is::Payload,
-                .executable = Is::Absent,
-                .reply = Reply::Cancel}}},
-    {.name = "stale_temporaries",
-     .steps =
-         {{.what = "install beside what an interrupted run left, and others' files",
-           .before =
-               {{.what = Do::PutOtherFile, .name = "patch.xp3.installing", .size = kShort},
-                {.what = Do::MakeReadOnly, .name = "patch.xp3.installing"},
-                {.what = Do::MakeDirectory, .name = "Tarnwick.exe.installing"},
-                {.what = Do::PutOtherFile, .name = "patch.xp3.0badf00d.installing", .size = kShort},
-                {.what = Do::PutOtherFile, .name = "patch.xp3.bak", .size = kShort},
-                {.what = Do::PutOtherFile, .name = "notes.installing", .size = kShort}},
-           .press = Press::Install,
-           .box = kInstalled,
-           .archive = Is::Payload,
-           .executable = Is::Payload,
-           .alsoLeft = {{"patch.xp3.installing", Is::OldReadOnly},
-                        {"Tarnwick.exe.installing", Is::Directory},
-                        {"patch.xp3.0badf00d.installing", Is::Absent},
-                        {"patch.xp3.bak", Is::Old},
-                        {"notes.installing", Is::Old}}}}},
-    {.name = "directory_target",
-     .steps = {{.what = "install where a directory is named Tarnwick.exe",
-                .before = {{.what = Do::MakeDirectory, .name = kExecutable}},
-                .press = Press::Install,
-                .box = InstallFailed({{kExecutable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
-                .archive = Is::Payload,
-                .executable = Is::Directory,
-                .reply = Reply::Cancel}}},
-    {.name = "full_disk",
-     .gameDirectory = "T:\\game",
-     .steps = {{.what = "install on a drive without room for patch.xp3",
-                .before = {{.what = Do::PutOldFile, .name = kArchive, .size = kShort},
-                           {.what = Do::ExpectRoomForExecutableOnly}},
-                .press = Press::Install,
-                .box = InstallFailed({{kArchive, ERROR_DISK_FULL, kDiskFull}}),
-                .archive = Is::Old,
-                .executable = Is::Payload,
-                .reply = Reply::Cancel}}},
-    {.name = "remove",
-     .steps = {{.what = "remove when nothing is installed",
-                .before = {{.what = Do::PutOldFile, .name = kExecutable, .size = kShort}},
-                .press = Press::Remove,
-                .box = kNotInstalled,
-                .archive = Is::Absent,
-                .executable = Is::Old},
-               {.what = "remove when patch.xp3 is a directory",
-                .before = {{.what = Do::MakeDirectory, .name = kArchive}},
-                .press = Press::Remove,
-                .box = kNotInstalled,
-                .archive = Is::Directory,
-                .executable = Is::Old},
-               {.what = "remove an upper-case PATCH.XP3",
-                .before = {{.what = Do::Clear, .name = kArchive},
-                           {.what = Do::PutOldFile, .name = "PATCH.XP3", .size = kShort}},
-                .press = Press::Remove,
-                .box = kRemoved,
-                .archive = Is::Absent,
-                .executable = Is::Old},
-               {.what = "install",
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload},
-               {.what = "remove what was installed",
-                .press = Press::Remove,
-                .box = kRemoved,
-                .archive = Is::Absent,
-                .executable = Is::Payload},
-               {.what = "remove once more",
-                .press = Press::Remove,
-                .box = kNotInstalled,
-                .archive = Is::Absent,
-                .executable = Is::Payload}}},
-    {.name = "forum",
-     .steps = {kFirstForumClick,
-               kForumClick,
-               kForumClick,
-               {.what = "install after the forum",
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload}}},
-    {.name = "gbk_directory",
-     .gameDirectory = "Brindlemoor淺汉化",
-     .steps = BackslashTrailByteSteps()},
-    {.name = "gbk_program_name",
-     .programName = "Brindlemoor淺Patch.exe",
-     .steps = BackslashTrailByteSteps()},
-    {.name = "japanese_directory",
-     .gameDirectory = "ブリンドル〜ヴェロラン♪",
-     .steps = InstallAndRemove("in a folder named with 〜 and ♪, outside code page 936")},
-    {.name = "korean_directory",
-     .gameDirectory = "게임",
-     .steps = InstallAndRemove("in a folder with a Korean name")},
-    {.name = "long_path",
-     .gameDirectoryLength = kDeepDirectoryLength,
-     .programName = kShortProgramName,
-     .steps = InstallAndRemove("where the files' full paths are longer than 260 characters")},
-    {.name = "planted_dlls",
-     .plantsDlls = true,
-     .steps = {{.what = "install beside DLLs named as system ones",
-                .press = Press::Install,
-                .box = kInstalled,
-                .archive = Is::Payload,
-                .executable = Is::Payload},
-               {.what = "remove while another program holds patch.xp3: the Restart Manager is "
-                        "asked who",
-                .before = {{.what = Do::HoldOpen, .name = kArchive}},
-                .press = Press::Remove,
-                .box = RemovalFailed({kArchive, ERROR_SHARING_VIOLATION, kInUse}),
-                .archive = Is::Payload,
-                .executable = Is::Payload,
-                .reply = Reply::Cancel},
-               {.what = "remove there",
-                .press = Press::Remove,
-                .box = kRemoved,
-                .archive = Is::Absent,
-                .executable = Is::Payload},
-               {.what = "the forum",
-                .before = {{.what = Do::StandInBrowser}},
-                .press = Press::Forum,
-                .archive = Is::Absent,
-                .executable = Is::Payload}}},
-    {.name = "space_first",
-     .steps = {{.what = "Space right after start",
-                .before = {{.what = Do::ExpectFocus, .focused = Press::Remove}},
-                .press = Press::Space,
-                .box = kNotInstalled,
-                .archive = Is::Absent,
-                .executable = Is::Absent}}},
-};
+std::vector<Scenario> MakeButtonScenarios() {
+  const std::string& archive = Release().archiveName;
+  const std::string& executable = Release().gameExecutableName;
+  return {
+      {.name = "install_over_longer",
+       .steps = {{.what = "install over old files longer than the payloads",
+                  .before = {{.what = Do::PutLongerOldFile, .name = archive, .size = kMore},
+                             {.what = Do::PutLongerOldFile, .name = executable, .size = kMore}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload},
+                 {.what = "install again",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload}}},
+      {.name = "read_only", .steps = ReadOnlySteps(false)},
+      {.name = "read_only_no_dac_override", .steps = ReadOnlySteps(true)},
+      {.name = "held_open",
+       .steps = {{.what =
+                      "install while the game holds " + executable + "; Retry once it has let go",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::HoldOpen, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, ERROR_SHARING_VIOLATION, kInUse}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kInstalled},
+                 {.what = "install while the game holds " + executable + "; Cancel",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::HoldOpen, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, ERROR_SHARING_VIOLATION, kInUse}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel},
+                 {.what = "remove while the game holds " + archive + "; Retry once it has let go",
+                  .before = {{.what = Do::HoldOpen, .name = archive}},
+                  .press = Press::Remove,
+                  .box = RemovalFailed({archive, ERROR_SHARING_VIOLATION, kInUse}),
+                  .archive = Is::Absent,
+                  .executable = Is::Old,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kRemoved}}},
+      {.name = "virus_scanner",
+       .steps = {{.what = "install while a scanner holds " + executable + " for half a second",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::HoldOpen, .name = executable}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .letGoAfterPress = kScannerHold},
+                 {.what = "remove while a scanner holds " + archive + " for half a second",
+                  .before = {{.what = Do::HoldOpen, .name = archive}},
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .letGoAfterPress = kScannerHold}}},
+      {.name = "game_running",
+       .steps = {{.what = "install while the game runs; Retry once it has ended",
+                  .before = {{.what = Do::RunGame, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, ERROR_SHARING_VIOLATION, GameRunning()}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kInstalled}}},
+      {.name = "protected_folder",
+       .steps = {{.what = "install in a folder only an administrator may change; Retry as "
+                          "administrator",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::NeedAdministrator}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{archive, ERROR_ACCESS_DENIED, kNeedsAdministrator},
+                                        {executable, ERROR_ACCESS_DENIED, kNeedsAdministrator}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Retry,
+                  .afterRetry = kInstalled},
+                 {.what = "remove there; Retry as administrator",
+                  .before = {{.what = Do::NeedAdministrator}},
+                  .press = Press::Remove,
+                  .box = RemovalFailed({archive, ERROR_ACCESS_DENIED, kNeedsAdministrator}),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .reply = Reply::Retry,
+                  .afterRetry = kRemoved}}},
+      {.name = "security_software",
+       .steps = {{.what = "install while security software refuses " + executable +
+                          " once written; Retry once the player allowed it",
+                  .before = {{.what = Do::SecuritySoftwareRefuses, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, E2E_ERROR_VIRUS_INFECTED, kBlocked}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kInstalled},
+                 {.what = "install while security software removes " + executable + " once written",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::SecuritySoftwareRemoves, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, ERROR_FILE_NOT_FOUND, kBlocked}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Absent,
+                  .reply = Reply::Cancel}}},
+      {.name = "stale_temporaries",
+       .steps =
+           {{.what = "install beside what an interrupted run left, and others' files",
+             .before = {{.what = Do::PutOtherFile, .name = archive + ".installing", .size = kShort},
+                        {.what = Do::MakeReadOnly, .name = archive + ".installing"},
+                        {.what = Do::MakeDirectory, .name = executable + ".installing"},
+                        {.what = Do::PutOtherFile,
+                         .name = archive + ".0badf00d.installing",
+                         .size = kShort},
+                        {.what = Do::PutOtherFile, .name = archive + ".bak", .size = kShort},
+                        {.what = Do::PutOtherFile, .name = "notes.installing", .size = kShort}},
+             .press = Press::Install,
+             .box = kInstalled,
+             .archive = Is::Payload,
+             .executable = Is::Payload,
+             .alsoLeft = {{archive + ".installing", Is::OldReadOnly},
+                          {executable + ".installing", Is::Directory},
+                          {archive + ".0badf00d.installing", Is::Absent},
+                          {archive + ".bak", Is::Old},
+                          {"notes.installing", Is::Old}}}}},
+      {.name = "directory_target",
+       .steps = {{.what = "install where a directory is named " + executable,
+                  .before = {{.what = Do::MakeDirectory, .name = executable}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{executable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Directory,
+                  .reply = Reply::Cancel}}},
+      {.name = "full_disk",
+       .gameDirectory = "T:\\game",
+       .steps = {{.what = "install on a drive without room for " + archive,
+                  .before = {{.what = Do::PutOldFile, .name = archive, .size = kShort},
+                             {.what = Do::ExpectRoomForExecutableOnly}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{archive, ERROR_DISK_FULL, kDiskFull}}),
+                  .archive = Is::Old,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel}}},
+      {.name = "remove",
+       .steps = {{.what = "remove when nothing is installed",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort}},
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Absent,
+                  .executable = Is::Old},
+                 {.what = "remove when " + archive + " is a directory",
+                  .before = {{.what = Do::MakeDirectory, .name = archive}},
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Directory,
+                  .executable = Is::Old},
+                 {.what = "remove an upper-case " + Upper(archive),
+                  .before = {{.what = Do::Clear, .name = archive},
+                             {.what = Do::PutOldFile, .name = Upper(archive), .size = kShort}},
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Old},
+                 {.what = "install",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload},
+                 {.what = "remove what was installed",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload},
+                 {.what = "remove once more",
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload}}},
+      {.name = "forum",
+       .steps = {kFirstForumClick,
+                 kForumClick,
+                 kForumClick,
+                 {.what = "install after the forum",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload}}},
+      {.name = "gbk_directory",
+       .gameDirectory = "Brindlemoor淺汉化",
+       .steps = BackslashTrailByteSteps()},
+      {.name = "gbk_program_name",
+       .programName = "Brindlemoor淺Patch.exe",
+       .steps = BackslashTrailByteSteps()},
+      {.name = "japanese_directory",
+       .gameDirectory = "ブリンドル〜ヴェロラン♪",
+       .steps = InstallAndRemove("in a folder named with 〜 and ♪, outside code page 936")},
+      {.name = "korean_directory",
+       .gameDirectory = "게임",
+       .steps = InstallAndRemove("in a folder with a Korean name")},
+      {.name = "long_path",
+       .gameDirectoryLength = kDeepDirectoryLength,
+       .programName = kShortProgramName,
+       .steps = InstallAndRemove("where the files' full paths are longer than 260 characters")},
+      {.name = "planted_dlls",
+       .plantsDlls = true,
+       .steps = {{.what = "install beside DLLs named as system ones",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload},
+                 {.what = "remove while another program holds " + archive +
+                          ": the Restart Manager is asked who",
+                  .before = {{.what = Do::HoldOpen, .name = archive}},
+                  .press = Press::Remove,
+                  .box = RemovalFailed({archive, ERROR_SHARING_VIOLATION, kInUse}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel},
+                 {.what = "remove there",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload},
+                 {.what = "the forum",
+                  .before = {{.what = Do::StandInBrowser}},
+                  .press = Press::Forum,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload}}},
+      {.name = "space_first",
+       .steps = {{.what = "Space right after start",
+                  .before = {{.what = Do::ExpectFocus, .focused = Press::Remove}},
+                  .press = Press::Space,
+                  .box = kNotInstalled,
+                  .archive = Is::Absent,
+                  .executable = Is::Absent}}},
+  };
+}
 
 // The game directory during a scenario: what the payloads and the old files hold, and the
 // processes holding files open.
@@ -404,9 +413,10 @@ struct Game {
 };
 
 void Prepare(Game& game, const Session& session, const Before& before) {
-  const std::string name = before.name ? before.name : "";
+  const std::string& name = before.name;
   const std::string path = game.directory + "\\" + name;
-  const std::string& payload = name == kArchive ? game.archivePayload : game.executablePayload;
+  const std::string& payload =
+      name == Release().archiveName ? game.archivePayload : game.executablePayload;
   switch (before.what) {
     case Do::PutOldFile:
     case Do::PutOtherFile:
@@ -463,7 +473,8 @@ void Prepare(Game& game, const Session& session, const Before& before) {
     case Do::ExpectRoomForExecutableOnly: {
       const unsigned long long free = FreeSpace(game.directory);
       Check(free >= game.executablePayload.size() + kSlack && free < game.archivePayload.size(),
-            "the drive has room for Tarnwick.exe but not for patch.xp3",
+            "the drive has room for " + Release().gameExecutableName + " but not for " +
+                Release().archiveName,
             std::to_string(game.executablePayload.size() + kSlack) + " to " +
                 std::to_string(game.archivePayload.size()) + " bytes free",
             std::to_string(free) + " bytes free");
@@ -537,9 +548,9 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
     CheckTrue(what + ": the scenario put an old file there", false);
     return;
   }
-  const std::string& wanted = !payload           ? old->second
-                              : name == kArchive ? game.archivePayload
-                                                 : game.executablePayload;
+  const std::string& wanted = !payload                        ? old->second
+                              : name == Release().archiveName ? game.archivePayload
+                                                              : game.executablePayload;
   Check(bytes == wanted,
         what + (payload ? " is the payload, byte for byte" : " is the old file, unchanged"),
         "the " + std::to_string(wanted.size()) + " bytes expected",
@@ -558,8 +569,8 @@ std::vector<std::string> Temporaries(const Game& game) {
 // `before`: the temporaries that were there before the press.
 void CheckFiles(const Game& game, const Step& step, const std::vector<std::string>& before,
                 const std::string& prefix) {
-  CheckEntry(game, kArchive, step.archive, prefix);
-  CheckEntry(game, kExecutable, step.executable, prefix);
+  CheckEntry(game, Release().archiveName, step.archive, prefix);
+  CheckEntry(game, Release().gameExecutableName, step.executable, prefix);
   for (const auto& entry : step.alsoLeft) CheckEntry(game, entry.first, entry.second, prefix);
   std::string left;
   for (const std::string& name : Temporaries(game))
@@ -606,8 +617,7 @@ void CheckForumOpened(size_t openedBefore, const std::string& prefix) {
   const std::vector<std::string> addresses = AddressesOpened();
   CheckNumber(prefix + "addresses the browser got from the click", 1,
               static_cast<long long>(addresses.size() - openedBefore));
-  CheckText(prefix + "the address is the forum's", std::string(FORUM_ADDRESS_TEXT) + "/",
-            addresses.back());
+  CheckText(prefix + "the address is the forum's", Release().forum + "/", addresses.back());
 }
 
 void RunStep(Session& session, Game& game, const Step& step, int number) {
@@ -653,15 +663,17 @@ void RunStep(Session& session, Game& game, const Step& step, int number) {
 
 }  // namespace
 
-const std::vector<Scenario>& ButtonScenarios() { return kButtonScenarios; }
+const std::vector<Scenario>& ButtonScenarios() {
+  static const std::vector<Scenario> scenarios = MakeButtonScenarios();
+  return scenarios;
+}
 
 void RunSteps(const std::vector<Step>& steps, Session& session) {
   Game game;
   game.directory = session.game;
-  const std::string payloads = OwnDirectory() + "\\payloads\\";
-  if (!CheckTrue("the payloads of the build read",
-                 ReadBytes(payloads + kArchive, game.archivePayload) &&
-                     ReadBytes(payloads + kExecutable, game.executablePayload) &&
+  if (!CheckTrue("the files the release installs read",
+                 ReadBytes(Release().archive, game.archivePayload) &&
+                     ReadBytes(Release().gameExecutable, game.executablePayload) &&
                      !game.archivePayload.empty() && !game.executablePayload.empty()))
     return;
   int number = 0;

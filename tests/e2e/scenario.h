@@ -1,6 +1,7 @@
 // What an end-to-end scenario is: the game directory the driver makes, the app started there,
 // and what the player does with it. Rows name the fields they set and leave the defaults out.
-// ctest runs the scenarios tests/e2e/scenarios.txt lists.
+// ctest runs the scenarios tests/e2e/scenarios.txt lists. The tables are made once the release
+// record is read (tests/e2e/release_record.h): the files they name are the release's.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +27,7 @@ enum class Do {
   HoldOpen,                     // `name`, by another process without sharing (see Step)
   RunGame,                      // `name` is the game program, started from the game directory
   ExpectWriteRefused,           // the system itself refuses to write `name`: no root override
-  ExpectRoomForExecutableOnly,  // the drive has room for Tarnwick.exe but not for patch.xp3
+  ExpectRoomForExecutableOnly,  // the drive has room for the game executable but not the archive
   ExpectBackslashTrailByte,     // the program's path has a character whose trail byte is '\'
   ExpectFocus,                  // `focused` has the focus
   StandInBrowser,               // the browser is our stand-in, which notes what it opens
@@ -41,7 +42,7 @@ enum class Do {
 
 struct Before {
   Do what;
-  const char* name = nullptr;  // an entry of the game directory
+  std::string name = "";  // an entry of the game directory
   size_t size = 0;
   Press focused = {};
 };
@@ -62,8 +63,8 @@ struct Step {
   std::vector<Before> before = {};
   Press press;
   BoxExpectation box = kNoBox;
-  Is archive;     // patch.xp3
-  Is executable;  // Tarnwick.exe
+  Is archive;     // the release's archive, by the name it is installed under
+  Is executable;  // the release's game executable, likewise
   Reply reply = Reply::Ok;
   // Retry: Retry is pressed and this box follows. RetryOnceLetGo: first the holders end, as a
   // player closes the game, and security software lets the files be, as when the player allows
@@ -80,11 +81,11 @@ enum class Entry { None, File, Directory };
 
 struct Scenario {
   const char* name;
-  // What the app's directory holds besides the app, as a game's holds its extrans.dll.
+  // What the app's directory holds besides the app, as a game's holds its marker.
   Entry besideApp = Entry::File;
-  const char* besideAppName = "extrans.dll";
-  bool startElsewhere = false;       // current directory: another directory than the app's...
-  bool elsewhereHasExtrans = false;  // ...which holds an extrans.dll
+  std::string besideAppName = "";   // "": the release's marker
+  bool startElsewhere = false;      // current directory: another directory than the app's...
+  bool elsewhereHasMarker = false;  // ...which holds the release's marker
   // Under WORKDIR, or on a drive of its own ("T:\\game"); nullptr: WORKDIR\game.
   const char* gameDirectory = nullptr;
   // When not 0, the game directory is nested in folders until its full path is this many UTF-16

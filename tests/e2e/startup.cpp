@@ -11,6 +11,7 @@
 
 #include "tests/e2e/app_process.h"
 #include "tests/e2e/check_log.h"
+#include "tests/e2e/release_record.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/windows_query.h"
 
@@ -130,7 +131,7 @@ void MeasureStartup(const std::string& app, const std::string& work) {
   const std::string game = work + "\\game";
   const std::string exe = game + "\\" + app.substr(app.find_last_of("\\/") + 1);
   if (!CheckTrue("game directory prepared", MakeDirectory(game) && CopyFileTo(app, exe) &&
-                                                MakeEmptyFile(game + "\\extrans.dll")))
+                                                MakeEmptyFile(game + "\\" + Release().marker)))
     return;
   const char* rounds = getenv("BENCH_ROUNDS");
   const int runs = rounds && atoi(rounds) > 0 ? atoi(rounds) : 21;

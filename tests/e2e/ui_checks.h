@@ -11,7 +11,7 @@
 
 struct BoxExpectation {
   std::string name;  // also the stem of its pictures' file names
-  const char* caption;
+  std::string caption;
   std::string text;
   const char* icon;                   // as the probe names a static control's icon: "none", ...
   std::vector<int> buttons = {IDOK};  // the buttons' ids, left to right

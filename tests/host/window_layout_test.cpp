@@ -37,19 +37,19 @@ TEST(SelectWindowIcon, FitsTheIconSizesOfEveryDisplayScale) {
   const struct {
     int dpi, large, small;  // the images chosen, counted from 1
   } cases[] = {
-      {96, 5, 4},   // 32 and 16: exactly today's choice
-      {120, 6, 5},  // 40 and 20: the 48 and the 32 scale down
-      {144, 6, 5},  // 48 exactly; 24 from the 32
-      {192, 1, 5},  // 64 from the 256-pixel image; 32 exactly
-      {288, 1, 6},  // 96 from the 256; 48 exactly
-      {480, 1, 1},  // 160 and 80: the 256
+      {96, 5, 4},    // 32 and 16 exactly
+      {120, 6, 11},  // 40 and 20: the 48 and the 24 scale down
+      {144, 6, 11},  // 48 and 24 exactly
+      {192, 14, 5},  // 64 and 32 exactly
+      {288, 16, 6},  // 96 and 48 exactly
+      {480, 1, 16},  // 160 and 80: the 256 and the 96 scale down
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SelectWindowIcon(kProgramIcon, 17, ScaledForDpi(32, c.dpi)) + 1, c.large) << c.dpi;
     EXPECT_EQ(SelectWindowIcon(kProgramIcon, 17, ScaledForDpi(16, c.dpi)) + 1, c.small) << c.dpi;
   }
   const IconDirectoryEntry smallOnly[] = {{16, 16}, {24, 16}, {32, 0}};
-  EXPECT_EQ(SelectWindowIcon(smallOnly, 3, 48), 1) << "the widest narrower one";
+  EXPECT_EQ(SelectWindowIcon(smallOnly, 3, 48), 2) << "the widest narrower one";
 }
 
 TEST(ScaledForDpi, RoundsAsWindowsMulDivDoes) {
@@ -67,9 +67,15 @@ TEST(ScaledForDpi, RoundsAsWindowsMulDivDoes) {
     EXPECT_EQ(ScaledForDpi(c.value, c.dpi, c.from), c.scaled) << c.value << " " << c.dpi;
 }
 
-TEST(SelectWindowIcon, FallsBackToTheLastImage) {
+TEST(SelectWindowIcon, TakesTrueColourImagesAndSkipsThoseOfFewColours) {
+  // A colour count of 0 means 256 colours or more: an icon of true-colour images only.
   const IconDirectoryEntry onlyTrueColour[] = {{16, 0}, {32, 0}, {48, 0}};
-  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 32), 2);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 32), 1);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 16), 0);
+  EXPECT_EQ(SelectWindowIcon(onlyTrueColour, 3, 24), 1) << "the smallest wider one";
+}
+
+TEST(SelectWindowIcon, FallsBackToTheLastImage) {
   const IconDirectoryEntry twoColours[] = {{32, 2}, {16, 8}, {32, 255}};
   EXPECT_EQ(SelectWindowIcon(twoColours, 3, 32), 2);
   EXPECT_EQ(SelectWindowIcon(twoColours, 3, 16), 2);

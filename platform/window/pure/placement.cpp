@@ -11,7 +11,8 @@ int SelectWindowIcon(const IconDirectoryEntry* entries, int count, int width) {
   // cleanly; else the widest narrower one.
   int wider = -1, narrower = -1;
   for (int i = 0; i < count; ++i) {
-    if (entries[i].colourCount < 16) continue;
+    // Fewer than 16 colours look wrong; 0 stands for 256 or more.
+    if (entries[i].colourCount != 0 && entries[i].colourCount < 16) continue;
     if (widthOf(i) == width) return i;
     if (widthOf(i) > width && (wider < 0 || widthOf(i) < widthOf(wider))) wider = i;
     if (widthOf(i) < width && (narrower < 0 || widthOf(i) > widthOf(narrower))) narrower = i;

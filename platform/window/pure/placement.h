@@ -9,7 +9,7 @@ ScreenPoint CentreOnScreen(int screenWidth, int screenHeight, int width, int hei
 
 struct IconDirectoryEntry {
   int width;        // 0 stands for 256
-  int colourCount;  // the directory's colour-count field
+  int colourCount;  // the directory's colour-count field: 0 for 256 colours or more
 };
 // The image of an icon group that best fits a window icon `width` pixels wide, of those with a
 // colour count of 16 or more: the first of that width, else the smallest wider one, else the

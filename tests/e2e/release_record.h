@@ -1,0 +1,21 @@
+// The release under test, as the release program recorded it beside the release
+// (release-record.json): the names, texts and files that went into it. The driver expects what
+// the record says, so that every scenario runs on any release.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ReleaseRecord {
+  std::string archive, gameExecutable;  // the files it installs, as Windows paths
+  std::string archiveName, gameExecutableName;
+  std::string marker;  // the file beside the program that marks the game's folder
+  std::string title, missingFolderText, noticeText, noticeCaption, forum;
+  // The width of each image of its icon, in the .ico's order: the release's resources number
+  // them from 1 in that order.
+  std::vector<int> iconWidths;
+};
+
+// Reads the record at `path` once, at start; false (a failed check) when it lacks a value.
+bool LoadReleaseRecord(const std::string& path);
+const ReleaseRecord& Release();
