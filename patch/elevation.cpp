@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "patch/removal.h"
 #include "payloads/release.h"
 
 namespace {
@@ -12,26 +11,30 @@ constexpr unsigned long kFaultMask = (1ul << kBitsPerFile) - 1;
 
 bool IsFault(unsigned long value) { return value <= static_cast<unsigned long>(FileFault::Other); }
 
-// Every request an elevated run takes: installing any non-empty set of the payloads, removing the
-// archive.
+// Every request an elevated run takes: installing or removing any non-empty set of the payloads,
+// each in turn.
 bool NextRequest(int index, ElevatedRequest& request) {
-  constexpr int kInstallSets = (1 << kInstalledPayloadCount) - 1;
-  if (index < kInstallSets) {
-    request.operation = ElevatedOperation::Install;
-    for (int i = 0; i < kInstalledPayloadCount; ++i) request.files[i] = ((index + 1) >> i) & 1;
+  constexpr int kSets = (1 << kInstalledPayloadCount) - 1;
+  if (index >= 2 * kSets) return false;
+  request.operation = index < kSets ? ElevatedOperation::Install : ElevatedOperation::Remove;
+  for (int i = 0; i < kInstalledPayloadCount; ++i)
+    request.files[i] = ((index % kSets + 1) >> i) & 1;
+  return true;
+}
+
+// Whether this release's removal ever asks for the request.
+bool Made(const ElevatedRequest& request) {
+  if (request.operation == ElevatedOperation::Install || CurrentRelease().originalsFolder)
     return true;
-  }
-  if (index > kInstallSets) return false;
-  request.operation = ElevatedOperation::Remove;
-  for (int i = 0; i < kInstalledPayloadCount; ++i) request.files[i] = i == 0;
+  for (int i = 0; i < kInstalledPayloadCount; ++i)
+    if (request.files[i] != (i == kArchivePayload)) return false;
   return true;
 }
 
 FileOutcome Done(const ElevatedRequest& request, int file) {
-  const PatchPayload& payload = InstalledPayload(file);
-  if (request.operation == ElevatedOperation::Install)
-    return WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
-  return RemoveFileBesideProgram(payload.fileName);
+  PayloadOutcome done =
+      request.operation == ElevatedOperation::Install ? InstallPayload(file) : RemovePayload(file);
+  return static_cast<FileOutcome&&>(done.outcome);
 }
 }  // namespace
 
@@ -47,7 +50,7 @@ bool ParseArguments(const char* arguments, ElevatedRequest& request) {
   // Exactly one of the command lines ArgumentsOf makes, word for word.
   ElevatedRequest candidate;
   for (int index = 0; NextRequest(index, candidate); ++index) {
-    if (strcmp(ArgumentsOf(candidate).c_str(), arguments) != 0) continue;
+    if (!Made(candidate) || strcmp(ArgumentsOf(candidate).c_str(), arguments) != 0) continue;
     request = candidate;
     return true;
   }
@@ -83,7 +86,7 @@ void RunElevated(const char* arguments) {
 }
 
 bool DoAsAdministrator(const ElevatedRequest& request,
-                       FileOutcome (&outcomes)[kInstalledPayloadCount]) {
+                       PayloadOutcome (&outcomes)[kInstalledPayloadCount]) {
   const ElevatedRun run = RunAsAdministrator(ArgumentsOf(request).c_str());
   if (!run.ran) return false;
   FileFault faults[kInstalledPayloadCount];
@@ -91,7 +94,9 @@ bool DoAsAdministrator(const ElevatedRequest& request,
   for (int i = 0; i < kInstalledPayloadCount; ++i) {
     if (!request.files[i]) continue;
     const FileFault fault = known ? faults[i] : FileFault::Other;
-    outcomes[i] = {fault, Text(fault == FileFault::None ? "" : "以管理员身份运行时也未能完成。")};
+    outcomes[i].outcome = {fault,
+                           Text(fault == FileFault::None ? "" : "以管理员身份运行时也未能完成。")};
+    outcomes[i].file = Text(InstalledPayload(i).fileName);
   }
   return true;
 }

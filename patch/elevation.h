@@ -4,12 +4,14 @@
 // tells how each file went through its exit code.
 #pragma once
 
+#include "patch/payload_steps.h"
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
 enum class ElevatedOperation { Install, Remove };
 
-// Which operation, on which of InstalledPayloads.
+// Which operation, on which of InstalledPayloads. Removal touches the archive alone, unless the
+// release keeps originals: then it may give back the game executable's too.
 struct ElevatedRequest {
   ElevatedOperation operation;
   bool files[kInstalledPayloadCount];
@@ -33,4 +35,4 @@ bool FaultsOf(unsigned long exitCode, FileFault (&faults)[kInstalledPayloadCount
 // The player's run: has the request done as administrator and gives each requested file's
 // outcome. False when the player declined, which counts as Cancel.
 bool DoAsAdministrator(const ElevatedRequest& request,
-                       FileOutcome (&outcomes)[kInstalledPayloadCount]);
+                       PayloadOutcome (&outcomes)[kInstalledPayloadCount]);

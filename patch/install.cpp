@@ -1,28 +1,27 @@
-// Writes the two payloads beside the program. The game executable is written even when the
-// archive could not be; every file that failed is reported, and the player may try those again,
-// as administrator where the folder is protected.
+// Writes the two payloads beside the program, keeping first what they replace where the release
+// says so. The game executable is written even when the archive could not be; every file that
+// failed is reported, and the player may try those again, as administrator where the folder is
+// protected.
 #include "patch/editions.h"
 #include "patch/elevation.h"
 #include "patch/failure_report.h"
 #include "patch/handlers.h"
+#include "patch/payload_steps.h"
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
 namespace {
 void WritePending(const bool (&pending)[kInstalledPayloadCount],
-                  FileOutcome (&outcomes)[kInstalledPayloadCount]) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
-    if (!pending[i]) continue;
-    const PatchPayload& payload = InstalledPayload(i);
-    outcomes[i] = WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size());
-  }
+                  PayloadOutcome (&outcomes)[kInstalledPayloadCount]) {
+  for (int i = 0; i < kInstalledPayloadCount; ++i)
+    if (pending[i]) outcomes[i] = InstallPayload(i);
 }
 }  // namespace
 
 void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
   ElevatedRequest request = {ElevatedOperation::Install, {true, true}};
-  FileOutcome outcomes[kInstalledPayloadCount];
+  PayloadOutcome outcomes[kInstalledPayloadCount];
   WritePending(request.files, outcomes);
   for (;;) {
     Text failures;
@@ -30,8 +29,8 @@ void HandleInstallClicked() {
     for (int i = 0; i < kInstalledPayloadCount; ++i) {
       request.files[i] = request.files[i] && outcomes[i].failed();
       if (!request.files[i]) continue;
-      AppendFailure(failures, InstalledPayload(i).fileName, outcomes[i]);
-      protectedFolder = protectedFolder || outcomes[i].fault == FileFault::Protected;
+      AppendFailure(failures, outcomes[i].file.c_str(), outcomes[i].outcome);
+      protectedFolder = protectedFolder || outcomes[i].outcome.fault == FileFault::Protected;
     }
     if (failures.empty()) {
       ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");

@@ -55,7 +55,8 @@ void LoadStartWindow(const WindowDescription& window);
 void RunMessageLoop();
 
 // Files beside the program: in the directory that holds its executable, whatever the current
-// directory is, addressed by their bare names.
+// directory is, addressed by their bare names; a file in a folder beside the program as
+// "<folder>\\<name>".
 // Blocked: security software refused or took away the file. NotAsWritten: the file, read back once
 // it was in place, holds other bytes than were written. Protected: access was denied to a file
 // that is not read-only, or in its folder: only an administrator may change it.
@@ -98,6 +99,33 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
 // Starts reading a file beside the program for its SHA-256 on a thread of its own, so that a later
 // FileDigestBesideProgram finds it done: a large file takes longer to read than a click may wait.
 void PrepareFileDigestBesideProgram(const char* name);
+
+// What installation keeps of the files it replaces, in a folder beside the program. Each of these
+// takes the same steps and care as a write: a program holding a file for a moment is waited out,
+// and a failure comes with the system's reason.
+struct FileContent {
+  bool present;                           // false: there is no such file
+  unsigned char digest[kFileDigestSize];  // the SHA-256 of a present file
+};
+FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content);
+bool FolderExistsBesideProgram(const char* name);
+// Succeeds when the folder is there afterwards, also when it was before.
+FileOutcome CreateFolderBesideProgram(const char* name);
+// Removes the folder with the temporaries an interrupted run left in it; a folder that still
+// holds anything else stays, and that is no failure: it is not the program's to empty.
+FileOutcome RemoveFolderBesideProgram(const char* name);
+// Copies `source` as the whole new content of `copy`, read and written a piece at a time (an
+// archive may be hundreds of MB), replacing `copy` only once the copy is complete. `digest` gets
+// the SHA-256 of what was copied; succeeds only when the copy, read back in place, has it.
+FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
+                                  unsigned char (&digest)[kFileDigestSize]);
+// Puts `source`, which must hold `digest`, in the place of `target` in one step; the source is
+// gone afterwards. Refused where a write would be (a read-only target, say). Succeeds only when
+// the target, read back, has `digest`.
+FileOutcome MoveFileBesideProgram(const char* source, const char* target,
+                                  const unsigned char (&digest)[kFileDigestSize]);
+// A small text file's whole content; a file that is not there reads as empty.
+FileOutcome ReadTextFileBesideProgram(const char* name, Text& text);
 
 // User interface.
 // Boxes are task-modal and have no owner: the window takes no input while one is open.

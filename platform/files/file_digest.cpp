@@ -1,35 +1,13 @@
-// The SHA-256 of a file, by the system's own cryptographic provider (Windows 7 has SHA-256 in its
-// AES provider). Read in pieces, so a large file costs no memory.
+// The SHA-256 of a file beside the program, telling an absent file from one it cannot read, and
+// noting which file it read.
 #include "platform/files/file_digest.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <wincrypt.h>
 
 #include "platform/files/file_operations.h"
+#include "platform/files/sha256_hash.h"
 
 namespace {
-class HashOwner {
- public:
-  HashOwner() {
-    if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-      provider_ = 0;
-    else if (!CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_))
-      hash_ = 0;
-  }
-  ~HashOwner() {
-    if (hash_) CryptDestroyHash(hash_);
-    if (provider_) CryptReleaseContext(provider_, 0);
-  }
-  HashOwner(const HashOwner&) = delete;
-  HashOwner& operator=(const HashOwner&) = delete;
-  HCRYPTHASH get() const { return hash_; }
-
- private:
-  HCRYPTPROV provider_ = 0;
-  HCRYPTHASH hash_ = 0;
-};
-
 class FileOwner {
  public:
   explicit FileOwner(HANDLE file) : file_(file) {}
@@ -75,18 +53,14 @@ DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDig
   *stamp = {Joined(information.nFileSizeHigh, information.nFileSizeLow),
             Joined(information.ftLastWriteTime.dwHighDateTime,
                    information.ftLastWriteTime.dwLowDateTime)};
-  HashOwner hash;
-  if (!hash.get()) return DigestResult::Unreadable;
+  Sha256Hash hash;
   unsigned char chunk[64 * 1024];
   DWORD read = 0;
   for (;;) {
     if (*stop) return DigestResult::Unreadable;
     if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return DigestResult::Unreadable;
     if (read == 0) break;
-    if (!CryptHashData(hash.get(), chunk, read, 0)) return DigestResult::Unreadable;
+    if (hash.Add(chunk, read)) return DigestResult::Unreadable;
   }
-  DWORD size = kFileDigestSize;
-  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &size, 0) || size != kFileDigestSize)
-    return DigestResult::Unreadable;
-  return DigestResult::Done;
+  return hash.Finish(digest) ? DigestResult::Unreadable : DigestResult::Done;
 }

@@ -6,11 +6,10 @@
 #include "platform/files/failure_reason.h"
 #include "platform/files/holders.h"
 #include "platform/files/program_folder.h"
-#include "platform/files/pure/file_retry.h"
 #include "platform/files/pure/path_forms.h"
 #include "platform/files/pure/temporary_names.h"
+#include "platform/files/replacement_steps.h"
 
-namespace {
 FileOutcome Success() { return {FileFault::None, Text()}; }
 
 TargetState StateOf(const WideText& path) {
@@ -20,18 +19,10 @@ TargetState StateOf(const WideText& path) {
   return attributes & FILE_ATTRIBUTE_READONLY ? TargetState::ReadOnlyFile : TargetState::File;
 }
 
-// Tries a step on `path` again while another process holds it up; 0 or the last error code.
-template <typename Attempt>
-DWORD WhileHeld(const WideText& path, Attempt attempt) {
-  return TryWhileHeld(
-      attempt, [](unsigned milliseconds) { Sleep(milliseconds); }, [&] { return StateOf(path); });
-}
-
 DWORD Succeeded(BOOL done) { return done ? 0 : GetLastError(); }
 
-// Why opening the target itself for writing would be refused, or 0: the replacement below never
-// goes ahead where Windows would not let the file be rewritten (a directory, a read-only file, a
-// file another process holds open).
+// A replacement never goes ahead where Windows would not let the file be rewritten (a directory,
+// a read-only file, a file another process holds open).
 DWORD RewriteRefusal(const WideText& path) {
   const TargetState state = StateOf(path);
   if (state == TargetState::Missing) return 0;
@@ -43,11 +34,12 @@ DWORD RewriteRefusal(const WideText& path) {
   return 0;
 }
 
+namespace {
 // Where the bare file name starts in a full path.
 size_t NameStart(const WideText& path) { return DirectoryLength(path.c_str()) + 1; }
+}  // namespace
 
-// Deletes what interrupted runs left beside the target under the program's own temporary names,
-// where it can; anything else in the folder stays as it is.
+// Only names that are the target's own temporaries go; anything else in the folder stays as it is.
 void RemoveStaleTemporaries(const WideText& path) {
   const size_t nameStart = NameStart(path);
   WideText pattern;
@@ -65,7 +57,6 @@ void RemoveStaleTemporaries(const WideText& path) {
   FindClose(search);
 }
 
-// A new file beside the target under a name no other file has, open for writing.
 HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
   static unsigned long unique = GetCurrentProcessId() << 16 ^ GetTickCount();
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
@@ -81,6 +72,7 @@ HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
   return INVALID_HANDLE_VALUE;
 }
 
+namespace {
 // In one request, straight from where the bytes lie.
 DWORD WriteBytes(HANDLE file, const unsigned char* bytes, size_t size) {
   if (size == 0) return 0;
@@ -124,7 +116,8 @@ DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
   return error;
 }
 
-// A step refused by the system, judged by what stands at the target.
+}  // namespace
+
 FileOutcome Refused(const WideText& path, DWORD error) {
   return FailureOutcome(FileFaultOf(error, StateOf(path)), error);
 }
@@ -138,7 +131,6 @@ FileOutcome TargetFailure(const WideText& path, DWORD error) {
     outcome.fault = FileFault::InUse;
   return outcome;
 }
-}  // namespace
 
 // A file that vanished once it was in place was taken by security software; one that holds other
 // bytes was changed.

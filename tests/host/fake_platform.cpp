@@ -48,6 +48,32 @@ const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
   return FailureFor(failing, name);
 }
 
+// Counts a change made to the directory, and ends the process when the test says so.
+void Changed() {
+  if (++fake.changes == fake.endAfterChanges) throw FakeProcessEnd{kFakeCrash};
+}
+
+// The folder part of "<folder>\\<name>", or "" for a file beside the program.
+std::string FolderOf(const std::string& name) {
+  const size_t separator = name.rfind('\\');
+  return separator == std::string::npos ? "" : name.substr(0, separator);
+}
+
+// Whether a file of that name can be made: its folder is there, no directory has the name.
+const char* PlaceRefusal(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  if (!folder.empty() && StoredName(fake.directories, folder).empty()) return "no such folder";
+  if (!StoredName(fake.directories, name).empty()) return "a directory";
+  return nullptr;
+}
+
+std::string DigestOf(const std::string& content) {
+  Sha256 hash;
+  hash.Update(content.data(), content.size());
+  const std::array<std::uint8_t, 32> done = hash.Finish();
+  return std::string(done.begin(), done.end());
+}
+
 FileOutcome Outcome(const FakeFailure* failure) {
   if (!failure) return {FileFault::None, Text()};
   FileOutcome outcome = {failure->fault, Text(failure->reason.c_str())};
@@ -102,13 +128,13 @@ bool FileExistsBesideProgram(const char* name) { return !StoredName(fake.files, 
 
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
-  if (!failure && !StoredName(fake.directories, name).empty())
-    return {FileFault::DeniedOrReadOnly, Text("a directory")};
   if (failure) return Outcome(failure);
+  if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
   std::string stored = StoredName(fake.files, name);
   fake.files[stored.empty() ? name : stored] =
       std::string(reinterpret_cast<const char*>(bytes), size);
   fake.written.push_back(name);
+  Changed();
   return Outcome(nullptr);
 }
 
@@ -116,9 +142,7 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
   const std::string stored = StoredName(fake.files, name);
   if (stored.empty()) return DigestResult::Absent;
   if (fake.unreadable.count(stored)) return DigestResult::Unreadable;
-  Sha256 hash;
-  hash.Update(fake.files[stored].data(), fake.files[stored].size());
-  const std::array<std::uint8_t, 32> done = hash.Finish();
+  const std::string done = DigestOf(fake.files[stored]);
   std::copy(done.begin(), done.end(), digest);
   ++fake.digests;
   return DigestResult::Done;
@@ -126,12 +150,89 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
 
 void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(name); }
 
+FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
+  content = {};
+  unsigned char digest[kFileDigestSize];
+  switch (FileDigestBesideProgram(name, digest)) {
+    case DigestResult::Absent:
+      return Outcome(nullptr);
+    case DigestResult::Unreadable:
+      return {FileFault::InUse, Text("cannot be read")};
+    case DigestResult::Done:
+      break;
+  }
+  content.present = true;
+  std::copy(digest, digest + kFileDigestSize, content.digest);
+  return Outcome(nullptr);
+}
+
 FileOutcome DeleteFileBesideProgram(const char* name) {
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
   if (stored.empty()) return {FileFault::Other, Text("not found")};
   fake.files.erase(stored);
+  Changed();
+  return Outcome(nullptr);
+}
+
+bool FolderExistsBesideProgram(const char* name) {
+  return !StoredName(fake.directories, name).empty();
+}
+
+FileOutcome CreateFolderBesideProgram(const char* name) {
+  if (FolderExistsBesideProgram(name)) return Outcome(nullptr);
+  if (const FakeFailure* failure = RefusalFor(fake.failingWrites, name)) return Outcome(failure);
+  if (FileExistsBesideProgram(name)) return {FileFault::Other, Text("a file has the name")};
+  fake.directories.insert(name);
+  Changed();
+  return Outcome(nullptr);
+}
+
+FileOutcome RemoveFolderBesideProgram(const char* name) {
+  const std::string stored = StoredName(fake.directories, name);
+  if (stored.empty()) return Outcome(nullptr);
+  if (const FakeFailure* failure = RefusalFor(fake.failingDeletes, name)) return Outcome(failure);
+  for (const auto& file : fake.files)
+    if (SameName(FolderOf(file.first), stored)) return Outcome(nullptr);
+  fake.directories.erase(stored);
+  Changed();
+  return Outcome(nullptr);
+}
+
+FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
+                                  unsigned char (&digest)[kFileDigestSize]) {
+  const std::string from = StoredName(fake.files, source);
+  if (from.empty()) return {FileFault::Other, Text("not found")};
+  if (fake.unreadable.count(from)) return {FileFault::InUse, Text("cannot be read")};
+  const std::string content = fake.files[from];
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(content.data());
+  FileOutcome written = WriteFileBesideProgram(copy, bytes, content.size());
+  if (written.failed()) return written;
+  const std::string done = DigestOf(content);
+  std::copy(done.begin(), done.end(), digest);
+  return Outcome(nullptr);
+}
+
+FileOutcome MoveFileBesideProgram(const char* source, const char* target,
+                                  const unsigned char (&digest)[kFileDigestSize]) {
+  const std::string from = StoredName(fake.files, source);
+  if (from.empty()) return {FileFault::Other, Text("not found")};
+  if (DigestOf(fake.files[from]) != std::string(digest, digest + kFileDigestSize))
+    return {FileFault::NotAsWritten, Text()};
+  if (const FakeFailure* failure = RefusalFor(fake.failingWrites, target)) return Outcome(failure);
+  if (const char* refusal = PlaceRefusal(target))
+    return {FileFault::DeniedOrReadOnly, Text(refusal)};
+  const std::string stored = StoredName(fake.files, target);
+  fake.files[stored.empty() ? target : stored] = fake.files[from];
+  fake.files.erase(from);
+  Changed();
+  return Outcome(nullptr);
+}
+
+FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
+  const std::string stored = StoredName(fake.files, name);
+  text = Text(stored.empty() ? "" : fake.files[stored].c_str());
   return Outcome(nullptr);
 }
 

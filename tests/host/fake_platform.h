@@ -39,7 +39,8 @@ struct FakePlatform {
   // The release section the program carries; no bytes for the generic program.
   std::vector<unsigned char> release;
   // The program's directory: each file's name as stored, with its content, and the directories.
-  // Names match in any letter case, as on Windows.
+  // Names match in any letter case, as on Windows. A file in a folder is "<folder>\\<name>",
+  // and is written only where its folder is.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
   // Files that are there but cannot be read whole.
@@ -55,6 +56,10 @@ struct FakePlatform {
   bool protectedFolder = false;
   bool allowsElevation = true;
   std::string arguments;  // the program's command line past its name
+  // The process ends (FakeProcessEnd, kFakeCrash) once this many files were changed: written,
+  // copied, moved or deleted, folders made or removed. 0: never.
+  int endAfterChanges = 0;
+  int changes = 0;
 
   std::vector<std::string> written;   // names, in the order their writes succeeded
   int digests = 0;                    // files read whole for their SHA-256
@@ -74,6 +79,8 @@ struct FakePlatform {
 struct FakeProcessEnd {
   unsigned long exitCode;
 };
+// The exit code of a process that ended in the middle of its work (endAfterChanges).
+constexpr unsigned long kFakeCrash = 0xDEAD;
 
 extern FakePlatform fake;
 

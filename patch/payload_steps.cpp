@@ -1,0 +1,191 @@
+// Installation, per file: reads the record and the file; keeps the file in the originals folder
+// (a complete copy under its own name, then the record says "kept") unless it is ours or kept
+// already; records "wrote"; writes the file. The record never claims a copy that is not complete,
+// and is written before the file it describes is touched.
+//
+// Removal, per file: a file that still holds what was written gets its original back in one step,
+// or (nothing kept) the archive is deleted and the executable stays; a file that already holds its
+// original was given back by a removal that ended early, or never written over; a file changed
+// since is left alone. Then its lines leave the record; once none are left, the folder goes.
+//
+// Whatever step the process ends after, running the same operation again finds each file either
+// untouched, or holding what the record says it was given, and carries on from there.
+#include "patch/payload_steps.h"
+
+#include <string.h>
+
+#include "patch/originals_record.h"
+#include "patch/removal.h"
+#include "payloads/payloads.h"
+#include "payloads/release.h"
+
+namespace {
+const char kRecordName[] = "record.txt";
+
+const char* OriginalsFolder() { return CurrentRelease().originalsFolder; }
+
+Text InOriginalsFolder(const char* name) {
+  return static_cast<Text&&>(Text(OriginalsFolder()).Append("\\").Append(name));
+}
+
+bool Same(const unsigned char* a, const unsigned char* b) {
+  return memcmp(a, b, kFileDigestSize) == 0;
+}
+
+// Records a failed step and says whether the step went well.
+bool Went(PayloadOutcome& result, FileOutcome outcome, const char* file) {
+  if (!outcome.failed()) return true;
+  result.outcome = static_cast<FileOutcome&&>(outcome);
+  result.file = Text(file);
+  return false;
+}
+
+bool ReadRecord(OriginalsRecord& record, Text& text, PayloadOutcome& result) {
+  const Text name = InOriginalsFolder(kRecordName);
+  if (!Went(result, ReadTextFileBesideProgram(name.c_str(), text), name.c_str())) return false;
+  record = ParseOriginalsRecord(text.c_str());
+  return true;
+}
+
+// Replaces the record when it says something new; an empty one is deleted.
+bool WriteRecord(const OriginalsRecord& record, const Text& before, PayloadOutcome& result) {
+  const Text name = InOriginalsFolder(kRecordName);
+  const Text text = FormatOriginalsRecord(record);
+  if (strcmp(text.c_str(), before.c_str()) == 0) return true;
+  if (record.empty()) return Went(result, RemoveFileBesideProgram(name.c_str()), name.c_str());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+  return Went(result, WriteFileBesideProgram(name.c_str(), bytes, text.length()), name.c_str());
+}
+
+// Once the record holds nothing: copies no line claims any more (an install that ended before
+// recording one), the record, then the folder.
+void ClearOriginalsFolder(PayloadOutcome& result) {
+  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+    const Text copy = InOriginalsFolder(InstalledPayload(i).fileName);
+    if (!Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str())) return;
+  }
+  const Text record = InOriginalsFolder(kRecordName);
+  if (!Went(result, RemoveFileBesideProgram(record.c_str()), record.c_str())) return;
+  Went(result, RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
+}
+
+// Whether the file holds something of the player's that is not safely kept yet: not the payload,
+// not what an earlier installation wrote, not the original whose copy is in the folder.
+bool NeedsKeeping(const FileContent& file, const PayloadFacts& facts, const PatchPayload& payload,
+                  const char* copy) {
+  if (!file.present || Same(file.digest, payload.digest)) return false;
+  if (facts.wrote && Same(file.digest, facts.written)) return false;
+  return !(facts.kept && Same(file.digest, facts.original) && FileExistsBesideProgram(copy));
+}
+
+PayloadOutcome WriteKeepingOriginal(int index) {
+  const PatchPayload& payload = InstalledPayload(index);
+  PayloadOutcome result;
+  OriginalsRecord record;
+  Text before;
+  FileContent file;
+  if (!ReadRecord(record, before, result) ||
+      !Went(result, ReadFileContentBesideProgram(payload.fileName, file), payload.fileName) ||
+      // Named by the file it was made for: the folder is no file of the player's.
+      !Went(result, CreateFolderBesideProgram(OriginalsFolder()), payload.fileName))
+    return result;
+  PayloadFacts& facts = record.files[index];
+  const Text copy = InOriginalsFolder(payload.fileName);
+  if (NeedsKeeping(file, facts, payload, copy.c_str())) {
+    unsigned char kept[kFileDigestSize];
+    if (!Went(result, CopyFileBesideProgram(payload.fileName, copy.c_str(), kept), copy.c_str()))
+      return result;
+    facts.kept = true;
+    memcpy(facts.original, kept, kFileDigestSize);
+  }
+  facts.wrote = true;
+  memcpy(facts.written, payload.digest, kFileDigestSize);
+  if (!WriteRecord(record, before, result)) return result;
+  Went(result, WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size()),
+       payload.fileName);
+  return result;
+}
+
+enum class RemovalStep {
+  Nothing,     // nothing of the installation's is there
+  Delete,      // the archive as installation wrote it, nothing kept
+  PutBack,     // the kept original takes the file's place
+  Restored,    // the file holds its original already; the copy, if still there, goes
+  Forget,      // nothing to do to the file (the executable stays; a file gone stays gone)
+  LeaveAlone,  // changed since installation
+};
+
+RemovalStep RemovalStepFor(int index, const FileContent& file, const PayloadFacts& facts,
+                           bool copyThere) {
+  const bool archive = index == kArchivePayload;
+  if (!facts.any())
+    return archive && file.present && Same(file.digest, InstalledPayload(index).digest)
+               ? RemovalStep::Delete
+               : RemovalStep::Nothing;
+  if (file.present && facts.kept && Same(file.digest, facts.original)) return RemovalStep::Restored;
+  if (file.present && !(facts.wrote && Same(file.digest, facts.written)))
+    return RemovalStep::LeaveAlone;
+  if (facts.kept && copyThere) return RemovalStep::PutBack;
+  return archive && file.present ? RemovalStep::Delete : RemovalStep::Forget;
+}
+
+PayloadOutcome GiveBackOriginal(int index) {
+  const char* name = InstalledPayload(index).fileName;
+  PayloadOutcome result;
+  OriginalsRecord record;
+  Text before;
+  FileContent file;
+  if (!ReadRecord(record, before, result) ||
+      !Went(result, ReadFileContentBesideProgram(name, file), name))
+    return result;
+  PayloadFacts& facts = record.files[index];
+  const Text copy = InOriginalsFolder(name);
+  const bool copyThere = FileExistsBesideProgram(copy.c_str());
+  const RemovalStep step = RemovalStepFor(index, file, facts, copyThere);
+  if (step == RemovalStep::LeaveAlone) {
+    result.leftAlone = true;
+    result.originalStays = facts.kept && copyThere;
+    if (result.originalStays) return result;
+  }
+  if (step == RemovalStep::Delete && !Went(result, RemoveFileBesideProgram(name), name))
+    return result;
+  if (step == RemovalStep::PutBack &&
+      !Went(result, MoveFileBesideProgram(copy.c_str(), name, facts.original), name))
+    return result;
+  facts = PayloadFacts();
+  if (!WriteRecord(record, before, result)) return result;
+  // Only once the record no longer claims it: a claimed copy may be the only original left.
+  if (step == RemovalStep::Restored &&
+      !Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str()))
+    return result;
+  if (record.empty()) ClearOriginalsFolder(result);
+  return result;
+}
+}  // namespace
+
+PayloadOutcome InstallPayload(int index) {
+  if (OriginalsFolder()) return WriteKeepingOriginal(index);
+  const PatchPayload& payload = InstalledPayload(index);
+  PayloadOutcome result;
+  Went(result, WriteFileBesideProgram(payload.fileName, payload.bytes(), payload.size()),
+       payload.fileName);
+  return result;
+}
+
+PayloadOutcome RemovePayload(int index) {
+  if (OriginalsFolder()) return GiveBackOriginal(index);
+  const char* name = InstalledPayload(index).fileName;
+  PayloadOutcome result;
+  if (index == kArchivePayload) Went(result, RemoveFileBesideProgram(name), name);
+  return result;
+}
+
+bool AnythingToRemove() {
+  const PatchPayload& archive = InstalledPayload(kArchivePayload);
+  if (!OriginalsFolder()) return FileExistsBesideProgram(archive.fileName);
+  if (FolderExistsBesideProgram(OriginalsFolder())) return true;
+  FileContent file;
+  // A file that cannot be read is judged by the removal, which says why.
+  return ReadFileContentBesideProgram(archive.fileName, file).failed() ||
+         (file.present && Same(file.digest, archive.digest));
+}

@@ -1,0 +1,30 @@
+// The steps every replacement of a file takes (platform/files/file_operations.cpp), for the
+// operations that keep and put back originals too: the same waiting, refusals and temporaries.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/files/pure/file_retry.h"
+#include "platform/platform.h"
+
+FileOutcome Success();
+TargetState StateOf(const WideText& path);
+DWORD Succeeded(BOOL done);
+
+// Tries a step on `path` again while another process holds it up; 0 or the last error code.
+template <typename Attempt>
+DWORD WhileHeld(const WideText& path, Attempt attempt) {
+  return TryWhileHeld(
+      attempt, [](unsigned milliseconds) { Sleep(milliseconds); }, [&] { return StateOf(path); });
+}
+
+// Why opening the target itself for writing would be refused, or 0.
+DWORD RewriteRefusal(const WideText& path);
+// Deletes what interrupted runs left beside the target under the program's temporary names.
+void RemoveStaleTemporaries(const WideText& path);
+// A new file beside the target under a name no other file has, open for writing.
+HANDLE CreateTemporary(const WideText& path, WideText& temporary);
+// A step refused by the system, judged by what stands at the target.
+FileOutcome Refused(const WideText& path, DWORD error);
+// A failed step on the target itself, with who holds it.
+FileOutcome TargetFailure(const WideText& path, DWORD error);

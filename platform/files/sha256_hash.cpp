@@ -1,0 +1,57 @@
+#include "platform/files/sha256_hash.h"
+
+namespace {
+class FileOwner {
+ public:
+  explicit FileOwner(HANDLE file) : file_(file) {}
+  ~FileOwner() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  FileOwner(const FileOwner&) = delete;
+  FileOwner& operator=(const FileOwner&) = delete;
+  HANDLE get() const { return file_; }
+
+ private:
+  HANDLE file_;
+};
+}  // namespace
+
+Sha256Hash::Sha256Hash() {
+  if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+    provider_ = 0;
+  else if (!CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_))
+    hash_ = 0;
+}
+
+Sha256Hash::~Sha256Hash() {
+  if (hash_) CryptDestroyHash(hash_);
+  if (provider_) CryptReleaseContext(provider_, 0);
+}
+
+DWORD Sha256Hash::Add(const unsigned char* bytes, DWORD size) {
+  if (!hash_) return static_cast<DWORD>(NTE_BAD_ALGID);
+  return CryptHashData(hash_, bytes, size, 0) ? 0 : GetLastError();
+}
+
+DWORD Sha256Hash::Finish(unsigned char (&digest)[kFileDigestSize]) {
+  DWORD size = kFileDigestSize;
+  if (!hash_) return static_cast<DWORD>(NTE_BAD_ALGID);
+  if (!CryptGetHashParam(hash_, HP_HASHVAL, digest, &size, 0)) return GetLastError();
+  return size == kFileDigestSize ? 0 : static_cast<DWORD>(NTE_BAD_LEN);
+}
+
+DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
+  FileOwner file(CreateFileW(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
+  Sha256Hash hash;
+  unsigned char chunk[64 * 1024];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return GetLastError();
+    if (read == 0) break;
+    if (const DWORD error = hash.Add(chunk, read)) return error;
+  }
+  return hash.Finish(digest);
+}

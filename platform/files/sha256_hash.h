@@ -1,0 +1,28 @@
+// SHA-256 by the system's own cryptographic provider (Windows 7 has SHA-256 in its AES provider),
+// fed a piece at a time, so a large file costs no memory.
+#pragma once
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <wincrypt.h>
+
+#include "platform/platform.h"
+
+class Sha256Hash {
+ public:
+  Sha256Hash();
+  ~Sha256Hash();
+  Sha256Hash(const Sha256Hash&) = delete;
+  Sha256Hash& operator=(const Sha256Hash&) = delete;
+  // 0, or the system's error code.
+  DWORD Add(const unsigned char* bytes, DWORD size);
+  DWORD Finish(unsigned char (&digest)[kFileDigestSize]);
+
+ private:
+  HCRYPTPROV provider_ = 0;
+  HCRYPTHASH hash_ = 0;
+};
+
+// The SHA-256 of a file on a full path, read while others go on reading and writing it (a running
+// game holds its program open); 0, or the system's error code.
+DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]);

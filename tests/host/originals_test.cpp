@@ -1,0 +1,508 @@
+// A release that keeps originals: installation keeps what it replaces, removal gives it back,
+// whatever the folder held, whatever changed between them, and wherever the process ended.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "patch/elevation.h"
+#include "patch/handlers.h"
+#include "sha256.h"
+#include "tests/host/fake_platform.h"
+
+namespace {
+using Folder = std::map<std::string, std::string>;
+
+const char kKeptFolder[] = "OptionsPatch.originals";
+const std::string kRecord = std::string(kKeptFolder) + "\\record.txt";
+const std::string kKeptArchive = std::string(kKeptFolder) + "\\patch.xp3";
+const std::string kKeptExecutable = std::string(kKeptFolder) + "\\Tarnwick.exe";
+
+const std::string kOriginalExecutable = "MZ the game as the player bought it";
+const std::string kOfficialArchive = "XP3\r\n the game's own update archive";
+const std::string kUpdatedExecutable = "MZ the game after its own update to 1.02";
+
+const FakeBox kInstalled = {"汉化安装成功", FakeBoxKind::Plain, "成功啦", false};
+const FakeBox kRemoved = {"汉化卸载成功，感谢使用！", FakeBoxKind::Information, "成功", false};
+const FakeBox kNotInstalled = {"您还没有安装汉化", FakeBoxKind::Information, "错误", false};
+const std::string kLeftAloneLead =
+    "汉化卸载成功，感谢使用！\n\n以下文件在安装汉化之后又被改动过（可能是游戏更新了，"
+    "或是您换过这些文件），为了不丢失这些改动，本程序没有还原或删除它们：";
+
+FakeBox RemovedLeavingAlone(const std::string& lines) {
+  return {kLeftAloneLead + lines, FakeBoxKind::Information, "成功", false};
+}
+
+TestRelease KeepingRelease() {
+  TestRelease release = ThisGameRelease();
+  release.spec.output = "OptionsPatch.exe";
+  release.spec.keepOriginals = true;
+  return release;
+}
+
+const std::string& Archive() {
+  static const std::string bytes = KeepingRelease().archive;
+  return bytes;
+}
+const std::string& Executable() {
+  static const std::string bytes = KeepingRelease().gameExecutable;
+  return bytes;
+}
+
+std::string Hex(const std::string& content) {
+  Sha256 hash;
+  hash.Update(content.data(), content.size());
+  std::string hex;
+  for (std::uint8_t byte : hash.Finish()) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
+
+// The record of a folder where installation kept `kept` (name → original) and wrote both files,
+// or only those it kept.
+std::string RecordOf(const Folder& kept, bool bothWritten = true) {
+  std::string record;
+  for (const auto& [name, payload] :
+       {std::pair{"patch.xp3", Archive()}, std::pair{"Tarnwick.exe", Executable()}}) {
+    if (!bothWritten && !kept.count(name)) continue;
+    if (kept.count(name)) record += "kept " + Hex(kept.at(name)) + " " + name + "\n";
+    record += "wrote " + Hex(payload) + " " + name + "\n";
+  }
+  return record;
+}
+
+// A game folder with the marker and these files.
+Folder GameFolder(Folder files) {
+  files["extrans.dll"] = "MZ engine plugin";
+  return files;
+}
+
+void Start(const Folder& files) {
+  ResetFake(KeepingRelease());
+  fake.files = files;
+}
+
+// Runs a click to its end, or until the process ends in the middle; true when it ended.
+bool Ended(void (*click)()) {
+  try {
+    click();
+  } catch (const FakeProcessEnd& end) {
+    EXPECT_EQ(end.exitCode, kFakeCrash);
+    return true;
+  }
+  return false;
+}
+
+std::set<std::string> NoFolders() { return {}; }
+
+struct FolderCase {
+  const char* what;
+  Folder before;                                              // what the game folder holds
+  bool installTwice;                                          // a second install before removal
+  std::map<std::string, std::optional<std::string>> between;  // changed or gone after install
+  Folder kept;      // what installation keeps, by the file's name
+  Folder after;     // the folder after removal, the originals folder aside
+  Folder leftKept;  // what stays in the originals folder after removal, by name
+  FakeBox removedBox;
+};
+
+TEST(KeepOriginals, InstallationKeepsWhatItReplacesAndRemovalGivesItBack) {
+  const FolderCase cases[] = {
+      {"an original executable",
+       GameFolder({{"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {},
+       {{"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       kRemoved},
+      {"an official patch.xp3, no executable",
+       GameFolder({{"patch.xp3", kOfficialArchive}}),
+       false,
+       {},
+       {{"patch.xp3", kOfficialArchive}},
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", Executable()}}),
+       {},
+       kRemoved},
+      {"both",
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {},
+       {{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       kRemoved},
+      {"a second install keeps nothing new",
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       true,
+       {},
+       {{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       kRemoved},
+      {"nothing to keep: the archive goes, the executable stays",
+       GameFolder({}),
+       false,
+       {},
+       {},
+       GameFolder({{"Tarnwick.exe", Executable()}}),
+       {},
+       kRemoved},
+      {"the game updated its executable after installation",
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {{"Tarnwick.exe", kUpdatedExecutable}},
+       {{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kUpdatedExecutable}}),
+       {{"Tarnwick.exe", kOriginalExecutable}},
+       RemovedLeavingAlone(
+           "\nTarnwick.exe（安装汉化前的原文件仍保存在“OptionsPatch.originals”文件夹中）")},
+      {"the player replaced the archive, of which nothing was kept",
+       GameFolder({{"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {{"patch.xp3", "XP3 the player's own"}},
+       {{"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"patch.xp3", "XP3 the player's own"}, {"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       RemovedLeavingAlone("\npatch.xp3")},
+      {"the archive is gone, the executable's original kept",
+       GameFolder({{"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {{"patch.xp3", std::nullopt}},
+       {{"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       kRemoved},
+      {"both files gone: the originals come back",
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       false,
+       {{"patch.xp3", std::nullopt}, {"Tarnwick.exe", std::nullopt}},
+       {{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}},
+       GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}}),
+       {},
+       kRemoved},
+  };
+  for (const FolderCase& c : cases) {
+    Start(c.before);
+    HandleInstallClicked();
+    if (c.installTwice) HandleInstallClicked();
+    Folder installed = c.before;
+    installed["patch.xp3"] = Archive();
+    installed["Tarnwick.exe"] = Executable();
+    installed[kRecord] = RecordOf(c.kept);
+    for (const auto& [name, original] : c.kept)
+      installed[std::string(kKeptFolder) + "\\" + name] = original;
+    EXPECT_EQ(fake.files, installed) << c.what;
+    EXPECT_EQ(fake.directories, std::set<std::string>{kKeptFolder}) << c.what;
+
+    for (const auto& [name, content] : c.between) {
+      if (content)
+        fake.files[name] = *content;
+      else
+        fake.files.erase(name);
+    }
+    HandleUninstallClicked();
+    Folder removed = c.after;
+    for (const auto& [name, original] : c.leftKept)
+      removed[std::string(kKeptFolder) + "\\" + name] = original;
+    if (!c.leftKept.empty()) removed[kRecord] = RecordOf(c.leftKept, false);
+    EXPECT_EQ(fake.files, removed) << c.what;
+    EXPECT_EQ(fake.directories,
+              c.leftKept.empty() ? NoFolders() : std::set<std::string>{kKeptFolder})
+        << c.what;
+    const FakeBox installedBox = kInstalled;
+    std::vector<FakeBox> boxes(c.installTwice ? 2 : 1, installedBox);
+    boxes.push_back(c.removedBox);
+    EXPECT_EQ(fake.boxes, boxes) << c.what;
+  }
+}
+
+TEST(KeepOriginals, ASecondRemovalFindsNothingInstalledUnlessAnOriginalStays) {
+  Start(GameFolder({{"Tarnwick.exe", kOriginalExecutable}}));
+  HandleInstallClicked();
+  HandleUninstallClicked();
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved, kNotInstalled}));
+
+  Start(GameFolder({{"Tarnwick.exe", kOriginalExecutable}}));
+  HandleInstallClicked();
+  fake.files["Tarnwick.exe"] = kUpdatedExecutable;
+  HandleUninstallClicked();
+  HandleUninstallClicked();
+  ASSERT_EQ(fake.boxes.size(), 3u);
+  EXPECT_EQ(fake.boxes[2], fake.boxes[1]) << "the original still stays, and the box says so again";
+  EXPECT_EQ(fake.files.at(kKeptExecutable), kOriginalExecutable);
+}
+
+TEST(KeepOriginals, AnArchiveThatIsNotOursIsNeverRemoved) {
+  Start(GameFolder({{"patch.xp3", kOfficialArchive}}));
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files, GameFolder({{"patch.xp3", kOfficialArchive}}));
+  EXPECT_EQ(fake.boxes, std::vector<FakeBox>{kNotInstalled});
+}
+
+TEST(KeepOriginals, ReinstallingOverAnUpdatedGameKeepsTheUpdateInsteadOfLosingIt) {
+  Start(GameFolder({{"Tarnwick.exe", kOriginalExecutable}}));
+  HandleInstallClicked();
+  fake.files["Tarnwick.exe"] = kUpdatedExecutable;
+  HandleInstallClicked();
+  EXPECT_EQ(fake.files.at(kKeptExecutable), kUpdatedExecutable);
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files, GameFolder({{"Tarnwick.exe", kUpdatedExecutable}}));
+  EXPECT_TRUE(fake.directories.empty());
+}
+
+const Folder kBothOriginals =
+    GameFolder({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}});
+
+Folder InstalledOverBoth() {
+  Folder installed = kBothOriginals;
+  installed["patch.xp3"] = Archive();
+  installed["Tarnwick.exe"] = Executable();
+  installed[kKeptArchive] = kOfficialArchive;
+  installed[kKeptExecutable] = kOriginalExecutable;
+  installed[kRecord] =
+      RecordOf({{"patch.xp3", kOfficialArchive}, {"Tarnwick.exe", kOriginalExecutable}});
+  return installed;
+}
+
+// Every point an install can end at, then the install again: installed as if never interrupted.
+// And removal straight after the interrupted install: the folder as it was before.
+TEST(KeepOriginals, AnInstallEndedAfterAnyStepEndsRightWhenRunAgainOrRemoved) {
+  int points = 0;
+  for (int after = 1;; ++after) {
+    Start(kBothOriginals);
+    fake.endAfterChanges = after;
+    if (!Ended(HandleInstallClicked)) break;
+    ++points;
+    fake.endAfterChanges = 0;
+    const Folder interrupted = fake.files;
+    const std::set<std::string> folders = fake.directories;
+    HandleInstallClicked();
+    EXPECT_EQ(fake.files, InstalledOverBoth()) << "ended after change " << after;
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{kInstalled}) << after;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << after;
+    EXPECT_TRUE(fake.directories.empty()) << after;
+
+    fake.files = interrupted;
+    fake.directories = folders;
+    fake.boxes.clear();
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << "removed after change " << after;
+    EXPECT_TRUE(fake.directories.empty()) << after;
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{kRemoved}) << after;
+  }
+  // The folder, two copies, two records, two files at the least.
+  EXPECT_GE(points, 7);
+}
+
+// Every point a removal can end at, then removal again, or installation and removal: the folder
+// as it was before the first installation.
+TEST(KeepOriginals, ARemovalEndedAfterAnyStepEndsRightWhenRunAgain) {
+  int points = 0;
+  for (int after = 1;; ++after) {
+    Start(kBothOriginals);
+    HandleInstallClicked();
+    fake.boxes.clear();
+    fake.endAfterChanges = fake.changes + after;
+    if (!Ended(HandleUninstallClicked)) break;
+    ++points;
+    fake.endAfterChanges = 0;
+    const Folder interrupted = fake.files;
+    const std::set<std::string> folders = fake.directories;
+    // Only the folder's own removal is the last step; before it, removal has work left.
+    const FakeBox expected = folders.empty() ? kNotInstalled : kRemoved;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << "ended after change " << after;
+    EXPECT_TRUE(fake.directories.empty()) << after;
+    EXPECT_EQ(fake.boxes, std::vector<FakeBox>{expected}) << after;
+
+    fake.files = interrupted;
+    fake.directories = folders;
+    fake.boxes.clear();
+    HandleInstallClicked();
+    EXPECT_EQ(fake.files, InstalledOverBoth()) << "installed after change " << after;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << "installed and removed after change " << after;
+    EXPECT_TRUE(fake.directories.empty()) << after;
+    EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved})) << after;
+  }
+  // Two files back, the record, the folder at the least.
+  EXPECT_GE(points, 4);
+}
+
+const std::string kInUse = "文件正被其他程序使用。请先关闭正在运行的游戏，然后再试一次。";
+const std::string kReadOnly =
+    "请去掉该文件的“只读”属性后再试一次；如果游戏位于受保护的文件夹（例如 Program Files）中，"
+    "请右键点击本程序，选择“以管理员身份运行”。";
+const std::string kDiskFull = "磁盘空间不足。请清理出足够的空间，然后再试一次。";
+const std::string kProtected =
+    "游戏位于受保护的文件夹（例如 Program Files）中，需要管理员权限才能修改其中的文件。"
+    "请点击“重试”，以管理员身份完成（Windows 会请您确认）。";
+
+std::string Failure(const std::string& name, const std::string& reason, const std::string& remedy) {
+  return "\n\n" + name + "\n原因：" + reason + "\n" + remedy;
+}
+
+FakeBox InstallFailed(const std::string& failures) {
+  return {"汉化没有安装完整，以下文件未能写入：" + failures, FakeBoxKind::Retry, "安装失败", false};
+}
+
+FakeBox RemovalFailed(const std::string& failures) {
+  return {"汉化没有卸载完整，以下文件未能还原或删除：" + failures, FakeBoxKind::Retry, "卸载失败",
+          false};
+}
+
+// Installation over the official archive and the original executable, then removal, each meeting
+// a fault; the player answers the boxes.
+struct FaultCase {
+  const char* what;
+  std::map<std::string, FakeFailure> installWrites;
+  std::set<std::string> unreadable;
+  std::vector<bool> installRetries;
+  Folder installed;
+  std::map<std::string, FakeFailure> removalWrites;
+  bool protectedFolder;
+  std::vector<bool> removalRetries;
+  Folder removed;
+  std::vector<FakeBox> boxes;
+  std::vector<std::string> elevatedRuns;
+};
+
+TEST(KeepOriginals, KeepingAndGivingBackMeetTheFaultsOfEveryWrite) {
+  Folder archiveNotKept = InstalledOverBoth();
+  archiveNotKept["patch.xp3"] = kOfficialArchive;
+  archiveNotKept.erase(kKeptArchive);
+  archiveNotKept[kRecord] = RecordOf({{"Tarnwick.exe", kOriginalExecutable}}, false);
+  Folder executableHeld = InstalledOverBoth();
+  executableHeld["Tarnwick.exe"] = kOriginalExecutable;
+  executableHeld.erase(kKeptExecutable);
+  executableHeld[kRecord] = RecordOf({{"patch.xp3", kOfficialArchive}}, false);
+  const FakeFailure full = {FileFault::DiskFull, "full", 1};
+  const FaultCase cases[] = {
+      {"no room to keep the official archive, then room",
+       {{kKeptArchive, full}},
+       {},
+       {true},
+       InstalledOverBoth(),
+       {},
+       false,
+       {},
+       kBothOriginals,
+       {InstallFailed(Failure(kKeptArchive, "full", kDiskFull)), kInstalled, kRemoved},
+       {}},
+      {"no room to keep the official archive: it is not written over",
+       {{kKeptArchive, full}},
+       {},
+       {false},
+       archiveNotKept,
+       {},
+       false,
+       {},
+       kBothOriginals,
+       {InstallFailed(Failure(kKeptArchive, "full", kDiskFull)), kRemoved},
+       {}},
+      {"the running game holds its executable: nothing of it is touched",
+       {},
+       {"Tarnwick.exe"},
+       {},
+       executableHeld,
+       {},
+       false,
+       {},
+       kBothOriginals,
+       {InstallFailed(Failure("Tarnwick.exe", "cannot be read", kInUse)), kRemoved},
+       {}},
+      {"a read-only executable refuses its original, then lets it back",
+       {},
+       {},
+       {},
+       InstalledOverBoth(),
+       {{"Tarnwick.exe", {FileFault::DeniedOrReadOnly, "denied", 1}}},
+       false,
+       {true},
+       kBothOriginals,
+       {kInstalled, RemovalFailed(Failure("Tarnwick.exe", "denied", kReadOnly)), kRemoved},
+       {}},
+      {"the player gives up on a read-only executable: its original stays kept",
+       {},
+       {},
+       {},
+       InstalledOverBoth(),
+       {{"Tarnwick.exe", {FileFault::DeniedOrReadOnly, "denied"}}},
+       false,
+       {false},
+       [] {
+         Folder left = InstalledOverBoth();
+         left["patch.xp3"] = kOfficialArchive;
+         left.erase(kKeptArchive);
+         left[kRecord] = RecordOf({{"Tarnwick.exe", kOriginalExecutable}}, false);
+         return left;
+       }(),
+       {kInstalled, RemovalFailed(Failure("Tarnwick.exe", "denied", kReadOnly))},
+       {}},
+      {"a protected folder gives the originals back as administrator",
+       {},
+       {},
+       {},
+       InstalledOverBoth(),
+       {},
+       true,
+       {true},
+       kBothOriginals,
+       {kInstalled,
+        RemovalFailed(Failure("patch.xp3", "access denied", kProtected) +
+                      Failure("Tarnwick.exe", "access denied", kProtected)),
+        kRemoved},
+       {"--elevated remove archive game-executable"}},
+  };
+  for (const FaultCase& c : cases) {
+    Start(kBothOriginals);
+    fake.failingWrites = c.installWrites;
+    fake.unreadable = c.unreadable;
+    fake.retries = c.installRetries;
+    HandleInstallClicked();
+    EXPECT_EQ(fake.files, c.installed) << c.what;
+    fake.unreadable.clear();
+    fake.failingWrites = c.removalWrites;
+    fake.protectedFolder = c.protectedFolder;
+    fake.retries = c.removalRetries;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, c.removed) << c.what;
+    EXPECT_EQ(fake.boxes, c.boxes) << c.what;
+    EXPECT_EQ(fake.elevatedRuns, c.elevatedRuns) << c.what;
+  }
+}
+
+TEST(KeepOriginals, AProtectedFolderKeepsTheOriginalsAsAdministrator) {
+  Start(kBothOriginals);
+  fake.protectedFolder = true;
+  fake.retries = {true};
+  HandleInstallClicked();
+  EXPECT_EQ(fake.files, InstalledOverBoth());
+  EXPECT_EQ(fake.elevatedRuns,
+            std::vector<std::string>{"--elevated install archive game-executable"});
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{
+                            InstallFailed(Failure("patch.xp3", "access denied", kProtected) +
+                                          Failure("Tarnwick.exe", "access denied", kProtected)),
+                            kInstalled}));
+}
+
+TEST(KeepOriginals, TheElevatedRunMayGiveBackTheExecutableOnlyWhereOriginalsAreKept) {
+  for (bool keeps : {false, true}) {
+    TestRelease release = KeepingRelease();
+    release.spec.keepOriginals = keeps;
+    ResetFake(release);
+    for (const char* arguments :
+         {"--elevated remove game-executable", "--elevated remove archive game-executable"}) {
+      ElevatedRequest request = {};
+      EXPECT_EQ(ParseArguments(arguments, request), keeps) << arguments;
+    }
+    ElevatedRequest request = {};
+    EXPECT_TRUE(ParseArguments("--elevated remove archive", request));
+  }
+}
+}  // namespace

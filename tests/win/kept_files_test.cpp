@@ -1,0 +1,209 @@
+// The operations that keep originals and put them back, on real files under Wine.
+#include "platform/files/kept_files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files/pure/path_forms.h"
+#include "tests/win/test_files.h"
+
+namespace {
+std::wstring gDirectory;
+
+// As the platform takes a full path: in the form Windows accepts at any length.
+WideText At(const std::wstring& name) {
+  return ExtendedLengthForm(WideText((gDirectory + L"\\" + name).c_str()));
+}
+
+void Put(const std::wstring& name, const std::string& content) {
+  HANDLE file = CreateFileW(At(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  for (size_t done = 0; done < content.size();) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(content.size() - done, 1 << 20));
+    ASSERT_TRUE(WriteFile(file, content.data() + done, piece, &written, nullptr));
+    done += written;
+  }
+  CloseHandle(file);
+}
+
+std::string Read(const std::wstring& name) { return ReadWholeFile(gDirectory + L"\\" + name); }
+
+void MakeReadOnly(const std::wstring& name) {
+  SetFileAttributesW(At(name).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+std::string Hex(const unsigned char (&digest)[kFileDigestSize]) {
+  std::string hex;
+  for (unsigned char byte : digest) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
+
+// SHA-256 of "abc" (FIPS 180-2, appendix B.1).
+const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+void RemoveTree(const std::wstring& path) {
+  for (const std::wstring& name : DirectoryEntries(path)) {
+    const std::wstring entry = Reachable(path + L"\\" + name);
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(entry.c_str())) RemoveTree(path + L"\\" + name);
+  }
+  RemoveDirectoryW(Reachable(path).c_str());
+}
+
+class KeptFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    gDirectory = std::wstring(temp) + L"kept-files-test-" + std::to_wstring(GetCurrentProcessId()) +
+                 L"-" + std::wstring(test.begin(), test.end());
+    CreateDirectoryW(gDirectory.c_str(), nullptr);
+    ASSERT_FALSE(CreateFolderAt(At(L"Game.originals")).failed());
+  }
+  void TearDown() override { RemoveTree(gDirectory); }
+};
+
+TEST_F(KeptFilesTest, ReadFileContentAtGivesTheSha256OrThatThereIsNoFile) {
+  Put(L"abc.txt", "abc");
+  FileContent content;
+  EXPECT_FALSE(ReadFileContentAt(At(L"abc.txt"), content).failed());
+  EXPECT_TRUE(content.present);
+  EXPECT_EQ(Hex(content.digest), kAbcDigest);
+  for (const wchar_t* none : {L"missing.exe", L"Game.originals", L"missing\\x.exe"}) {
+    EXPECT_FALSE(ReadFileContentAt(At(none), content).failed());
+    EXPECT_FALSE(content.present);
+  }
+}
+
+TEST_F(KeptFilesTest, ReadFileContentAtSaysWhyAFileCannotBeRead) {
+  Put(L"held.exe", "x");
+  HANDLE held =
+      CreateFileW(At(L"held.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  FileContent content;
+  const FileOutcome outcome = ReadFileContentAt(At(L"held.exe"), content);
+  CloseHandle(held);
+  EXPECT_EQ(outcome.fault, FileFault::InUse);
+  EXPECT_FALSE(outcome.reason.empty());
+}
+
+TEST_F(KeptFilesTest, CopyWholeFileStreamsALargeFileIntoTheFolder) {
+  std::string large(48 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + (i >> 12));
+  Put(L"patch.xp3", large);
+  PROCESS_MEMORY_COUNTERS before = {sizeof before};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  unsigned char digest[kFileDigestSize];
+  EXPECT_FALSE(CopyWholeFile(At(L"patch.xp3"), At(L"Game.originals\\patch.xp3"), digest).failed());
+  PROCESS_MEMORY_COUNTERS after = {sizeof after};
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  const std::string copied = Read(L"Game.originals\\patch.xp3");
+  EXPECT_TRUE(copied == large) << "the copy holds other bytes";
+  FileContent content;
+  ASSERT_FALSE(ReadFileContentAt(At(L"patch.xp3"), content).failed());
+  EXPECT_EQ(Hex(digest), Hex(content.digest));
+  EXPECT_EQ(DirectoryEntries(gDirectory + L"\\Game.originals"),
+            std::vector<std::wstring>{L"patch.xp3"})
+      << "a temporary file was left";
+  // The copy goes a piece at a time: the file is never held in memory whole.
+  EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + (8u << 20));
+}
+
+TEST_F(KeptFilesTest, CopyWholeFileGivesTheSha256OfWhatItCopied) {
+  Put(L"abc.exe", "abc");
+  unsigned char digest[kFileDigestSize];
+  EXPECT_FALSE(CopyWholeFile(At(L"abc.exe"), At(L"Game.originals\\abc.exe"), digest).failed());
+  EXPECT_EQ(Hex(digest), kAbcDigest);
+  EXPECT_EQ(Read(L"abc.exe"), "abc") << "the source stays as it was";
+}
+
+TEST_F(KeptFilesTest, CopyWholeFileRefusesARefusingTargetAndLeavesIt) {
+  Put(L"Tarnwick.exe", "new original");
+  Put(L"Game.originals\\Tarnwick.exe", "kept before");
+  MakeReadOnly(L"Game.originals\\Tarnwick.exe");
+  unsigned char digest[kFileDigestSize];
+  const FileOutcome outcome =
+      CopyWholeFile(At(L"Tarnwick.exe"), At(L"Game.originals\\Tarnwick.exe"), digest);
+  EXPECT_EQ(outcome.fault, FileFault::DeniedOrReadOnly);
+  EXPECT_EQ(Read(L"Game.originals\\Tarnwick.exe"), "kept before");
+  EXPECT_EQ(CopyWholeFile(At(L"missing.exe"), At(L"Game.originals\\missing.exe"), digest).fault,
+            FileFault::Other);
+}
+
+TEST_F(KeptFilesTest, MoveWholeFilePutsTheKeptFileBackInOneStep) {
+  Put(L"Tarnwick.exe", "installed");
+  Put(L"Game.originals\\Tarnwick.exe", "abc");
+  unsigned char digest[kFileDigestSize];
+  FileContent kept;
+  ASSERT_FALSE(ReadFileContentAt(At(L"Game.originals\\Tarnwick.exe"), kept).failed());
+  memcpy(digest, kept.digest, kFileDigestSize);
+  EXPECT_FALSE(
+      MoveWholeFile(At(L"Game.originals\\Tarnwick.exe"), At(L"Tarnwick.exe"), digest).failed());
+  EXPECT_EQ(Read(L"Tarnwick.exe"), "abc");
+  EXPECT_TRUE(DirectoryEntries(gDirectory + L"\\Game.originals").empty());
+}
+
+TEST_F(KeptFilesTest, MoveWholeFileRefusesWhatAWriteWouldAndMovesNothing) {
+  const struct {
+    const char* what;
+    const char* kept;   // what the folder holds
+    void (*prepare)();  // before the move
+    FileFault fault;
+  } cases[] = {
+      {"a read-only target", "abc", [] { MakeReadOnly(L"Tarnwick.exe"); },
+       FileFault::DeniedOrReadOnly},
+      {"a kept file that is not the one recorded", "abd", [] {}, FileFault::NotAsWritten},
+  };
+  for (const auto& c : cases) {
+    SetFileAttributesW(At(L"Tarnwick.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+    Put(L"Tarnwick.exe", "installed");
+    Put(L"Game.originals\\Tarnwick.exe", c.kept);
+    c.prepare();
+    unsigned char abc[kFileDigestSize];
+    Put(L"abc", "abc");
+    FileContent content;
+    ASSERT_FALSE(ReadFileContentAt(At(L"abc"), content).failed());
+    memcpy(abc, content.digest, kFileDigestSize);
+    const FileOutcome outcome =
+        MoveWholeFile(At(L"Game.originals\\Tarnwick.exe"), At(L"Tarnwick.exe"), abc);
+    EXPECT_EQ(outcome.fault, c.fault) << c.what;
+    EXPECT_EQ(Read(L"Tarnwick.exe"), "installed") << c.what;
+    EXPECT_EQ(Read(L"Game.originals\\Tarnwick.exe"), c.kept) << c.what;
+  }
+}
+
+TEST_F(KeptFilesTest, RemoveFolderAtRemovesItOnlyWhenNothingButTemporariesIsLeft) {
+  EXPECT_FALSE(CreateFolderAt(At(L"Game.originals")).failed()) << "a folder made twice";
+  Put(L"Game.originals\\record.txt.0000abcd.installing", "left by an interrupted run");
+  Put(L"Game.originals\\notes.txt", "the player's");
+  EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed());
+  EXPECT_EQ(DirectoryEntries(gDirectory + L"\\Game.originals"),
+            std::vector<std::wstring>{L"notes.txt"});
+  DeleteFileW(At(L"Game.originals\\notes.txt").c_str());
+  EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed());
+  EXPECT_TRUE(DirectoryEntries(gDirectory).empty());
+  EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed()) << "a folder that is not there";
+  Put(L"Game.originals", "a file of that name");
+  EXPECT_TRUE(CreateFolderAt(At(L"Game.originals")).failed());
+}
+
+TEST_F(KeptFilesTest, ReadTextFileAtReadsTheWholeFileOrNothing) {
+  Text text;
+  EXPECT_FALSE(ReadTextFileAt(At(L"Game.originals\\record.txt"), text).failed());
+  EXPECT_STREQ(text.c_str(), "");
+  Put(L"Game.originals\\record.txt", "kept 00 Tarnwick.exe\nwrote 11 Tarnwick.exe\n");
+  EXPECT_FALSE(ReadTextFileAt(At(L"Game.originals\\record.txt"), text).failed());
+  EXPECT_STREQ(text.c_str(), "kept 00 Tarnwick.exe\nwrote 11 Tarnwick.exe\n");
+}
+}  // namespace
