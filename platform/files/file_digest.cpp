@@ -4,24 +4,11 @@
 
 #include <windows.h>
 
+#include "platform/files/file_handle.h"
 #include "platform/files/file_operations.h"
 #include "platform/files/sha256_hash.h"
 
 namespace {
-class FileOwner {
- public:
-  explicit FileOwner(HANDLE file) : file_(file) {}
-  ~FileOwner() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
-  FileOwner(const FileOwner&) = delete;
-  FileOwner& operator=(const FileOwner&) = delete;
-  HANDLE get() const { return file_; }
-
- private:
-  HANDLE file_;
-};
-
 ULONGLONG Joined(DWORD high, DWORD low) { return static_cast<ULONGLONG>(high) << 32 | low; }
 }  // namespace
 
@@ -39,9 +26,9 @@ DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDig
                           FileStamp* stamp, const volatile LONG* stop) {
   if (!FileExistsAt(path)) return DigestResult::Absent;
   // Others may go on reading and writing it: a running game holds its program open.
-  FileOwner file(CreateFileW(path.c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "platform/files/failure_reason.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/file_operations.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/replacement_steps.h"
@@ -15,28 +16,6 @@
 namespace {
 // The most a text file read whole may hold: the record is a few lines.
 constexpr DWORD kMostTextBytes = 64 * 1024;
-
-class HandleOwner {
- public:
-  explicit HandleOwner(HANDLE handle) : handle_(handle) {}
-  ~HandleOwner() { Close(); }
-  HandleOwner(const HandleOwner&) = delete;
-  HandleOwner& operator=(const HandleOwner&) = delete;
-  HANDLE get() const { return handle_; }
-  void Reset(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-  // 0, or the system's error code of the closing, which for a written file may be its last word.
-  DWORD Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle == INVALID_HANDLE_VALUE ? 0 : Succeeded(CloseHandle(handle));
-  }
-
- private:
-  HANDLE handle_;
-};
 
 bool IsNotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -50,7 +29,7 @@ FileOutcome FolderRefused(DWORD error) {
 }
 
 // Reads `from` to its end into `to`, hashing what passes; then flushes and closes `to`.
-DWORD CopyContent(HANDLE from, HandleOwner& to, unsigned char (&digest)[kFileDigestSize]) {
+DWORD CopyContent(HANDLE from, FileHandle& to, unsigned char (&digest)[kFileDigestSize]) {
   Sha256Hash hash;
   unsigned char chunk[64 * 1024];
   for (;;) {
@@ -127,7 +106,7 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
   RemoveStaleTemporaries(copy);
   DWORD error = WhileHeld(copy, [&] { return RewriteRefusal(copy); });
   if (error) return TargetFailure(copy, error);
-  HandleOwner from(INVALID_HANDLE_VALUE);
+  FileHandle from(INVALID_HANDLE_VALUE);
   error = WhileHeld(source, [&] {
     from.Reset(CreateFileW(source.c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -137,7 +116,7 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
   if (error) return TargetFailure(source, error);
 
   WideText temporary;
-  HandleOwner to(CreateTemporary(copy, temporary));
+  FileHandle to(CreateTemporary(copy, temporary));
   if (to.get() == INVALID_HANDLE_VALUE) return Refused(copy, GetLastError());
   error = CopyContent(from.get(), to, digest);
   if (error) {
@@ -175,7 +154,7 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
 
 FileOutcome ReadTextFileAt(const WideText& path, Text& text) {
   text = Text();
-  HandleOwner file(INVALID_HANDLE_VALUE);
+  FileHandle file(INVALID_HANDLE_VALUE);
   DWORD error = WhileHeld(path, [&] {
     file.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

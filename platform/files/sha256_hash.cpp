@@ -1,20 +1,6 @@
 #include "platform/files/sha256_hash.h"
 
-namespace {
-class FileOwner {
- public:
-  explicit FileOwner(HANDLE file) : file_(file) {}
-  ~FileOwner() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
-  FileOwner(const FileOwner&) = delete;
-  FileOwner& operator=(const FileOwner&) = delete;
-  HANDLE get() const { return file_; }
-
- private:
-  HANDLE file_;
-};
-}  // namespace
+#include "platform/files/file_handle.h"
 
 Sha256Hash::Sha256Hash() {
   if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
@@ -41,9 +27,9 @@ DWORD Sha256Hash::Finish(unsigned char (&digest)[kFileDigestSize]) {
 }
 
 DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
-  FileOwner file(CreateFileW(path.c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
   Sha256Hash hash;
   unsigned char chunk[64 * 1024];
