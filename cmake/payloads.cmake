@@ -62,7 +62,8 @@ function(release_of target release_file folder output)
   add_custom_command(OUTPUT ${folder}/${output} ${folder}/release-record.json
     COMMAND ${RELEASE_TOOL} --program $<TARGET_FILE:generic_program> --defaults ${DEFAULTS_DIR}
             --record ${folder}/release-record.json ${release_file} ${folder}
-    DEPENDS generic_program host_tools this_game_defaults ${release_file} ${ARGN}
+    # The tool's file as well as its target: a release is made again when the tool changes.
+    DEPENDS generic_program host_tools ${RELEASE_TOOL} this_game_defaults ${release_file} ${ARGN}
     COMMENT "Making the release ${folder}/${output}")
   add_custom_target(${target} ALL DEPENDS ${folder}/${output})
 endfunction()

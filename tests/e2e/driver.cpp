@@ -519,14 +519,15 @@ HWND CheckFirstBox(const Session& session, const BoxExpectation& expected) {
   return box;
 }
 
-void ContinueInMainWindow(const Scenario& scenario, Session& session) {
+// The main window shown once the first box is answered, with no box over it.
+bool ReachMainWindow(Session& session) {
   const DWORD process = session.run.process.dwProcessId;
   const auto mainShown = [&] {
     session.main = FindMainWindow(process);
     return session.main && IsWindowVisible(session.main);
   };
   if (!CheckTrue("the main window appears after the box", WaitUntil(mainShown, kWindowTimeout)))
-    return;
+    return false;
   const std::string mainClass = ClassOf(session.main);
   // The probe notes a window's showing just after it has become visible.
   WaitUntil([] { return ShownClasses().size() >= 2; }, kFocusTimeout);
@@ -540,11 +541,33 @@ void ContinueInMainWindow(const Scenario& scenario, Session& session) {
     CheckText("when the main window was shown, no box was open", "0",
               FieldOf(shown[1], "boxes-visible"));
   }
-  CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
+  return CheckTrue("the main window is enabled", IsWindowEnabled(session.main) != FALSE);
+}
+
+// Starts the app with the probe, as the `starts`th run of the scenario.
+bool StartWithProbe(Session& session, const std::string& exe, const std::string& start) {
+  const std::string run = ++session.starts == 1 ? "" : "-" + std::to_string(session.starts);
+  UseProbeFile(session.work + "\\probe" + run + ".txt");
+  return CheckTrue(std::string("app started with the probe") + (run.empty() ? "" : " again"),
+                   StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run));
+}
+
+// After the app ended half-way, the player starts it again from the game directory.
+bool StartAgain(Session& session) {
+  EndApp(session.run);
+  session.boxesExpected = 0;
+  if (!StartWithProbe(session, session.program, session.game)) return false;
+  HWND box = CheckFirstBox(session, NoticeBox());
+  return box && CheckTrue("the box closes after OK", AnswerOk(box)) && ReachMainWindow(session);
+}
+
+void ContinueInMainWindow(const Scenario& scenario, Session& session) {
+  if (!ReachMainWindow(session)) return;
+  const std::string mainClass = ClassOf(session.main);
   if (scenario.withMainWindow) {
     scenario.withMainWindow(session);
   } else {
-    RunSteps(scenario.steps, session);
+    RunSteps(scenario.steps, session, StartAgain);
     if (scenario.plantsDlls) CheckNoPlantedDllLoaded(session.game, session.main);
     CloseByCommand(session);
   }
@@ -561,15 +584,12 @@ long long ExpectedCodePage() {
 
 void RunScenario(const Scenario& scenario, const std::string& app, const std::string& work) {
   CheckNumber("ANSI code page of the locale", ExpectedCodePage(), GetACP());
-  Session session = {{}, nullptr, work, "", "", 0};
+  Session session = {{}, nullptr, work, "", "", 0, 0};
   std::string exe, start;
   if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))
     return;
   Note("app " + exe + ", current directory " + start);
-  UseProbeFile(work + "\\probe.txt");
-  if (!CheckTrue("app started with the probe",
-                 StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run)))
-    return;
+  if (!StartWithProbe(session, exe, start)) return;
 
   const bool recognised = scenario.withMainWindow || !scenario.steps.empty();
   // A folder the app must refuse holds no file named as the release's marker.

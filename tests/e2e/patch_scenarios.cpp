@@ -174,6 +174,23 @@ BoxExpectation EditionWarning(const std::string& found) {
           .defaultButton = IDNO};
 }
 
+// A file of the game directory's name as kept in the release's folder of originals.
+std::string Kept(const std::string& name) { return Release().originalsFolder + "\\" + name; }
+
+// Removal's success box, naming the files it left alone because they changed after installation,
+// each with where its original is kept.
+BoxExpectation RemovedLeavingAlone(const std::vector<std::string>& names) {
+  BoxExpectation box = kRemoved;
+  box.name = "removed-leaving-alone-box";
+  box.text +=
+      "\n\n以下文件在安装汉化之后又被改动过（可能是游戏更新了，或是您换过这些文件），"
+      "为了不丢失这些改动，本程序没有还原或删除它们：";
+  for (const std::string& name : names)
+    box.text +=
+        "\n" + name + "（安装汉化前的原文件仍保存在“" + Release().originalsFolder + "”文件夹中）";
+  return box;
+}
+
 std::vector<Scenario> MakeButtonScenarios() {
   const std::string& archive = Release().archiveName;
   const std::string& executable = Release().gameExecutableName;
@@ -461,6 +478,122 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = Is::Payload,
                   .reply = Reply::Yes,
                   .afterRetry = kInstalled}}},
+      // On a release that keeps originals: what installation writes over, removal gives back.
+      {.name = "originals_given_back",
+       .steps = {{.what = "install over the download edition and an official " + archive,
+                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
+                             {.what = Do::PutOldFile, .name = archive, .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
+                 {.what = "install again: the originals stay as they were kept",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
+                 {.what = "remove: both originals come back, and their folder goes",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Original,
+                  .executable = Is::Original,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}},
+                 {.what = "remove once more",
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Original,
+                  .executable = Is::Original}}},
+      {.name = "originals_executable_only",
+       .steps = {{.what = "install over the boxed edition, with no " + archive,
+                  .before = {{.what = Do::PutEdition, .name = "boxed-game.exe"}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}}},
+                 {.what = "remove: " + archive + " goes, the edition comes back",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Original,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+      {.name = "originals_none_kept",
+       .steps = {{.what = "install where there is nothing to keep, and Yes to the warning",
+                  .press = Press::Install,
+                  .box = EditionWarning(absent),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled,
+                  .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Absent}}},
+                 {.what = "remove: " + archive + " goes, " + executable + " stays",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+      {.name = "originals_game_update",
+       .steps = {{.what = "install over the download edition and an official " + archive,
+                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
+                             {.what = Do::PutOldFile, .name = archive, .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload},
+                 {.what = "remove after the game updated " + executable +
+                          ": the update and its kept original stay",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort}},
+                  .press = Press::Remove,
+                  .box = RemovedLeavingAlone({executable}),
+                  .archive = Is::Original,
+                  .executable = Is::Old,
+                  .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}}},
+                 {.what = "install over the update, and Yes to the warning: the update is kept "
+                          "in place of the original",
+                  .press = Press::Install,
+                  .box = EditionWarning(unmatched),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Old}}},
+                 {.what = "remove: the update comes back",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Original,
+                  .executable = Is::Old,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+      {.name = "originals_interrupted",
+       .steps = {{.what = "install, ended once " + archive + " is kept but not yet recorded",
+                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
+                             {.what = Do::PutOldFile, .name = archive, .size = kShort},
+                             {.what = Do::EndAppBefore, .name = Kept("record.txt")}},
+                  .press = Press::Install,
+                  .archive = Is::Original,
+                  .executable = Is::Original,
+                  .alsoLeft = {{Kept(archive), Is::Original}},
+                  .endsApp = true},
+                 {.what = "install again",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
+                 {.what = "remove, ended once " + archive + " is back, before " + executable,
+                  .before = {{.what = Do::EndAppBefore, .name = executable}},
+                  .press = Press::Remove,
+                  .archive = Is::Original,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}},
+                  .endsApp = true},
+                 {.what = "remove again: " + executable + " comes back, and the folder goes",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Original,
+                  .executable = Is::Original,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
   };
 }
 
@@ -469,9 +602,15 @@ std::vector<Scenario> MakeButtonScenarios() {
 struct Game {
   std::string directory;
   std::string archivePayload, executablePayload;
-  std::map<std::string, std::string> old;  // by lower-case name
+  // By lower-case name: the old file put there last, and the first, which installation keeps.
+  std::map<std::string, std::string> old, first;
   std::vector<AppRun> holders;
 };
+
+void NoteOld(Game& game, const std::string& name, const std::string& bytes) {
+  game.old[Lower(name)] = bytes;
+  game.first.emplace(Lower(name), bytes);
+}
 
 void Prepare(Game& game, const Session& session, const Before& before) {
   const std::string& name = before.name;
@@ -485,7 +624,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       const size_t size =
           before.what == Do::PutOldFile ? before.size : payload.size() + before.size;
       const std::string bytes = OtherBytes(name, size);
-      game.old[Lower(name)] = bytes;
+      NoteOld(game, name, bytes);
       CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
                 RemoveEntry(path) && WriteBytes(path, bytes));
       break;
@@ -496,7 +635,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       const bool put = ReadBytes(OwnDirectory() + "\\" + name, bytes) &&
                        RemoveEntry(game.directory + "\\" + executable) &&
                        WriteBytes(game.directory + "\\" + executable, bytes);
-      game.old[Lower(executable)] = bytes;
+      NoteOld(game, executable, bytes);
       CheckTrue(name + " put in place as " + executable, put);
       break;
     }
@@ -523,7 +662,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       AppRun running;
       const bool placed = ReadBytes(OwnDirectory() + "\\standin_game.exe", program) &&
                           RemoveEntry(path) && WriteBytes(path, program);
-      game.old[Lower(name)] = program;
+      NoteOld(game, name, program);
       const bool started = placed && StartApp(path, game.directory, "", running);
       if (started) game.holders.push_back(running);
       CheckTrue(
@@ -576,6 +715,9 @@ void Prepare(Game& game, const Session& session, const Before& before) {
     case Do::NeedAdministrator:
       FolderNeedsAdministrator();
       break;
+    case Do::EndAppBefore:
+      AppEndsBeforeChanging(name);
+      break;
   }
 }
 
@@ -613,18 +755,22 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
   }
   std::string bytes;
   if (!CheckTrue(what + " can be read", ReadBytes(path, bytes))) return;
+  // A file kept in the originals folder is compared with what was put under its name.
+  const std::string fileName = Lower(name.substr(name.find_last_of('\\') + 1));
   const bool payload = expected == Is::Payload;
-  const auto old = game.old.find(Lower(name));
-  if (!payload && old == game.old.end()) {
+  const auto& olds = expected == Is::Original ? game.first : game.old;
+  const auto old = olds.find(fileName);
+  if (!payload && old == olds.end()) {
     CheckTrue(what + ": the scenario put an old file there", false);
     return;
   }
   const std::string& wanted = !payload                        ? old->second
                               : name == Release().archiveName ? game.archivePayload
                                                               : game.executablePayload;
-  Check(bytes == wanted,
-        what + (payload ? " is the payload, byte for byte" : " is the old file, unchanged"),
-        "the " + std::to_string(wanted.size()) + " bytes expected",
+  const char* is = payload                    ? " is the payload, byte for byte"
+                   : expected == Is::Original ? " is the first old file, byte for byte"
+                                              : " is the old file, unchanged";
+  Check(bytes == wanted, what + is, "the " + std::to_string(wanted.size()) + " bytes expected",
         std::to_string(bytes.size()) + " bytes");
   const bool readOnly = expected == Is::OldReadOnly;
   CheckTrue(what + (readOnly ? " is still read-only" : " is not read-only"),
@@ -698,7 +844,8 @@ void CheckForumOpened(size_t openedBefore, const std::string& prefix) {
   CheckText(prefix + "the address is the forum's", Release().forum + "/", addresses.back());
 }
 
-void RunStep(Session& session, Game& game, const Step& step, int number) {
+void RunStep(Session& session, Game& game, const Step& step, int number,
+             bool (*startAgain)(Session&)) {
   const std::string prefix = "step " + std::to_string(number) + ": ";
   Note(prefix + step.what);
   for (const Before& before : step.before) Prepare(game, session, before);
@@ -718,6 +865,16 @@ void RunStep(Session& session, Game& game, const Step& step, int number) {
     EndHolders(game);
   }
 
+  if (step.endsApp) {
+    DWORD code = STILL_ACTIVE;
+    if (CheckTrue(prefix + "the app ends half-way",
+                  WaitForExit(session.run, kHandledTimeout, code)))
+      CheckNumber(prefix + "ended by the probe, as at a crash", E2E_ENDED_EXIT_CODE, code);
+    EndHolders(game);
+    CheckFiles(game, step, temporariesBefore, prefix);
+    CheckTrue(prefix + "the app started again, its main window up", startAgain(session));
+    return;
+  }
   if (step.box.name.empty()) {
     const bool atOnce = WaitUntil(handled, kAtOnce);
     CheckTrue(prefix + "handled at once", atOnce,
@@ -746,7 +903,7 @@ const std::vector<Scenario>& ButtonScenarios() {
   return scenarios;
 }
 
-void RunSteps(const std::vector<Step>& steps, Session& session) {
+void RunSteps(const std::vector<Step>& steps, Session& session, bool (*startAgain)(Session&)) {
   Game game;
   game.directory = session.game;
   if (!CheckTrue("the files the release installs read",
@@ -755,7 +912,7 @@ void RunSteps(const std::vector<Step>& steps, Session& session) {
                      !game.archivePayload.empty() && !game.executablePayload.empty()))
     return;
   int number = 0;
-  for (const Step& step : steps) RunStep(session, game, step, ++number);
+  for (const Step& step : steps) RunStep(session, game, step, ++number, startAgain);
   EndHolders(game);
   RestoreBrowsers();
 }

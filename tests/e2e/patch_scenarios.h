@@ -8,4 +8,6 @@
 #include "tests/e2e/session.h"
 
 const std::vector<Scenario>& ButtonScenarios();
-void RunSteps(const std::vector<Step>& steps, Session& session);
+// `startAgain`: after a step that ends the app, starts it again in the game directory, up to its
+// main window; false when that fails.
+void RunSteps(const std::vector<Step>& steps, Session& session, bool (*startAgain)(Session&));

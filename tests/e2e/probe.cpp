@@ -231,16 +231,22 @@ void MoveToScale(HWND window, UINT dpi) {
 }
 
 // What surrounds the app's own file operations, played inside it (probe_protocol.h): its calls of
-// kernel32's CreateFileW and DeleteFileW come here first.
+// kernel32's functions that open, move, delete and make files and folders come here first.
 using CreateFileWFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
                                             DWORD, HANDLE);
 using DeleteFileWFunction = BOOL(WINAPI*)(LPCWSTR);
+using MoveFileExWFunction = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+using CreateDirectoryWFunction = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
+using RemoveDirectoryWFunction = BOOL(WINAPI*)(LPCWSTR);
 // The app's own, once its imports point here; the probe's until then.
 CreateFileWFunction gCreateFileW = &CreateFileW;
 DeleteFileWFunction gDeleteFileW = &DeleteFileW;
+MoveFileExWFunction gMoveFileExW = &MoveFileExW;
+CreateDirectoryWFunction gCreateDirectoryW = &CreateDirectoryW;
+RemoveDirectoryWFunction gRemoveDirectoryW = &RemoveDirectoryW;
 
 struct Surroundings {
-  std::string does;  // "refuses", "removes", "protects" or ""
+  std::string does;  // "refuses", "removes", "protects", "ends-before" or ""
   std::wstring name;
 };
 
@@ -284,6 +290,14 @@ void NoteFirstWrite(DWORD access) {
   AppendLine("first-write us=" + std::to_string(static_cast<long long>(milliseconds * 1000)));
 }
 
+// Ends the process before the change to `path` is made, where the surroundings say so.
+void EndBeforeChanging(const Surroundings& around, LPCWSTR path) {
+  if (around.does == "ends-before" && IsNamed(path, around.name)) {
+    AppendLine("ended-before " + Utf8(path));
+    TerminateProcess(GetCurrentProcess(), E2E_ENDED_EXIT_CODE);
+  }
+}
+
 HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                              HANDLE model) {
@@ -299,16 +313,30 @@ HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
     return INVALID_HANDLE_VALUE;
   }
   if (readBack && around.does == "removes" && IsNamed(path, around.name)) gDeleteFileW(path);
+  if (access & (GENERIC_WRITE | FILE_WRITE_DATA)) EndBeforeChanging(around, path);
   return gCreateFileW(path, access, share, security, disposition, flags, model);
 }
 
-BOOL WINAPI AppDeleteFileW(LPCWSTR path) {
-  if (ReadSurroundings().does == "protects") {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return gDeleteFileW(path);
+// Whether a change to `path` goes ahead: a protected folder refuses it.
+bool MayChange(LPCWSTR path) {
+  const Surroundings around = ReadSurroundings();
+  EndBeforeChanging(around, path);
+  if (around.does != "protects") return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
 }
+
+BOOL WINAPI AppDeleteFileW(LPCWSTR path) { return MayChange(path) && gDeleteFileW(path); }
+
+BOOL WINAPI AppMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  return MayChange(to) && gMoveFileExW(from, to, flags);
+}
+
+BOOL WINAPI AppCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  return MayChange(path) && gCreateDirectoryW(path, security);
+}
+
+BOOL WINAPI AppRemoveDirectoryW(LPCWSTR path) { return MayChange(path) && gRemoveDirectoryW(path); }
 
 // Points the app's own import of a kernel32 function at `replacement`; the original is kept in
 // `original`.
@@ -343,6 +371,9 @@ void RedirectImport(const char* name, Function replacement, Function& original) 
 void SurroundFileOperations() {
   RedirectImport("CreateFileW", &AppCreateFileW, gCreateFileW);
   RedirectImport("DeleteFileW", &AppDeleteFileW, gDeleteFileW);
+  RedirectImport("MoveFileExW", &AppMoveFileExW, gMoveFileExW);
+  RedirectImport("CreateDirectoryW", &AppCreateDirectoryW, gCreateDirectoryW);
+  RedirectImport("RemoveDirectoryW", &AppRemoveDirectoryW, gRemoveDirectoryW);
 }
 
 void Observe(const CWPSTRUCT& sent) {

@@ -55,6 +55,8 @@ void SecuritySoftwareRemoves(const std::string& name) { TellSurroundings("remove
 
 void FolderNeedsAdministrator() { TellSurroundings("protects"); }
 
+void AppEndsBeforeChanging(const std::string& name) { TellSurroundings("ends-before " + name); }
+
 void SurroundingsLetFilesBe() { TellSurroundings(""); }
 
 std::vector<Fields> ProbeEvents(const std::string& word) {

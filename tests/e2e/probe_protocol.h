@@ -14,9 +14,14 @@
 //   removes NAME   security software: NAME is deleted as it is read back, as a quarantine does
 //   protects       a folder only an administrator may change: every write and deletion is refused
 //                  with ERROR_ACCESS_DENIED (the app's elevated run, which has no probe, is not)
+//   ends-before NAME
+//                  the process ends, as at a crash or a power cut, just before the first change
+//                  the app makes to NAME (a file opened for writing, moved there, deleted; a
+//                  folder made or removed), with E2E_ENDED_EXIT_CODE
 // Empty: the files are let be.
 #define E2E_SURROUNDINGS_VARIABLE "E2E_SURROUNDINGS_FILE"
 #define E2E_ERROR_VIRUS_INFECTED 225
+#define E2E_ENDED_EXIT_CODE 0xE2E
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
 // Sent to the app's main window: wParam is a display scale in dots per inch. The probe hands the

@@ -60,6 +60,7 @@ bool LoadReleaseRecord(const std::string& path) {
   if (editions != record.end() && editions->is_array())
     for (const nlohmann::json& edition : *editions)
       gRelease.editionNames.push_back(edition.value("name", ""));
+  gRelease.originalsFolder = record.value("originals_folder", "");
   gRelease.archive = WinePath(gRelease.archive);
   gRelease.gameExecutable = WinePath(gRelease.gameExecutable);
   if (!Check(missing.empty(), "the release record holds every name, text and file", "all of them",

@@ -16,6 +16,8 @@ struct ReleaseRecord {
   std::vector<int> iconWidths;
   // The names of the editions of the game executable it was made for, in order; none: off.
   std::vector<std::string> editionNames;
+  // Where installation keeps the files it writes over, beside the program; "": it keeps none.
+  std::string originalsFolder;
 };
 
 // Reads the record at `path` once, at start; false (a failed check) when it lacks a value.

@@ -41,6 +41,9 @@ enum class Do {
   // The game directory is one only an administrator may change, until the step ends: the app's
   // writes and deletions there are refused, those of its elevated run are not.
   NeedAdministrator,
+  // The app ends, as at a crash or a power cut, just before its first change to `name` (a path
+  // relative to the game directory, or a file name wherever it is) after the press.
+  EndAppBefore,
 };
 
 struct Before {
@@ -50,8 +53,16 @@ struct Before {
   Press focused = {};
 };
 
-// What a step leaves at a file's place.
-enum class Is { Absent, Payload, Old, OldReadOnly, Directory };
+// What a step leaves at a file's place. Old and Original: of a file kept in the release's
+// originals folder, the old file put under its name.
+enum class Is {
+  Absent,
+  Payload,
+  Old,          // the old file the scenario put there last
+  OldReadOnly,  // likewise, and still read-only
+  Original,     // the old file the scenario put there first
+  Directory,
+};
 
 // How the player answers the box a press brings up.
 enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo, Yes, No };
@@ -78,6 +89,9 @@ struct Step {
   int letGoAfterPress = -1;
   // Further entries of the game directory and what the step leaves there.
   std::vector<std::pair<std::string, Is>> alsoLeft = {};
+  // The press ends the app half-way (Do::EndAppBefore) instead of showing a box, and the app is
+  // started again once the files are checked.
+  bool endsApp = false;
 };
 
 enum class Entry { None, File, Directory };

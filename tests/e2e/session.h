@@ -14,4 +14,5 @@ struct Session {
   std::string game;     // the app's own directory
   std::string program;  // the app's path
   int boxesExpected;    // boxes the scenario made the app show after its main window
+  int starts;           // how many times the app was started
 };

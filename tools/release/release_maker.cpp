@@ -129,7 +129,7 @@ std::string RecordOf(const ReleaseSpec& spec) {
       editions.push_back({{"name", edition.name}, {"sha256", HexOf(edition.sha256)}});
     record["editions"] = editions;
   }
-  if (spec.keepOriginals) record["keep_originals"] = true;
+  if (spec.keepOriginals) record["originals_folder"] = OriginalsFolderOf(spec);
   return record.dump(2) + "\n";
 }
 
