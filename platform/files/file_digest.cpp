@@ -25,10 +25,7 @@ bool StampOf(const WideText& path, FileStamp* stamp) {
 DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize],
                           FileStamp* stamp, const volatile LONG* stop) {
   if (!FileExistsAt(path)) return DigestResult::Absent;
-  // Others may go on reading and writing it: a running game holds its program open.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle file(OpenToDigest(path));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -40,14 +37,5 @@ DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDig
   *stamp = {Joined(information.nFileSizeHigh, information.nFileSizeLow),
             Joined(information.ftLastWriteTime.dwHighDateTime,
                    information.ftLastWriteTime.dwLowDateTime)};
-  Sha256Hash hash;
-  unsigned char chunk[64 * 1024];
-  DWORD read = 0;
-  for (;;) {
-    if (*stop) return DigestResult::Unreadable;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return DigestResult::Unreadable;
-    if (read == 0) break;
-    if (hash.Add(chunk, read)) return DigestResult::Unreadable;
-  }
-  return hash.Finish(digest) ? DigestResult::Unreadable : DigestResult::Done;
+  return DigestOfOpenFile(file.get(), digest, stop) ? DigestResult::Unreadable : DigestResult::Done;
 }

@@ -26,18 +26,28 @@ DWORD Sha256Hash::Finish(unsigned char (&digest)[kFileDigestSize]) {
   return size == kFileDigestSize ? 0 : static_cast<DWORD>(NTE_BAD_LEN);
 }
 
-DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
+HANDLE OpenToDigest(const WideText& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+DWORD DigestOfOpenFile(HANDLE file, unsigned char (&digest)[kFileDigestSize],
+                       const volatile LONG* stop) {
   Sha256Hash hash;
   unsigned char chunk[64 * 1024];
   for (;;) {
+    if (stop && *stop) return ERROR_OPERATION_ABORTED;
     DWORD read = 0;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return GetLastError();
+    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) return GetLastError();
     if (read == 0) break;
     if (const DWORD error = hash.Add(chunk, read)) return error;
   }
   return hash.Finish(digest);
+}
+
+DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
+  FileHandle file(OpenToDigest(path));
+  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
+  return DigestOfOpenFile(file.get(), digest);
 }

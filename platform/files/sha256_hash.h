@@ -23,6 +23,12 @@ class Sha256Hash {
   HCRYPTHASH hash_ = 0;
 };
 
-// The SHA-256 of a file on a full path, read while others go on reading and writing it (a running
-// game holds its program open); 0, or the system's error code.
+// Opens a file on a full path for reading while others go on reading and writing it: a running
+// game holds its program open.
+HANDLE OpenToDigest(const WideText& path);
+// The SHA-256 of the rest of an open file. Reading ends early, with ERROR_OPERATION_ABORTED, once
+// `stop` is no longer zero. 0, or the system's error code.
+DWORD DigestOfOpenFile(HANDLE file, unsigned char (&digest)[kFileDigestSize],
+                       const volatile LONG* stop = nullptr);
+// The SHA-256 of a file on a full path; 0, or the system's error code.
 DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]);
