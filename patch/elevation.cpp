@@ -16,7 +16,7 @@ bool IsFault(unsigned long value) { return value <= static_cast<unsigned long>(F
 bool NextRequest(int index, ElevatedRequest& request) {
   constexpr int kSets = (1 << kInstalledPayloadCount) - 1;
   if (index >= 2 * kSets) return false;
-  request.operation = index < kSets ? ElevatedOperation::Install : ElevatedOperation::Remove;
+  request.operation = index < kSets ? PayloadOperation::Install : PayloadOperation::Remove;
   for (int i = 0; i < kInstalledPayloadCount; ++i)
     request.files[i] = ((index % kSets + 1) >> i) & 1;
   return true;
@@ -24,23 +24,18 @@ bool NextRequest(int index, ElevatedRequest& request) {
 
 // Whether this release's removal ever asks for the request.
 bool Made(const ElevatedRequest& request) {
-  if (request.operation == ElevatedOperation::Install || CurrentRelease().originalsFolder)
+  if (request.operation == PayloadOperation::Install || CurrentRelease().originalsFolder)
     return true;
   for (int i = 0; i < kInstalledPayloadCount; ++i)
     if (request.files[i] != (i == kArchivePayload)) return false;
   return true;
 }
 
-FileOutcome Done(const ElevatedRequest& request, int file) {
-  PayloadOutcome done =
-      request.operation == ElevatedOperation::Install ? InstallPayload(file) : RemovePayload(file);
-  return static_cast<FileOutcome&&>(done.outcome);
-}
 }  // namespace
 
 Text ArgumentsOf(const ElevatedRequest& request) {
   Text arguments("--elevated ");
-  arguments.Append(request.operation == ElevatedOperation::Install ? "install" : "remove");
+  arguments.Append(request.operation == PayloadOperation::Install ? "install" : "remove");
   for (int i = 0; i < kInstalledPayloadCount; ++i)
     if (request.files[i]) arguments.Append(" ").Append(kFileWords[i]);
   return arguments;
@@ -81,7 +76,7 @@ void RunElevated(const char* arguments) {
   if (!FileExistsBesideProgram(CurrentRelease().marker)) EndProcess(kNotInGameFolder);
   FileFault faults[kInstalledPayloadCount] = {};
   for (int i = 0; i < kInstalledPayloadCount; ++i)
-    if (request.files[i]) faults[i] = Done(request, i).fault;
+    if (request.files[i]) faults[i] = DoOnPayload(request.operation, i).outcome.fault;
   EndProcess(ExitCodeOf(faults));
 }
 

@@ -8,12 +8,10 @@
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
-enum class ElevatedOperation { Install, Remove };
-
 // Which operation, on which of InstalledPayloads. Removal touches the archive alone, unless the
 // release keeps originals: then it may give back the game executable's too.
 struct ElevatedRequest {
-  ElevatedOperation operation;
+  PayloadOperation operation;
   bool files[kInstalledPayloadCount];
 };
 

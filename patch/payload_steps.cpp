@@ -161,7 +161,6 @@ PayloadOutcome GiveBackOriginal(int index) {
   if (record.empty()) ClearOriginalsFolder(result);
   return result;
 }
-}  // namespace
 
 PayloadOutcome InstallPayload(int index) {
   if (OriginalsFolder()) return WriteKeepingOriginal(index);
@@ -178,6 +177,12 @@ PayloadOutcome RemovePayload(int index) {
   PayloadOutcome result;
   if (index == kArchivePayload) Went(result, RemoveFileBesideProgram(name), name);
   return result;
+}
+
+}  // namespace
+
+PayloadOutcome DoOnPayload(PayloadOperation operation, int index) {
+  return operation == PayloadOperation::Install ? InstallPayload(index) : RemovePayload(index);
 }
 
 bool AnythingToRemove() {

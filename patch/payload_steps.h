@@ -16,10 +16,10 @@ struct PayloadOutcome {
   bool failed() const { return outcome.failed(); }
 };
 
-// Writes the payload in its place, keeping first what it replaces where the release says so.
-PayloadOutcome InstallPayload(int index);
-// Undoes what installation did to the payload: deletes the archive or puts the kept original
-// back; the game executable stays where nothing was kept of it.
-PayloadOutcome RemovePayload(int index);
+// Install: writes the payload in its place, keeping first what it replaces where the release says
+// so. Remove: undoes what installation did to the payload: deletes the archive or puts the kept
+// original back; the game executable stays where nothing was kept of it.
+enum class PayloadOperation { Install, Remove };
+PayloadOutcome DoOnPayload(PayloadOperation operation, int index);
 // Whether removal has anything to do: an archive, or with originals kept, the folder of them.
 bool AnythingToRemove();

@@ -13,13 +13,13 @@ TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
   const struct {
     const char* arguments;
     bool taken;
-    ElevatedOperation operation = {};
+    PayloadOperation operation = {};
     bool archive = false, gameExecutable = false;
   } cases[] = {
-      {"--elevated install archive game-executable", true, ElevatedOperation::Install, true, true},
-      {"--elevated install archive", true, ElevatedOperation::Install, true, false},
-      {"--elevated install game-executable", true, ElevatedOperation::Install, false, true},
-      {"--elevated remove archive", true, ElevatedOperation::Remove, true, false},
+      {"--elevated install archive game-executable", true, PayloadOperation::Install, true, true},
+      {"--elevated install archive", true, PayloadOperation::Install, true, false},
+      {"--elevated install game-executable", true, PayloadOperation::Install, false, true},
+      {"--elevated remove archive", true, PayloadOperation::Remove, true, false},
       {"", false},
       {"--elevated", false},
       {"--elevated install", false},
