@@ -191,6 +191,38 @@ BoxExpectation RemovedLeavingAlone(const std::vector<std::string>& names) {
   return box;
 }
 
+// The download edition of the game executable and an official archive, as a game folder has them
+// before the translation; then `more`.
+std::vector<Before> GameAsReleased(std::vector<Before> more = {}) {
+  std::vector<Before> before = {
+      {.what = Do::PutEdition, .name = "original-game.exe"},
+      {.what = Do::PutOldFile, .name = Release().archiveName, .size = kShort}};
+  before.insert(before.end(), more.begin(), more.end());
+  return before;
+}
+
+// An installation that leaves both originals kept as they were first found.
+Step InstallKeepingBoth(const std::string& what, std::vector<Before> before = {}) {
+  return {.what = what,
+          .before = before,
+          .press = Press::Install,
+          .box = kInstalled,
+          .archive = Is::Payload,
+          .executable = Is::Payload,
+          .alsoLeft = {{Kept(Release().archiveName), Is::Original},
+                       {Kept(Release().gameExecutableName), Is::Original}}};
+}
+
+// A removal that gives both originals back, and their folder goes.
+Step RemoveGivingBoth(const std::string& what) {
+  return {.what = what,
+          .press = Press::Remove,
+          .box = kRemoved,
+          .archive = Is::Original,
+          .executable = Is::Original,
+          .alsoLeft = {{Release().originalsFolder, Is::Absent}}};
+}
+
 std::vector<Scenario> MakeButtonScenarios() {
   const std::string& archive = Release().archiveName;
   const std::string& executable = Release().gameExecutableName;
@@ -480,26 +512,10 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .afterRetry = kInstalled}}},
       // On a release that keeps originals: what installation writes over, removal gives back.
       {.name = "originals_given_back",
-       .steps = {{.what = "install over the download edition and an official " + archive,
-                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
-                             {.what = Do::PutOldFile, .name = archive, .size = kShort}},
-                  .press = Press::Install,
-                  .box = kInstalled,
-                  .archive = Is::Payload,
-                  .executable = Is::Payload,
-                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
-                 {.what = "install again: the originals stay as they were kept",
-                  .press = Press::Install,
-                  .box = kInstalled,
-                  .archive = Is::Payload,
-                  .executable = Is::Payload,
-                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
-                 {.what = "remove: both originals come back, and their folder goes",
-                  .press = Press::Remove,
-                  .box = kRemoved,
-                  .archive = Is::Original,
-                  .executable = Is::Original,
-                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}},
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
+                 InstallKeepingBoth("install again: the originals stay as they were kept"),
+                 RemoveGivingBoth("remove: both originals come back, and their folder goes"),
                  {.what = "remove once more",
                   .press = Press::Remove,
                   .box = kNotInstalled,
@@ -535,13 +551,8 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = Is::Payload,
                   .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
       {.name = "originals_game_update",
-       .steps = {{.what = "install over the download edition and an official " + archive,
-                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
-                             {.what = Do::PutOldFile, .name = archive, .size = kShort}},
-                  .press = Press::Install,
-                  .box = kInstalled,
-                  .archive = Is::Payload,
-                  .executable = Is::Payload},
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
                  {.what = "remove after the game updated " + executable +
                           ": the update and its kept original stay",
                   .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort}},
@@ -566,34 +577,23 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = Is::Old,
                   .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
       {.name = "originals_interrupted",
-       .steps = {{.what = "install, ended once " + archive + " is kept but not yet recorded",
-                  .before = {{.what = Do::PutEdition, .name = "original-game.exe"},
-                             {.what = Do::PutOldFile, .name = archive, .size = kShort},
-                             {.what = Do::EndAppBefore, .name = Kept("record.txt")}},
-                  .press = Press::Install,
-                  .archive = Is::Original,
-                  .executable = Is::Original,
-                  .alsoLeft = {{Kept(archive), Is::Original}},
-                  .endsApp = true},
-                 {.what = "install again",
-                  .press = Press::Install,
-                  .box = kInstalled,
-                  .archive = Is::Payload,
-                  .executable = Is::Payload,
-                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
-                 {.what = "remove, ended once " + archive + " is back, before " + executable,
-                  .before = {{.what = Do::EndAppBefore, .name = executable}},
-                  .press = Press::Remove,
-                  .archive = Is::Original,
-                  .executable = Is::Payload,
-                  .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}},
-                  .endsApp = true},
-                 {.what = "remove again: " + executable + " comes back, and the folder goes",
-                  .press = Press::Remove,
-                  .box = kRemoved,
-                  .archive = Is::Original,
-                  .executable = Is::Original,
-                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+       .steps =
+           {{.what = "install, ended once " + archive + " is kept but not yet recorded",
+             .before = GameAsReleased({{.what = Do::EndAppBefore, .name = Kept("record.txt")}}),
+             .press = Press::Install,
+             .archive = Is::Original,
+             .executable = Is::Original,
+             .alsoLeft = {{Kept(archive), Is::Original}},
+             .endsApp = true},
+            InstallKeepingBoth("install again"),
+            {.what = "remove, ended once " + archive + " is back, before " + executable,
+             .before = {{.what = Do::EndAppBefore, .name = executable}},
+             .press = Press::Remove,
+             .archive = Is::Original,
+             .executable = Is::Payload,
+             .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}},
+             .endsApp = true},
+            RemoveGivingBoth("remove again: " + executable + " comes back, and the folder goes")}},
   };
 }
 
