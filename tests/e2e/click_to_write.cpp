@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/app_process.h"
+#include "tests/e2e/bench_figures.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/windows_query.h"
@@ -58,21 +59,10 @@ double OneRun(const std::string& exe, const std::string& gameExecutable, const s
   return result;
 }
 
-std::string Format(double value, const char* format) {
-  char text[32];
-  snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 }  // namespace
 
 void MeasureClickToWrite(const std::string& benchDirectory, const std::string& work) {
-  const char* rounds = getenv("BENCH_ROUNDS");
-  const int runs = rounds && atoi(rounds) > 0 ? atoi(rounds) : 21;
+  const int runs = BenchRounds();
   const std::string gameExecutable = benchDirectory + "\\game.exe";
   struct Program {
     const char* name;

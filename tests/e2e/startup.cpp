@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/app_process.h"
+#include "tests/e2e/bench_figures.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/release_record.h"
 #include "tests/e2e/screenshot.h"
@@ -85,17 +86,6 @@ Figures Measure(const std::string& exe, const std::string& directory, bool paint
   return figures;
 }
 
-std::string Format(double value, const char* format = "%.0f") {
-  char text[32];
-  snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 struct Program {
   std::string name, exe;
   bool painted;
@@ -133,8 +123,7 @@ void MeasureStartup(const std::string& app, const std::string& work) {
   if (!CheckTrue("game directory prepared", MakeDirectory(game) && CopyFileTo(app, exe) &&
                                                 MakeEmptyFile(game + "\\" + Release().marker)))
     return;
-  const char* rounds = getenv("BENCH_ROUNDS");
-  const int runs = rounds && atoi(rounds) > 0 ? atoi(rounds) : 21;
+  const int runs = BenchRounds();
   Program programs[] = {{"app", exe, true, {}},
                         {"fair_minimal", OwnDirectory() + "\\fair_minimal.exe", true, {}},
                         {"minimal_box", OwnDirectory() + "\\minimal_box.exe", false, {}}};

@@ -37,25 +37,9 @@ std::string Read(const std::wstring& name) { return ReadWholeFile(PathOf(name));
 
 std::vector<std::wstring> Entries() { return DirectoryEntries(gDirectory); }
 
-void RemoveTree(const std::wstring& path) {
-  for (const std::wstring& name : DirectoryEntries(path)) {
-    const std::wstring entry = Reachable(path + L"\\" + name);
-    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(entry.c_str())) RemoveTree(path + L"\\" + name);
-  }
-  RemoveDirectoryW(Reachable(path).c_str());
-}
-
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    gDirectory = std::wstring(temp) + L"files-test-" + std::to_wstring(GetCurrentProcessId()) +
-                 L"-" + std::wstring(test.begin(), test.end());
-    CreateDirectoryW(gDirectory.c_str(), nullptr);
-  }
+  void SetUp() override { gDirectory = MakeTestDirectory(L"files-test"); }
   void TearDown() override { RemoveTree(gDirectory); }
 };
 

@@ -39,36 +39,13 @@ void MakeReadOnly(const std::wstring& name) {
   SetFileAttributesW(At(name).c_str(), FILE_ATTRIBUTE_READONLY);
 }
 
-std::string Hex(const unsigned char (&digest)[kFileDigestSize]) {
-  std::string hex;
-  for (unsigned char byte : digest) {
-    hex += "0123456789abcdef"[byte >> 4];
-    hex += "0123456789abcdef"[byte & 0xF];
-  }
-  return hex;
-}
-
 // SHA-256 of "abc" (FIPS 180-2, appendix B.1).
 const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-void RemoveTree(const std::wstring& path) {
-  for (const std::wstring& name : DirectoryEntries(path)) {
-    const std::wstring entry = Reachable(path + L"\\" + name);
-    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(entry.c_str())) RemoveTree(path + L"\\" + name);
-  }
-  RemoveDirectoryW(Reachable(path).c_str());
-}
 
 class KeptFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    gDirectory = std::wstring(temp) + L"kept-files-test-" + std::to_wstring(GetCurrentProcessId()) +
-                 L"-" + std::wstring(test.begin(), test.end());
-    CreateDirectoryW(gDirectory.c_str(), nullptr);
+    gDirectory = MakeTestDirectory(L"kept-files-test");
     ASSERT_FALSE(CreateFolderAt(At(L"Game.originals")).failed());
   }
   void TearDown() override { RemoveTree(gDirectory); }
@@ -102,11 +79,11 @@ TEST_F(KeptFilesTest, CopyWholeFileStreamsALargeFileIntoTheFolder) {
   std::string large(48 << 20, '\0');
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + (i >> 12));
   Put(L"patch.xp3", large);
-  PROCESS_MEMORY_COUNTERS before = {sizeof before};
+  PROCESS_MEMORY_COUNTERS before = {};
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
   unsigned char digest[kFileDigestSize];
   EXPECT_FALSE(CopyWholeFile(At(L"patch.xp3"), At(L"Game.originals\\patch.xp3"), digest).failed());
-  PROCESS_MEMORY_COUNTERS after = {sizeof after};
+  PROCESS_MEMORY_COUNTERS after = {};
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   const std::string copied = Read(L"Game.originals\\patch.xp3");
   EXPECT_TRUE(copied == large) << "the copy holds other bytes";

@@ -1,6 +1,7 @@
 // Small helpers for tests that look at real files, by wide paths of any length.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -35,4 +36,39 @@ inline std::vector<std::wstring> DirectoryEntries(const std::wstring& directory)
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   return names;
+}
+
+// Bytes (a SHA-256, say) as lower-case hex digits.
+template <size_t N>
+std::string Hex(const unsigned char (&bytes)[N]) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// Removes a directory and everything in it, read-only files included.
+inline void RemoveTree(const std::wstring& path) {
+  for (const std::wstring& name : DirectoryEntries(path)) {
+    const std::wstring entry = Reachable(path + L"\\" + name);
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(entry.c_str())) RemoveTree(path + L"\\" + name);
+  }
+  RemoveDirectoryW(Reachable(path).c_str());
+}
+
+// A new directory in the system's temporary folder for the running test, named `prefix`, the
+// process and the test.
+inline std::wstring MakeTestDirectory(const std::wstring& prefix) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::wstring directory = std::wstring(temp) + prefix + L"-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::wstring(test.begin(), test.end());
+  CreateDirectoryW(directory.c_str(), nullptr);
+  return directory;
 }
