@@ -44,17 +44,9 @@ void RemoveStaleTemporaries(const WideText& path) {
   const size_t nameStart = NameStart(path);
   WideText pattern;
   pattern.Append(path).Append(L"*.installing");
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!IsTemporaryOf(entry.cFileName, path.c_str() + nameStart)) continue;
-    WideText stale;
-    stale.Append(path.c_str(), nameStart).Append(entry.cFileName);
-    DeleteFileW(stale.c_str());
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
+  DeleteTemporaries(pattern, nameStart, [&](const wchar_t* name) {
+    return IsTemporaryOf(name, path.c_str() + nameStart);
+  });
 }
 
 HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
@@ -143,6 +135,20 @@ FileOutcome CheckFileHolds(const WideText& path, const unsigned char* bytes, siz
   return FailureOutcome(error);
 }
 
+DWORD MoveInPlace(const WideText& from, const WideText& target) {
+  return WhileHeld(target, [&] {
+    return Succeeded(MoveFileExW(from.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  });
+}
+
+FileOutcome PutTemporaryInPlace(const WideText& temporary, const WideText& target) {
+  const DWORD error = MoveInPlace(temporary, target);
+  if (!error) return Success();
+  DeleteFileW(temporary.c_str());
+  return TargetFailure(target, error);
+}
+
 bool FileExistsAt(const WideText& path) {
   const TargetState state = StateOf(path);
   return state == TargetState::File || state == TargetState::ReadOnlyFile;
@@ -167,14 +173,8 @@ FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, siz
     DeleteFileW(temporary.c_str());
     return FailureOutcome(error);
   }
-  error = WhileHeld(path, [&] {
-    return Succeeded(MoveFileExW(temporary.c_str(), path.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  });
-  if (error) {
-    DeleteFileW(temporary.c_str());
-    return TargetFailure(path, error);
-  }
+  FileOutcome placed = PutTemporaryInPlace(temporary, path);
+  if (placed.failed()) return placed;
   return CheckFileHolds(path, bytes, size);
 }
 

@@ -80,16 +80,7 @@ namespace {
 void RemoveTemporariesIn(const WideText& folder) {
   WideText pattern;
   pattern.Append(folder).Append(L"\\*.installing");
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    WideText stale;
-    stale.Append(folder).Append(L"\\").Append(entry.cFileName);
-    DeleteFileW(stale.c_str());
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
+  DeleteTemporaries(pattern, folder.length() + 1, [](const wchar_t*) { return true; });
 }
 }  // namespace
 
@@ -108,9 +99,7 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
   if (error) return TargetFailure(copy, error);
   FileHandle from(INVALID_HANDLE_VALUE);
   error = WhileHeld(source, [&] {
-    from.Reset(CreateFileW(source.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    from.Reset(OpenToDigest(source));
     return from.get() == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
   if (error) return TargetFailure(source, error);
@@ -124,14 +113,8 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
     DeleteFileW(temporary.c_str());
     return FailureOutcome(error);
   }
-  error = WhileHeld(copy, [&] {
-    return Succeeded(MoveFileExW(temporary.c_str(), copy.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  });
-  if (error) {
-    DeleteFileW(temporary.c_str());
-    return TargetFailure(copy, error);
-  }
+  FileOutcome placed = PutTemporaryInPlace(temporary, copy);
+  if (placed.failed()) return placed;
   return CheckFileHasDigest(copy, digest);
 }
 
@@ -144,10 +127,7 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
   if (memcmp(held, digest, kFileDigestSize) != 0) return {FileFault::NotAsWritten, Text()};
   error = WhileHeld(target, [&] { return RewriteRefusal(target); });
   if (error) return TargetFailure(target, error);
-  error = WhileHeld(target, [&] {
-    return Succeeded(MoveFileExW(source.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  });
+  error = MoveInPlace(source, target);
   if (error) return TargetFailure(target, error);
   return CheckFileHasDigest(target, digest);
 }

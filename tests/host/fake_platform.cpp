@@ -242,20 +242,24 @@ void ShowMessageBox(const char* text, BoxIcon icon, const char* caption) {
   fake.boxes.push_back({text, kind, caption, fake.skinned});
 }
 
+namespace {
+// The player's next answer to a question box; none left: the box is closed, which says no.
+bool NextAnswer(std::vector<bool>& answers) {
+  if (answers.empty()) return false;
+  const bool answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+}  // namespace
+
 bool AskToRetry(const char* text, const char* caption) {
   fake.boxes.push_back({text, FakeBoxKind::Retry, caption, fake.skinned});
-  if (fake.retries.empty()) return false;
-  const bool retry = fake.retries.front();
-  fake.retries.erase(fake.retries.begin());
-  return retry;
+  return NextAnswer(fake.retries);
 }
 
 bool AskToGoAhead(const char* text, const char* caption) {
   fake.boxes.push_back({text, FakeBoxKind::Warning, caption, fake.skinned});
-  if (fake.goAheads.empty()) return false;
-  const bool yes = fake.goAheads.front();
-  fake.goAheads.erase(fake.goAheads.begin());
-  return yes;
+  return NextAnswer(fake.goAheads);
 }
 
 void ShowMainWindow() { fake.windowShown = true; }
