@@ -20,6 +20,11 @@ const char* RemedyFor(FileFault fault) {
     case FileFault::NotAsWritten:
       return "可能是安全软件改动了该文件，或者磁盘出现了错误。"
              "请检查安全软件的记录和磁盘，然后再试一次。";
+    case FileFault::Link:
+      return "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
+    case FileFault::WrongKind:
+      return "请把它改名或移到别处，然后再试一次。";
+    case FileFault::Damaged:
     case FileFault::None:
     case FileFault::Other:
       break;
@@ -30,9 +35,15 @@ const char* RemedyFor(FileFault fault) {
 
 void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcome) {
   report.Append("\n\n").Append(fileName).Append("\n原因：");
-  // The system has no words for a file that holds other bytes than were written.
+  // The system has no words for these faults of the program's own.
   if (outcome.fault == FileFault::NotAsWritten)
     report.Append("写入后读回的内容与汉化组提供的不一致。");
+  else if (outcome.fault == FileFault::Link)
+    report.Append("这是一个链接（符号链接、目录联接或挂载点）。为了不改动游戏目录以外的文件，"
+                  "本程序不会经由链接读取、写入或删除任何文件。");
+  else if (outcome.fault == FileFault::WrongKind)
+    report.Append("这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
+                  "或本该是文件夹的地方是文件）。");
   else
     report.Append(outcome.reason);
   report.Append("\n");

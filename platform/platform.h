@@ -59,7 +59,11 @@ void RunMessageLoop();
 // "<folder>\\<name>".
 // Blocked: security software refused or took away the file. NotAsWritten: the file, read back once
 // it was in place, holds other bytes than were written. Protected: access was denied to a file
-// that is not read-only, or in its folder: only an administrator may change it.
+// that is not read-only, or in its folder: only an administrator may change it. Link: the file, or
+// a folder on its way below the program's folder, is a link (symbolic link, junction, mount
+// point), which the program never goes through. WrongKind: a folder stands where a file belongs,
+// or a file where a folder does. Damaged: the file holds what the program cannot read as what it
+// should be (its record of kept originals).
 enum class FileFault {
   None,
   InUse,
@@ -68,6 +72,9 @@ enum class FileFault {
   Blocked,
   NotAsWritten,
   Protected,
+  Link,
+  WrongKind,
+  Damaged,
   Other
 };
 // Who holds a file that could not be replaced or deleted, where Windows can say.
@@ -78,7 +85,7 @@ struct Holders {
 struct FileOutcome {
   FileFault fault;
   Text reason;  // the system's own words for the fault, in the user's language; empty when the
-                // system has none (NotAsWritten)
+                // system has none (NotAsWritten, Link, WrongKind, Damaged)
   Holders holders = {};  // InUse only
   bool failed() const { return fault != FileFault::None; }
 };
