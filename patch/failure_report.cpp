@@ -1,5 +1,7 @@
 #include "patch/failure_report.h"
 
+#include "payloads/release.h"
+
 namespace {
 // What the player can do about a fault.
 const char* RemedyFor(FileFault fault) {
@@ -24,7 +26,7 @@ const char* RemedyFor(FileFault fault) {
       return "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
     case FileFault::WrongKind:
       return "请把它改名或移到别处，然后再试一次。";
-    case FileFault::Damaged:
+    case FileFault::Damaged:  // named with its folder below
     case FileFault::None:
     case FileFault::Other:
       break;
@@ -39,11 +41,13 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
   if (outcome.fault == FileFault::NotAsWritten)
     report.Append("写入后读回的内容与汉化组提供的不一致。");
   else if (outcome.fault == FileFault::Link)
-    report.Append("这是一个链接（符号链接、目录联接或挂载点）。为了不改动游戏目录以外的文件，"
-                  "本程序不会经由链接读取、写入或删除任何文件。");
+    report.Append(
+        "这是一个链接（符号链接、目录联接或挂载点）。为了不改动游戏目录以外的文件，"
+        "本程序不会经由链接读取、写入或删除任何文件。");
   else if (outcome.fault == FileFault::WrongKind)
-    report.Append("这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
-                  "或本该是文件夹的地方是文件）。");
+    report.Append(
+        "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
+        "或本该是文件夹的地方是文件）。");
   else
     report.Append(outcome.reason);
   report.Append("\n");
@@ -55,6 +59,15 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
     report.Append("以下程序正在使用该文件：")
         .Append(holders.programs)
         .Append("。请先关闭这些程序，然后再试一次。");
+  else if (outcome.fault == FileFault::Damaged)
+    report
+        .Append(
+            "为了不丢失游戏的原文件，本程序没有还原或删除任何文件。如果您有这个记录文件的备份，"
+            "请把它放回原处，然后再试一次；如果没有，请把“")
+        .Append(CurrentRelease().originalsFolder)
+        .Append(
+            "”文件夹移到游戏目录以外的地方保存好（其中的文件是游戏的原文件，需要时可以手动"
+            "复制回游戏目录），然后再试一次。");
   else
     report.Append(RemedyFor(outcome.fault));
 }

@@ -3,77 +3,130 @@
 #include <string.h>
 
 namespace {
-const char kKept[] = "kept ";
-const char kWrote[] = "wrote ";
+const char kKept[] = "kept";
+const char kWrote[] = "wrote";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLength = 2 * kFileDigestSize;
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 int HexValue(char c) {
-  const char* at = c ? strchr(kHexDigits, c) : nullptr;
+  const char* at = c ? strchr(kHexDigits, Lower(c)) : nullptr;
   return at ? static_cast<int>(at - kHexDigits) : -1;
 }
 
-// The digest at the start of `hex`, followed by a space; false if there is none.
-bool ReadDigest(const char* hex, unsigned char (&digest)[kFileDigestSize]) {
+// The part of a line still to be read.
+struct Span {
+  const char* at;
+  size_t length;
+
+  void SkipBlanks() {
+    while (length > 0 && IsBlank(*at)) ++at, --length;
+  }
+  void TrimEnd() {
+    while (length > 0 && IsBlank(at[length - 1])) --length;
+  }
+  // Takes the word up to the next blank.
+  Span Word() {
+    size_t wordLength = 0;
+    while (wordLength < length && !IsBlank(at[wordLength])) ++wordLength;
+    const Span word = {at, wordLength};
+    at += wordLength;
+    length -= wordLength;
+    return word;
+  }
+  bool Is(const char* word) const {
+    return strlen(word) == length && SameIgnoringCase(at, word, length);
+  }
+};
+
+bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
+  if (hex.length != kHexLength) return false;
   for (size_t i = 0; i < kFileDigestSize; ++i) {
-    const int high = HexValue(hex[2 * i]), low = HexValue(hex[2 * i + 1]);
+    const int high = HexValue(hex.at[2 * i]), low = HexValue(hex.at[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     digest[i] = static_cast<unsigned char>(high << 4 | low);
   }
-  return hex[kHexLength] == ' ';
+  return true;
 }
 
-int PayloadNamed(const char* name, size_t length) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
-    const char* payload = InstalledPayload(i).fileName;
-    if (strlen(payload) == length && memcmp(payload, name, length) == 0) return i;
-  }
+// Windows' names are the same in any letter case.
+int PayloadNamed(Span name) {
+  for (int i = 0; i < kInstalledPayloadCount; ++i)
+    if (name.Is(InstalledPayload(i).fileName)) return i;
   return -1;
 }
 
-void ReadLine(const char* line, size_t length, OriginalsRecord& record) {
-  const bool kept = strncmp(line, kKept, sizeof kKept - 1) == 0;
-  const bool wrote = strncmp(line, kWrote, sizeof kWrote - 1) == 0;
-  if (!kept && !wrote) return;
-  const size_t start = kept ? sizeof kKept - 1 : sizeof kWrote - 1;
-  if (length <= start + kHexLength + 1) return;
-  unsigned char digest[kFileDigestSize];
-  if (!ReadDigest(line + start, digest)) return;
-  const size_t nameStart = start + kHexLength + 1;
-  const int index = PayloadNamed(line + nameStart, length - nameStart);
-  if (index < 0) return;
-  PayloadFacts& facts = record.files[index];
-  (kept ? facts.kept : facts.wrote) = true;
-  memcpy(kept ? facts.original : facts.written, digest, kFileDigestSize);
-}
-
-void AppendLine(Text& text, const char* fact, const unsigned char* digest, const char* name) {
-  text.Append(fact);
+void AppendLine(Text& text, const char* fact, const unsigned char* digest, const char* name,
+                size_t nameLength) {
   char hex[kHexLength + 1];
   for (size_t i = 0; i < kFileDigestSize; ++i) {
     hex[2 * i] = kHexDigits[digest[i] >> 4];
     hex[2 * i + 1] = kHexDigits[digest[i] & 0xF];
   }
   hex[kHexLength] = 0;
-  text.Append(hex).Append(" ").Append(name).Append("\n");
+  text.Append(fact).Append(" ").Append(hex).Append(" ").Append(name, nameLength).Append("\n");
+}
+
+// Takes one fact into the record; false when the line is not one, or contradicts an earlier one.
+bool ReadLine(Span line, OriginalsRecord& record) {
+  line.SkipBlanks();
+  line.TrimEnd();
+  if (line.length == 0) return true;
+  const Span fact = line.Word();
+  const bool kept = fact.Is(kKept);
+  if (!kept && !fact.Is(kWrote)) return false;
+  line.SkipBlanks();
+  unsigned char digest[kFileDigestSize];
+  if (!ReadDigest(line.Word(), digest)) return false;
+  line.SkipBlanks();
+  if (line.length == 0) return false;
+  const int index = PayloadNamed(line);
+  if (index < 0) {
+    AppendLine(record.otherFiles, kept ? kKept : kWrote, digest, line.at, line.length);
+    return true;
+  }
+  PayloadFacts& facts = record.files[index];
+  bool& known = kept ? facts.kept : facts.wrote;
+  unsigned char* stored = kept ? facts.original : facts.written;
+  if (known && memcmp(stored, digest, kFileDigestSize) != 0) return false;
+  known = true;
+  memcpy(stored, digest, kFileDigestSize);
+  return true;
 }
 }  // namespace
 
 bool OriginalsRecord::empty() const {
   for (const PayloadFacts& facts : files)
     if (facts.any()) return false;
-  return true;
+  return otherFiles.empty();
 }
 
-OriginalsRecord ParseOriginalsRecord(const char* text) {
-  OriginalsRecord record;
-  while (*text) {
-    const char* end = strchr(text, '\n');
-    const size_t length = end ? static_cast<size_t>(end - text) : strlen(text);
-    ReadLine(text, length, record);
-    text += length + (end ? 1 : 0);
+bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& record) {
+  record = OriginalsRecord();
+  const size_t markLength = sizeof kByteOrderMark - 1;
+  if (length >= markLength && memcmp(text, kByteOrderMark, markLength) == 0)
+    text += markLength, length -= markLength;
+  // A zero byte is no part of a text a person saved.
+  if (memchr(text, 0, length)) return false;
+  while (length > 0) {
+    const char* end = static_cast<const char*>(memchr(text, '\n', length));
+    const size_t lineLength = end ? static_cast<size_t>(end - text) : length;
+    if (!ReadLine({text, lineLength}, record)) return false;
+    const size_t step = lineLength + (end ? 1 : 0);
+    text += step;
+    length -= step;
   }
-  return record;
+  return true;
 }
 
 Text FormatOriginalsRecord(const OriginalsRecord& record) {
@@ -81,8 +134,8 @@ Text FormatOriginalsRecord(const OriginalsRecord& record) {
   for (int i = 0; i < kInstalledPayloadCount; ++i) {
     const PayloadFacts& facts = record.files[i];
     const char* name = InstalledPayload(i).fileName;
-    if (facts.kept) AppendLine(text, kKept, facts.original, name);
-    if (facts.wrote) AppendLine(text, kWrote, facts.written, name);
+    if (facts.kept) AppendLine(text, kKept, facts.original, name, strlen(name));
+    if (facts.wrote) AppendLine(text, kWrote, facts.written, name, strlen(name));
   }
-  return text;
+  return static_cast<Text&&>(text.Append(record.otherFiles));
 }

@@ -18,9 +18,15 @@ struct PayloadFacts {
 
 struct OriginalsRecord {
   PayloadFacts files[kInstalledPayloadCount];
+  // Lines about files this release does not carry (another release's), kept as they are: what
+  // they say is not this program's to forget.
+  Text otherFiles;
   bool empty() const;
 };
 
-// Lines it does not understand, or about other files, are left out.
-OriginalsRecord ParseOriginalsRecord(const char* text);
+// Reads the record as a person may have saved it again: line ends LF or CRLF, a byte order mark,
+// digests in either letter case, blank lines, blanks around a line. False when `length` bytes
+// hold anything else, such as a line cut short or two that disagree: then none of it is to be
+// trusted.
+bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& record);
 Text FormatOriginalsRecord(const OriginalsRecord& record);

@@ -40,10 +40,39 @@ bool Went(PayloadOutcome& result, FileOutcome outcome, const char* file) {
   return false;
 }
 
+// The record cannot be trusted: nothing is given back and no copy deleted, since a copy may be
+// the only original left.
+bool RecordFailed(PayloadOutcome& result, const char* reason) {
+  const Text name = InOriginalsFolder(kRecordName);
+  return Went(result, {FileFault::Damaged, Text(reason)}, name.c_str());
+}
+
+// Whether the folder holds a copy the record does not claim whose file holds other bytes: an
+// original the record lost track of (it was deleted, emptied or saved short).
+bool HoldsUnclaimedOriginal(const OriginalsRecord& record) {
+  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+    if (record.files[i].kept) continue;
+    const char* name = InstalledPayload(i).fileName;
+    const Text copy = InOriginalsFolder(name);
+    if (!FileExistsBesideProgram(copy.c_str())) continue;
+    FileContent kept, file;
+    if (ReadFileContentBesideProgram(copy.c_str(), kept).failed() ||
+        ReadFileContentBesideProgram(name, file).failed() || !file.present ||
+        !Same(kept.digest, file.digest))
+      return true;
+  }
+  return false;
+}
+
 bool ReadRecord(OriginalsRecord& record, Text& text, PayloadOutcome& result) {
   const Text name = InOriginalsFolder(kRecordName);
-  if (!Went(result, ReadTextFileBesideProgram(name.c_str(), text), name.c_str())) return false;
-  record = ParseOriginalsRecord(text.c_str());
+  FileOutcome read = ReadTextFileBesideProgram(name.c_str(), text);
+  if (read.fault == FileFault::Damaged ||
+      (!read.failed() && !ParseOriginalsRecord(text.c_str(), text.length(), record)))
+    return RecordFailed(result, "这个记录文件已损坏，读不懂其中的内容。");
+  if (!Went(result, static_cast<FileOutcome&&>(read), name.c_str())) return false;
+  if (HoldsUnclaimedOriginal(record))
+    return RecordFailed(result, "这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。");
   return true;
 }
 
@@ -57,13 +86,23 @@ bool WriteRecord(const OriginalsRecord& record, const Text& before, PayloadOutco
   return Went(result, WriteFileBesideProgram(name.c_str(), bytes, text.length()), name.c_str());
 }
 
+// A copy goes only once its file holds exactly its bytes: until then it may be the only original.
+bool DeleteCopyOnceRestored(int index, PayloadOutcome& result) {
+  const char* name = InstalledPayload(index).fileName;
+  const Text copy = InOriginalsFolder(name);
+  FileContent kept, file;
+  if (!Went(result, ReadFileContentBesideProgram(copy.c_str(), kept), copy.c_str()) ||
+      !Went(result, ReadFileContentBesideProgram(name, file), name))
+    return false;
+  if (!kept.present || !file.present || !Same(kept.digest, file.digest)) return true;
+  return Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str());
+}
+
 // Once the record holds nothing: copies no line claims any more (an install that ended before
-// recording one), the record, then the folder.
+// recording one), the record, then the folder, which stays while it holds anything else.
 void ClearOriginalsFolder(PayloadOutcome& result) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
-    const Text copy = InOriginalsFolder(InstalledPayload(i).fileName);
-    if (!Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str())) return;
-  }
+  for (int i = 0; i < kInstalledPayloadCount; ++i)
+    if (!DeleteCopyOnceRestored(i, result)) return;
   const Text record = InOriginalsFolder(kRecordName);
   if (!Went(result, RemoveFileBesideProgram(record.c_str()), record.c_str())) return;
   Went(result, RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
@@ -155,9 +194,7 @@ PayloadOutcome GiveBackOriginal(int index) {
   facts = PayloadFacts();
   if (!WriteRecord(record, before, result)) return result;
   // Only once the record no longer claims it: a claimed copy may be the only original left.
-  if (step == RemovalStep::Restored &&
-      !Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str()))
-    return result;
+  if (step == RemovalStep::Restored && !DeleteCopyOnceRestored(index, result)) return result;
   if (record.empty()) ClearOriginalsFolder(result);
   return result;
 }

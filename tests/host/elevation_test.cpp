@@ -48,7 +48,8 @@ TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
 TEST(ExitCode, CarriesEachFilesFaultAndNothingElse) {
   const FileFault all[] = {FileFault::None,      FileFault::InUse,   FileFault::DeniedOrReadOnly,
                            FileFault::DiskFull,  FileFault::Blocked, FileFault::NotAsWritten,
-                           FileFault::Protected, FileFault::Other};
+                           FileFault::Protected, FileFault::Link,    FileFault::WrongKind,
+                           FileFault::Damaged,   FileFault::Other};
   for (FileFault archive : all) {
     for (FileFault executable : all) {
       const FileFault faults[] = {archive, executable};
@@ -60,7 +61,9 @@ TEST(ExitCode, CarriesEachFilesFaultAndNothingElse) {
   }
   EXPECT_EQ(ExitCodeOf({FileFault::None, FileFault::None}), 0u);
   FileFault back[2];
-  for (unsigned long code : {kArgumentsRefused, kNotInGameFolder, 0xFFFFFFFFul, 0x8ul, 0x80ul})
+  const unsigned long pastLast = static_cast<unsigned long>(FileFault::Other) + 1;
+  for (unsigned long code :
+       {kArgumentsRefused, kNotInGameFolder, 0xFFFFFFFFul, pastLast, pastLast << 4})
     EXPECT_FALSE(FaultsOf(code, back)) << code;
 }
 

@@ -231,8 +231,10 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 }
 
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
+  text = Text();
+  if (!StoredName(fake.directories, name).empty()) return {FileFault::WrongKind, Text()};
   const std::string stored = StoredName(fake.files, name);
-  text = Text(stored.empty() ? "" : fake.files[stored].c_str());
+  if (!stored.empty()) text.Append(fake.files[stored].data(), fake.files[stored].size());
   return Outcome(nullptr);
 }
 

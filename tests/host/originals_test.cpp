@@ -505,4 +505,139 @@ TEST(KeepOriginals, TheElevatedRunMayGiveBackTheExecutableOnlyWhereOriginalsAreK
     EXPECT_TRUE(ParseArguments("--elevated remove archive", request));
   }
 }
+// A record a person opened and saved again, or another program rewrote, still reads.
+TEST(OriginalsRecord, ReadsAsAnEditorMaySaveItAgain) {
+  const auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto lineEnds = [](const std::string& text, const std::string& end) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  const std::string record = InstalledOverBoth().at(kRecord);
+  const std::pair<const char*, std::string> forms[] = {
+      {"CRLF line ends", lineEnds(record, "\r\n")},
+      {"a byte order mark", "\xEF\xBB\xBF" + record},
+      {"upper-case digests and words", upper(record)},
+      {"blank lines", "\n\n" + lineEnds(record, "\n\n") + "\r\n  \n"},
+      {"blanks around and between", lineEnds(record, " \t\n") + "\t"},
+      {"no last line end", record.substr(0, record.size() - 1)},
+      {"a name in other letter case",
+       [&] {
+         std::string text = record;
+         text.replace(text.rfind("Tarnwick.exe"), 12, "TARNWICK.EXE");
+         return text;
+       }()},
+  };
+  for (const auto& [what, text] : forms) {
+    Start(kBothOriginals);
+    HandleInstallClicked();
+    fake.files[kRecord] = text;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << what;
+    EXPECT_TRUE(fake.directories.empty()) << what;
+    EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved})) << what;
+  }
+}
+
+const std::string kDamagedRecord = "这个记录文件已损坏，读不懂其中的内容。";
+const std::string kRecordLostTrack =
+    "这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。";
+const std::string kKeepTheOriginals =
+    "为了不丢失游戏的原文件，本程序没有还原或删除任何文件。如果您有这个记录文件的备份，"
+    "请把它放回原处，然后再试一次；如果没有，请把“OptionsPatch.originals”文件夹移到游戏目录以外"
+    "的地方保存好（其中的文件是游戏的原文件，需要时可以手动复制回游戏目录），然后再试一次。";
+
+// A record that cannot be trusted, read by removal and by installation alike: nothing is given
+// back, no copy deleted, nothing written; the box names the record in its folder, once.
+TEST(OriginalsRecord, AnUntrustedRecordGivesNothingBackAndDeletesNoCopy) {
+  const std::string record = InstalledOverBoth().at(kRecord);
+  const std::string keptExecutableLine = record.substr(record.find("kept ", 1));
+  const std::pair<std::optional<std::string>, std::string> records[] = {
+      {record.substr(0, record.size() / 2), kDamagedRecord},  // cut short in a line
+      {"kept " + record.substr(5, 40) + "\n" + record, kDamagedRecord},
+      {record + "removed everything\n", kDamagedRecord},
+      {record + "kept " + std::string(64, 'g') + " Tarnwick.exe\n", kDamagedRecord},
+      {record + "wrote " + std::string(64, '0') + " patch.xp3\n", kDamagedRecord},  // disagrees
+      {record + "kept " + Hex("x") + "\n", kDamagedRecord},                         // no name
+      {std::string(record).replace(10, 1, std::string(1, '\0')), kDamagedRecord},
+      {std::nullopt, kRecordLostTrack},
+      {"", kRecordLostTrack},
+      {"\r\n\r\n", kRecordLostTrack},
+      {std::string(record).erase(record.find("kept ", 1), keptExecutableLine.find('\n') + 1),
+       kRecordLostTrack},
+  };
+  for (const auto& [text, reason] : records) {
+    const std::string what = text ? "record " + testing::PrintToString(*text) : "no record";
+    for (void (*click)() : {HandleUninstallClicked, HandleInstallClicked}) {
+      Start(InstalledOverBoth());
+      fake.directories = {kKeptFolder};
+      if (text)
+        fake.files[kRecord] = *text;
+      else
+        fake.files.erase(kRecord);
+      const Folder before = fake.files;
+      fake.retries = {true};  // the player tries again without mending it
+      click();
+      EXPECT_EQ(fake.files, before) << what;
+      EXPECT_EQ(fake.directories, std::set<std::string>{kKeptFolder}) << what;
+      const std::string failure = Failure(kRecord, reason, kKeepTheOriginals);
+      const FakeBox box =
+          click == HandleInstallClicked ? InstallFailed(failure) : RemovalFailed(failure);
+      EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{box, box})) << what;
+    }
+  }
+}
+
+TEST(OriginalsRecord, PuttingTheRecordBackLetsRemovalFinish) {
+  Start(InstalledOverBoth());
+  fake.directories = {kKeptFolder};
+  const std::string record = fake.files.at(kRecord);
+  fake.files[kRecord] = "damaged";
+  HandleUninstallClicked();
+  fake.files[kRecord] = record;
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files, kBothOriginals);
+  EXPECT_TRUE(fake.directories.empty());
+  EXPECT_EQ(fake.boxes.back(), kRemoved);
+}
+
+// A copy the record does not claim goes only where its file holds exactly its bytes (an install
+// that ended before recording it); any other stays, and so does the folder.
+TEST(OriginalsRecord, AnUnclaimedCopyGoesOnlyWhereItsFileHoldsItsBytes) {
+  Start(
+      GameFolder({{"Tarnwick.exe", kOriginalExecutable}, {kKeptExecutable, kOriginalExecutable}}));
+  fake.directories = {kKeptFolder};
+  HandleInstallClicked();
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files, GameFolder({{"Tarnwick.exe", kOriginalExecutable}}));
+  EXPECT_TRUE(fake.directories.empty());
+}
+
+TEST(OriginalsRecord, LinesAboutAnotherReleasesFilesStay) {
+  const std::string other = "kept " + Hex("XP3 an older release") + " patch2.xp3\n";
+  Start(kBothOriginals);
+  HandleInstallClicked();
+  fake.files[kRecord] = other + fake.files.at(kRecord);
+  fake.files[std::string(kKeptFolder) + "\\patch2.xp3"] = "XP3 an older release";
+  HandleUninstallClicked();
+  Folder expected = kBothOriginals;
+  expected[kRecord] = other;
+  expected[std::string(kKeptFolder) + "\\patch2.xp3"] = "XP3 an older release";
+  EXPECT_EQ(fake.files, expected);
+  EXPECT_EQ(fake.directories, std::set<std::string>{kKeptFolder});
+}
+
+TEST(OriginalsRecord, AFolderWhereTheRecordBelongsIsNamed) {
+  Start(kBothOriginals);
+  fake.directories = {kKeptFolder, kRecord};
+  HandleInstallClicked();
+  EXPECT_EQ(fake.files, kBothOriginals);
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].text.find("汉化没有安装完整，以下文件未能写入：\n\n" + kRecord + "\n"),
+            0u)
+      << fake.boxes[0].text;
+}
 }  // namespace
