@@ -15,7 +15,7 @@ using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 }  // namespace
 
 Text ProgramArguments() {
-  const wchar_t* arguments = ArgumentsAfterProgramName(GetCommandLineW());
+  const wchar_t* arguments = ArgumentsAfterProgramName(GetCommandLineW(), ExecutablePath().c_str());
   return Narrow(arguments, static_cast<size_t>(lstrlenW(arguments)));
 }
 
