@@ -191,6 +191,23 @@ BoxExpectation RemovedLeavingAlone(const std::vector<std::string>& names) {
   return box;
 }
 
+// Removal's box when the record of originals cannot be trusted: it names the record in its
+// folder, and what to do so that no original is lost.
+BoxExpectation RecordUntrusted(const std::string& reason) {
+  const std::string& folder = Release().originalsFolder;
+  return {.name = "record-untrusted-box",
+          .caption = "卸载失败",
+          .text = "汉化没有卸载完整，以下文件未能还原或删除：\n\n" + folder +
+                  "\\record.txt\n原因：" + reason +
+                  "\n为了不丢失游戏的原文件，本程序没有还原或删除任何文件。如果您有这个记录文件的"
+                  "备份，请把它放回原处，然后再试一次；如果没有，请把“" +
+                  folder +
+                  "”文件夹移到游戏目录以外的地方保存好（其中的文件是游戏的原文件，需要时可以手动"
+                  "复制回游戏目录），然后再试一次。",
+          .icon = "error",
+          .buttons = {IDRETRY, IDCANCEL}};
+}
+
 // The download edition of the game executable and an official archive, as a game folder has them
 // before the translation; then `more`.
 std::vector<Before> GameAsReleased(std::vector<Before> more = {}) {
@@ -594,6 +611,36 @@ std::vector<Scenario> MakeButtonScenarios() {
              .alsoLeft = {{Kept(archive), Is::Absent}, {Kept(executable), Is::Original}},
              .endsApp = true},
             RemoveGivingBoth("remove again: " + executable + " comes back, and the folder goes")}},
+      {.name = "originals_record_edited",
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
+                 {.what = "the player opens the record and saves it again",
+                  .before = {{.what = Do::SaveAgainInEditor, .name = Kept("record.txt")}},
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Original,
+                  .executable = Is::Original,
+                  .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+      {.name = "originals_record_damaged",
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
+                 {.what = "remove with the record cut short: nothing is given back or deleted",
+                  .before = {{.what = Do::CutShort, .name = Kept("record.txt")}},
+                  .press = Press::Remove,
+                  .box = RecordUntrusted("这个记录文件已损坏，读不懂其中的内容。"),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}},
+                 {.what = "remove with the record gone: still nothing is lost",
+                  .before = {{.what = Do::Clear, .name = Kept("record.txt")}},
+                  .press = Press::Remove,
+                  .box = RecordUntrusted(
+                      "这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。"),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Kept(archive), Is::Original}, {Kept(executable), Is::Original}}}}},
   };
 }
 
@@ -718,6 +765,20 @@ void Prepare(Game& game, const Session& session, const Before& before) {
     case Do::EndAppBefore:
       AppEndsBeforeChanging(name);
       break;
+    case Do::SaveAgainInEditor:
+    case Do::CutShort: {
+      std::string bytes, edited;
+      const bool read = ReadBytes(path, bytes);
+      if (before.what == Do::CutShort) {
+        edited = bytes.substr(0, bytes.size() / 2);
+      } else {
+        edited = "\xEF\xBB\xBF";
+        for (char c : bytes) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      }
+      CheckTrue(name + (before.what == Do::CutShort ? " cut short" : " saved again by an editor"),
+                read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
+      break;
+    }
   }
 }
 

@@ -44,6 +44,10 @@ enum class Do {
   // The app ends, as at a crash or a power cut, just before its first change to `name` (a path
   // relative to the game directory, or a file name wherever it is) after the press.
   EndAppBefore,
+  // `name`, a text file, opened and saved again by an editor: CRLF line ends and a byte order mark.
+  SaveAgainInEditor,
+  // `name` loses its second half, as a damaged file may.
+  CutShort,
 };
 
 struct Before {
