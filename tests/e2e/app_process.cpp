@@ -41,11 +41,13 @@ bool CopyFileTo(const std::string& from, const std::string& to) {
 }
 
 bool StartApp(const std::string& exe, const std::string& currentDirectory,
-              const std::string& probeDll, AppRun& run, const std::string& arguments) {
+              const std::string& probeDll, AppRun& run, const std::string& arguments,
+              NameOnCommandLine name) {
   run = {};
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  std::wstring commandLine = Wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
+  const std::string program = name == NameOnCommandLine::Quoted ? "\"" + exe + "\"" : exe;
+  std::wstring commandLine = Wide(program + (arguments.empty() ? "" : " " + arguments));
   if (!CreateProcessW(WidePath(exe).c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                       CREATE_SUSPENDED, nullptr, Wide(currentDirectory).c_str(), &startup,
                       &run.process))

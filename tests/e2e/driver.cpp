@@ -548,8 +548,9 @@ bool ReachMainWindow(Session& session) {
 bool StartWithProbe(Session& session, const std::string& exe, const std::string& start) {
   const std::string run = ++session.starts == 1 ? "" : "-" + std::to_string(session.starts);
   UseProbeFile(session.work + "\\probe" + run + ".txt");
-  return CheckTrue(std::string("app started with the probe") + (run.empty() ? "" : " again"),
-                   StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run));
+  return CheckTrue(
+      std::string("app started with the probe") + (run.empty() ? "" : " again"),
+      StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run, "", session.startedAs));
 }
 
 // After the app ended half-way, the player starts it again from the game directory.
@@ -584,7 +585,7 @@ long long ExpectedCodePage() {
 
 void RunScenario(const Scenario& scenario, const std::string& app, const std::string& work) {
   CheckNumber("ANSI code page of the locale", ExpectedCodePage(), GetACP());
-  Session session = {{}, nullptr, work, "", "", 0, 0};
+  Session session = {{}, nullptr, work, "", "", 0, 0, scenario.startedAs};
   std::string exe, start;
   if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))
     return;

@@ -112,8 +112,9 @@ struct Scenario {
   // When not 0, the game directory is nested in folders until its full path is this many UTF-16
   // characters long.
   size_t gameDirectoryLength = 0;
-  const char* programName = nullptr;  // nullptr: the built program's name
-  bool plantsDlls = false;            // DLLs named as system ones lie beside the app
+  const char* programName = nullptr;                        // nullptr: the built program's name
+  NameOnCommandLine startedAs = NameOnCommandLine::Quoted;  // how its command line names the app
+  bool plantsDlls = false;  // DLLs named as system ones lie beside the app
   // Once the main window is up: checks of the scenario's own, which end the app...
   void (*withMainWindow)(Session&) = nullptr;
   // ...or, without them, presses of the buttons, after which the window is closed. Neither: the

@@ -15,4 +15,5 @@ struct Session {
   std::string program;  // the app's path
   int boxesExpected;    // boxes the scenario made the app show after its main window
   int starts;           // how many times the app was started
+  NameOnCommandLine startedAs = NameOnCommandLine::Quoted;  // how its command line names the app
 };
