@@ -603,7 +603,13 @@ std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
   if (!ReadFileBytes(absolute, &bytes, &reason)) {
     return {{"", "the release file " + absolute.u8string() + " cannot be read: " + reason}};
   }
-  const std::string text(bytes.begin(), bytes.end());
+  return ReadReleaseText(std::string(bytes.begin(), bytes.end()), absolute.parent_path(), base,
+                         spec);
+}
+
+std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
+                                              const std::filesystem::path& folder,
+                                              const ReleaseSpec* base, ReleaseSpec* spec) {
   std::vector<std::string> repeatedKeys;
   json root;
   try {
@@ -615,7 +621,7 @@ std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
     return {{"", "the release file holds " + TypeName(root) + ", not a JSON object of keys"}};
   }
   *spec = base ? *base : ReleaseSpec{};
-  Reader reader(absolute.parent_path(), base == nullptr);
+  Reader reader(folder, base == nullptr);
   for (const std::string& key : repeatedKeys) reader.Fault(key, "is given more than once");
   reader.ReadTop(root, spec);
   return reader.faults;
