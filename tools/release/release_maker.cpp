@@ -28,12 +28,12 @@ constexpr std::size_t kChunk = 1 << 20;
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
-File Open(const fs::path& path, const char* mode) {
+// A new file to write, in place of any of that name.
+File Create(const fs::path& path) {
 #ifdef _WIN32
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return File(_wfopen(path.c_str(), wideMode.c_str()), std::fclose);
+  return File(_wfopen(WidePathOf(path).c_str(), L"wb"), std::fclose);
 #else
-  return File(std::fopen(path.c_str(), mode), std::fclose);
+  return File(std::fopen(path.c_str(), "wb"), std::fclose);
 #endif
 }
 
@@ -72,7 +72,8 @@ class ReleaseWriter {
 
 bool ReplaceFile(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(WidePathOf(from).c_str(), WidePathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+         0;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -219,7 +220,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   const fs::path partial = job.outputFolder / PathFromUtf8("." + spec.output + ".partial");
   std::vector<std::uint8_t> buffer(kChunk);
   {
-    File out = Open(partial, "wb");
+    File out = Create(partial);
     if (!out) {
       faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
       return result;
