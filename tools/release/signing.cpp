@@ -255,10 +255,10 @@ std::string SignRelease(const fs::path& unsignedFile, const fs::path& signedFile
                         const Signing& signing) {
   ByteVector passwordBytes, pkcs12;
   std::string fault;
-  if (!ReadFileBytes(signing.passwordFile, &passwordBytes, &fault)) {
+  if (!ReadFileBytes(signing.passwordFile, kPasswordFileLimit, &passwordBytes, &fault)) {
     return "signing.password_file: cannot be read: " + fault;
   }
-  if (!ReadFileBytes(signing.pkcs12, &pkcs12, &fault)) {
+  if (!ReadFileBytes(signing.pkcs12, kPkcs12FileLimit, &pkcs12, &fault)) {
     return "signing.pkcs12: cannot be read: " + fault;
   }
   const std::string password = FirstLine(passwordBytes);
@@ -294,7 +294,7 @@ std::string SignRelease(const fs::path& unsignedFile, const fs::path& signedFile
   if (!fault.empty()) return fault;
   if (exitCode != 0) {
     ByteVector output;
-    ReadFileBytes(log, &output, &fault);
+    ReadFileBytes(log, kMessagesFileLimit, &output, &fault);
     fs::remove(signedFile, error);
     return "signing: osslsigncode failed: " + OneLine(output);
   }
