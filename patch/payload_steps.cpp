@@ -70,7 +70,13 @@ bool ReadRecord(OriginalsRecord& record, Text& text, PayloadOutcome& result) {
   if (read.fault == FileFault::Damaged ||
       (!read.failed() && !ParseOriginalsRecord(text.c_str(), text.length(), record)))
     return RecordFailed(result, "这个记录文件已损坏，读不懂其中的内容。");
-  if (!Went(result, static_cast<FileOutcome&&>(read), name.c_str())) return false;
+  // A file or a link where the folder belongs is the folder's fault, not the record's.
+  const bool folderAtFault =
+      (read.fault == FileFault::Link || read.fault == FileFault::WrongKind) &&
+      FileExistsBesideProgram(OriginalsFolder());
+  if (!Went(result, static_cast<FileOutcome&&>(read),
+            folderAtFault ? OriginalsFolder() : name.c_str()))
+    return false;
   if (HoldsUnclaimedOriginal(record))
     return RecordFailed(result, "这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。");
   return true;
@@ -87,6 +93,7 @@ bool WriteRecord(const OriginalsRecord& record, const Text& before, PayloadOutco
 }
 
 // A copy goes only once its file holds exactly its bytes: until then it may be the only original.
+// Without a copy, what goes are the temporaries an interrupted copying left.
 bool DeleteCopyOnceRestored(int index, PayloadOutcome& result) {
   const char* name = InstalledPayload(index).fileName;
   const Text copy = InOriginalsFolder(name);
@@ -94,7 +101,7 @@ bool DeleteCopyOnceRestored(int index, PayloadOutcome& result) {
   if (!Went(result, ReadFileContentBesideProgram(copy.c_str(), kept), copy.c_str()) ||
       !Went(result, ReadFileContentBesideProgram(name, file), name))
     return false;
-  if (!kept.present || !file.present || !Same(kept.digest, file.digest)) return true;
+  if (kept.present && !(file.present && Same(kept.digest, file.digest))) return true;
   return Went(result, RemoveFileBesideProgram(copy.c_str()), copy.c_str());
 }
 

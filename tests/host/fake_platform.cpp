@@ -48,6 +48,17 @@ const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
   return FailureFor(failing, name);
 }
 
+// A link at the name or on its way.
+bool OnLink(const std::string& name) {
+  for (const std::string& link : fake.links)
+    if (SameName(link, name) || (name.size() > link.size() && name[link.size()] == '\\' &&
+                                 SameName(link, name.substr(0, link.size()))))
+      return true;
+  return false;
+}
+
+FileOutcome LinkRefusal() { return {FileFault::Link, Text()}; }
+
 // Counts a change made to the directory, and ends the process when the test says so.
 void Changed() {
   if (++fake.changes == fake.endAfterChanges) throw FakeProcessEnd{kFakeCrash};
@@ -57,6 +68,12 @@ void Changed() {
 std::string FolderOf(const std::string& name) {
   const size_t separator = name.rfind('\\');
   return separator == std::string::npos ? "" : name.substr(0, separator);
+}
+
+// A file stands where the name's folder belongs.
+bool FileWhereFolderBelongs(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  return !folder.empty() && !StoredName(fake.files, folder).empty();
 }
 
 // Whether a file of that name can be made: its folder is there, no directory has the name.
@@ -124,11 +141,15 @@ void LoadStartWindow(const WindowDescription& window) {
 
 void RunMessageLoop() { fake.loopRanWith = fake.startWindow; }
 
-bool FileExistsBesideProgram(const char* name) { return !StoredName(fake.files, name).empty(); }
+bool FileExistsBesideProgram(const char* name) {
+  return OnLink(name) || !StoredName(fake.files, name).empty();
+}
 
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
+  if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (failure) return Outcome(failure);
+  if (FileWhereFolderBelongs(name)) return {FileFault::WrongKind, Text()};
   if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
   std::string stored = StoredName(fake.files, name);
   fake.files[stored.empty() ? name : stored] =
@@ -139,6 +160,7 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
 }
 
 DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]) {
+  if (OnLink(name)) return DigestResult::Unreadable;
   const std::string stored = StoredName(fake.files, name);
   if (stored.empty()) return DigestResult::Absent;
   if (fake.unreadable.count(stored)) return DigestResult::Unreadable;
@@ -152,6 +174,7 @@ void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(
 
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
   content = {};
+  if (OnLink(name)) return LinkRefusal();
   unsigned char digest[kFileDigestSize];
   switch (FileDigestBesideProgram(name, digest)) {
     case DigestResult::Absent:
@@ -167,6 +190,7 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
 }
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
+  if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
@@ -177,19 +201,21 @@ FileOutcome DeleteFileBesideProgram(const char* name) {
 }
 
 bool FolderExistsBesideProgram(const char* name) {
-  return !StoredName(fake.directories, name).empty();
+  return OnLink(name) || !StoredName(fake.directories, name).empty();
 }
 
 FileOutcome CreateFolderBesideProgram(const char* name) {
+  if (OnLink(name)) return LinkRefusal();
   if (FolderExistsBesideProgram(name)) return Outcome(nullptr);
   if (const FakeFailure* failure = RefusalFor(fake.failingWrites, name)) return Outcome(failure);
-  if (FileExistsBesideProgram(name)) return {FileFault::Other, Text("a file has the name")};
+  if (FileExistsBesideProgram(name)) return {FileFault::WrongKind, Text()};
   fake.directories.insert(name);
   Changed();
   return Outcome(nullptr);
 }
 
 FileOutcome RemoveFolderBesideProgram(const char* name) {
+  if (OnLink(name)) return LinkRefusal();
   const std::string stored = StoredName(fake.directories, name);
   if (stored.empty()) return Outcome(nullptr);
   if (const FakeFailure* failure = RefusalFor(fake.failingDeletes, name)) return Outcome(failure);
@@ -202,6 +228,7 @@ FileOutcome RemoveFolderBesideProgram(const char* name) {
 
 FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]) {
+  if (OnLink(source) || OnLink(copy)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};
   if (fake.unreadable.count(from)) return {FileFault::InUse, Text("cannot be read")};
@@ -216,6 +243,7 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]) {
+  if (OnLink(source) || OnLink(target)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};
   if (DigestOf(fake.files[from]) != std::string(digest, digest + kFileDigestSize))
@@ -232,7 +260,9 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
   text = Text();
-  if (!StoredName(fake.directories, name).empty()) return {FileFault::WrongKind, Text()};
+  if (OnLink(name)) return LinkRefusal();
+  if (!StoredName(fake.directories, name).empty() || FileWhereFolderBelongs(name))
+    return {FileFault::WrongKind, Text()};
   const std::string stored = StoredName(fake.files, name);
   if (!stored.empty()) text.Append(fake.files[stored].data(), fake.files[stored].size());
   return Outcome(nullptr);

@@ -43,6 +43,9 @@ struct FakePlatform {
   // and is written only where its folder is.
   std::map<std::string, std::string> files;
   std::set<std::string> directories;
+  // Names that are links (symbolic links, junctions), to a file or a folder: they count as there,
+  // and every operation at them or below them is refused.
+  std::set<std::string> links;
   // Files that are there but cannot be read whole.
   std::set<std::string> unreadable;
   // Files whose writing or deletion fails, by name.
