@@ -787,7 +787,7 @@ TEST(Xp3Check, KeepsItsWorkInProportionToTheArchive) {
     EXPECT_EQ(report.entries, 1024u);
   }
   // Raw segments that overlap, each nearly the whole file: reading them all would take thousands
-  // of times the archive's size, so the check stops once it passes 1032 times that and 1 MiB.
+  // of times the archive's size, so the check stops once it passes 1033 times that and 1 MiB.
   {
     Data data;
     const std::uint64_t at = data.Put(Pattern(63000));
@@ -798,9 +798,10 @@ TEST(Xp3Check, KeepsItsWorkInProportionToTheArchive) {
       files.insert(files.end(), file.begin(), file.end());
     }
     const Bytes archive = Archive(data.bytes, {{files, true}});
-    const std::uint64_t budget = kRatio * archive.size() + (1 << 20);
-    // The index's own bytes count too.
-    const std::uint64_t stopsAt = (budget - files.size()) / 59000;
+    const std::uint64_t budget = (kRatio + 1) * archive.size() + (1 << 20);
+    // The index's own bytes count too, as read and as inflated.
+    const std::uint64_t indexRead = ReadLe(archive, IndexOffset(archive) + 1, 8);
+    const std::uint64_t stopsAt = (budget - indexRead - files.size()) / 59000;
     ASSERT_LT(stopsAt, 4000u);
     const std::string message = Check(archive).fault;
     EXPECT_EQ(message, "entry \"part" + std::to_string(stopsAt) +

@@ -35,8 +35,9 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 // Deflate gives at most 1032 bytes for each byte it stores (zlib's own figure), so a size beyond
 // that cannot be what the stream holds.
 constexpr std::uint64_t kMostInflatedPerByte = 1032;
-// What the check may inflate and read in all: as much as an archive whose segments do not overlap
-// can hold, plus room for the small overlaps archive tools write (an entry of the header's bytes).
+// What the check may read and inflate in all: as much as an archive whose segments do not overlap
+// needs (each stored byte read once, and inflated to at most 1032), plus room for the small
+// overlaps archive tools write (an entry of the header's bytes).
 constexpr std::uint64_t kWorkAllowance = std::uint64_t{1} << 20;
 
 struct Segment {
@@ -117,7 +118,7 @@ class Checker {
   Checker(Source& source, std::vector<Entry>* contents) : source_(source), contents_(contents) {}
 
   CheckReport Run() {
-    budget_ = kMostInflatedPerByte * Size() + kWorkAllowance;
+    budget_ = (kMostInflatedPerByte + 1) * Size() + kWorkAllowance;
     report_.fault = FindArchive();
     if (report_.fault.empty()) report_.fault = ReadIndexChain();
     if (report_.fault.empty() && report_.entries == 0) report_.fault = "the archive has no entries";
@@ -137,7 +138,7 @@ class Checker {
            Num(Size()) + " bytes)";
   }
 
-  // Takes `size` bytes of inflating or reading from the budget; "" when they fit in it.
+  // Takes `size` bytes of reading and inflating from the budget; "" when they fit in it.
   std::string Spend(std::uint64_t size, const std::string& where) {
     if (size > budget_ - spent_) {
       return where + ": would take what the check inflates and reads past " + Num(budget_) +
@@ -244,7 +245,7 @@ class Checker {
     if (!Inside(bodyAt, stored)) return where + OutsideTheFile(bodyAt, stored);
     *end = bodyAt + stored;
     std::string fault = encoding == kIndexZlib ? Inflatable(stored, inflated, where, "stated") : "";
-    if (fault.empty()) fault = Spend(inflated, where);
+    if (fault.empty()) fault = Spend(encoding == kIndexZlib ? stored + inflated : stored, where);
     if (!fault.empty()) return fault;
     if (encoding == kIndexRaw) {
       index->resize(static_cast<std::size_t>(stored));
@@ -405,7 +406,8 @@ class Checker {
       *content = known->second;
       return data ? ReadSegment(segment, where, keep) : "";
     }
-    std::string fault = Spend(segment.original, where);
+    std::string fault =
+        Spend(segment.zlib ? segment.stored + segment.original : segment.original, where);
     if (!fault.empty()) return fault;
     content->adler = adler32(0, Z_NULL, 0);
     fault = ReadSegment(segment, where, [&](const std::uint8_t* bytes, std::size_t size) {
