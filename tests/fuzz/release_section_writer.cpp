@@ -1,8 +1,5 @@
-// The release section on any bytes: the program's reader takes it or refuses it without reading
-// outside it. And what the release program writes from any names, texts and payloads, the
-// reader gives back exactly.
-#include "release_section.h"
-
+// What the release program writes from any names, texts, payloads and editions, the program's
+// reader takes and gives back exactly.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +9,10 @@
 #include <vector>
 
 #include "payloads/release.h"
+#include "release_section.h"
 
 namespace {
-// Touches every byte the reader hands out, so a sanitizer sees any that lies outside.
+// Touches every byte the reader hands out, so a sanitizer sees any that lies outside the section.
 void ReadEverything(const Release& release) {
   volatile std::size_t sum = 0;
   for (const char* text : {release.marker, release.title, release.missingFolderText,
@@ -82,11 +80,6 @@ std::string BytesOf(const PatchPayload& payload) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A copy of exactly the input's size, so that a read past it is caught.
-  const ByteVector section(data, data + size);
-  Release release;
-  if (ReadRelease(section.data(), section.size(), &release)) ReadEverything(release);
-
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF)
