@@ -42,7 +42,7 @@ class GameExecutableCheck : public testing::Test {
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     std::string fault;
-    ASSERT_TRUE(ReadFileBytes(dir_ / "gui32.exe", &gui32_, &fault)) << fault;
+    ASSERT_TRUE(ReadFileBytes(dir_ / "gui32.exe", kProgramFileLimit, &gui32_, &fault)) << fault;
   }
 
   static void TearDownTestSuite() { fs::remove_all(dir_); }

@@ -135,7 +135,7 @@ TEST(IconFile, ReadsIconsMadeByIconTools) {
     ByteVector bytes;
     IconFile icon;
     std::string fault;
-    ASSERT_TRUE(ReadFileBytes(path, &bytes, &fault)) << fault;
+    ASSERT_TRUE(ReadFileBytes(path, kIconFileLimit, &bytes, &fault)) << fault;
     ASSERT_TRUE(ReadIconFile(bytes, &icon, &fault)) << fault;
     ASSERT_EQ(icon.images.size(), sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {

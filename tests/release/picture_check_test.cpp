@@ -14,7 +14,7 @@ namespace {
 ByteVector Read(const std::string& path) {
   ByteVector bytes;
   std::string fault;
-  EXPECT_TRUE(ReadFileBytes(path, &bytes, &fault)) << path << ": " << fault;
+  EXPECT_TRUE(ReadFileBytes(path, kPictureFileLimit, &bytes, &fault)) << path << ": " << fault;
   return bytes;
 }
 

@@ -174,6 +174,8 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
       {"a folder for the icon", R"({"icon": "sub"})", true, "icon",
        "names a folder, not a file: " + Shown("sub")},
       {"an empty picture path", R"({"picture": ""})", true, "picture", "is empty"},
+      {"a line break in a path", R"({"icon": "sub/a\nb.ico"})", true, "icon",
+       "names a file that does not exist: " + Shown("sub/a") + "\\u000Ab.ico"},
       {"a missing signing key",
        R"({"signing": {"pkcs12": "absent.p12", "password_file": "password.txt"}})", true,
        "signing.pkcs12", "names a file that does not exist: " + Shown("absent.p12")},
@@ -266,6 +268,23 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "not valid JSON: line 1, column 16: "},
       {"a comma before the end", "{\"title\": \"a\",}", true, "", "line 1, column 15"},
       {"an empty file", "", true, "", "not valid JSON: line 1, column 1: "},
+      {"a number too large for a double", R"({"version": 1e999})", true, "version",
+       "is a number too large to read (line 1, column 13)"},
+      {"an integer of 400 digits in an edition",
+       R"({"editions": [{"name": "a"}, {"sha256": )" + Repeated("9", 400) + "}]}", true,
+       "editions[2].sha256", "is a number too large to read (line 1, column 41)"},
+      {"a number too large in a list of an unknown key", "{\n\"x\": [1, -1e400]}", true, "x[2]",
+       "is a number too large to read (line 2, column 10)"},
+      {"a number too large alone", "  1e999", true, "",
+       "the release file holds a number too large to read: line 1, column 3"},
+      {"objects nested too deep",
+       "{\"x\":\n " + Repeated("[", 19) + "{\"y\": {}}" + Repeated("]", 19) + "}", true, "",
+       "nests objects and lists more than 20 deep: line 2, column 21"},
+      {"lists nested far too deep", Repeated("[", 100000), true, "",
+       "nests objects and lists more than 20 deep: line 1, column 21"},
+      {"a key given twice in an edition",
+       R"({"editions": [{"name": "a", "name": "b", "sha256": ")" + std::string(64, 'a') + "\"}]}",
+       true, "editions[1].name", "is given more than once"},
       {"an array", "[1, 2]", true, "", "the release file holds an array, not a JSON object"},
       {"a string", "\"title\"", true, "", "holds a string, not a JSON object"},
   };
@@ -393,6 +412,39 @@ TEST_F(ReleaseFileTest, RefusesAFileItCannotRead) {
   }
 }
 
+// What a hostile or mistaken file costs is bounded: each is refused with one line, at once.
+TEST_F(ReleaseFileTest, RefusesWhatWouldCostWithoutBound) {
+  const std::string hugeKey(4000000, 'k');
+  struct Case {
+    std::string what, text, key, fault;
+  };
+  const Case cases[] = {
+      {"an unknown key of megabytes", "{\"" + hugeKey + "\": 1}",
+       std::string(100, 'k') + "… (4000000 characters)", "likely a typo (the keys here are"},
+      {"a long key that starts as a known one", "{\"title" + std::string(1000, 'x') + "\": 1}",
+       "title" + std::string(95, 'x') + "… (1005 characters)", "likely a typo (the keys here are"},
+      {"a key of megabytes given twice", "{\"" + hugeKey + "\": 1, \"" + hugeKey + "\": 2}",
+       std::string(100, 'k') + "… (4000000 characters)", "is given more than once"},
+  };
+  for (const Case& c : cases) {
+    ReleaseSpec spec;
+    std::vector<ReleaseFileFault> faults = ReadReleaseText(c.text, folder_, &base_, &spec);
+    // The key given twice is also unknown.
+    if (faults.size() == 2 && faults[1].key == faults[0].key) faults.pop_back();
+    ASSERT_EQ(faults.size(), 1u) << c.what;
+    EXPECT_EQ(faults[0].key, c.key) << c.what;
+    EXPECT_NE(faults[0].fault.find(c.fault), std::string::npos) << c.what << AllFaults(faults);
+  }
+
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      Read("{}" + std::string(kReleaseFileLimit - 1, ' '), true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(faults[0].fault, "the release file " + Shown("release.json") +
+                                 " cannot be read: is 1,048,577 bytes, over the limit of "
+                                 "1,048,576 bytes");
+}
+
 TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
   const std::string cases[] = {
       R"({"title": ")" + Repeated("汉", 100) + "\"}",
@@ -412,6 +464,12 @@ TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
       R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
           "timestamp_url": "http://timestamp.example.com/tsa?policy=1&x=%20"}})",
       "\xEF\xBB\xBF{}",
+      // Brackets in a text are no nesting, an escaped quote no end of the text.
+      R"({"title": "\")" + Repeated("[{", 45) + "\"}",
+      R"({"version": {"version": "1.0.0.0"}, "editions": [{"name": "a", "sha256": ")" +
+          std::string(64, 'f') + "\"}]}",
+      // The file at its size limit.
+      "{}" + std::string(kReleaseFileLimit - 2, ' '),
   };
   for (const std::string& text : cases) {
     ReleaseSpec spec;

@@ -479,9 +479,10 @@ TEST(ResourceSection, MatchesWhatWindresCompiles) {
   ByteVector iconBytes, manifestBytes;
   IconFile icon;
   std::string fault;
-  ASSERT_TRUE(ReadFileBytes(source / "program.ico", &iconBytes, &fault)) << fault;
+  ASSERT_TRUE(ReadFileBytes(source / "program.ico", kIconFileLimit, &iconBytes, &fault)) << fault;
   ASSERT_TRUE(ReadIconFile(iconBytes, &icon, &fault)) << fault;
-  ASSERT_TRUE(ReadFileBytes(source / "app.manifest", &manifestBytes, &fault)) << fault;
+  ASSERT_TRUE(ReadFileBytes(source / "app.manifest", kProgramFileLimit, &manifestBytes, &fault))
+      << fault;
   VersionInfo version = Version();
   version.company = "";  // an empty value
   version.description = "😀 odd";
@@ -513,7 +514,7 @@ TEST(ResourceSection, MatchesWhatWindresCompiles) {
                               (folder / "program.rc").string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ByteVector objectBytes;
-  ASSERT_TRUE(ReadFileBytes(object, &objectBytes, &fault)) << fault;
+  ASSERT_TRUE(ReadFileBytes(object, kProgramFileLimit, &objectBytes, &fault)) << fault;
 
   const std::vector<Leaf> theirs = ReadLeaves(CoffResourceSection(objectBytes), 0);
   const std::vector<Leaf> ours =

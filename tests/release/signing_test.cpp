@@ -19,7 +19,7 @@ bool Installed(const std::string& program) {
 std::string Text(const fs::path& path) {
   ByteVector bytes;
   std::string fault;
-  EXPECT_TRUE(ReadFileBytes(path, &bytes, &fault)) << path << ": " << fault;
+  EXPECT_TRUE(ReadFileBytes(path, kProgramFileLimit, &bytes, &fault)) << path << ": " << fault;
   return std::string(bytes.begin(), bytes.end());
 }
 

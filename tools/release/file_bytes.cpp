@@ -1,37 +1,44 @@
 #include "file_bytes.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include "input_file.h"
 
-bool ReadFileBytes(const std::filesystem::path& path, ByteVector* bytes, std::string* fault) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    *fault = "is a folder, not a file";
+std::string SizeText(std::uint64_t size) {
+  std::string digits = std::to_string(size);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits + " bytes";
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::uint64_t limit, ByteVector* bytes,
+                   std::string* fault) {
+  InputFile file(path);
+  if (!file.IsOpen()) {
+    *fault = file.Fault();
     return false;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(
-#ifdef _WIN32
-      _wfopen(path.c_str(), L"rb"),
-#else
-      std::fopen(path.c_str(), "rb"),
-#endif
-      std::fclose);
-  if (!file) {
-    *fault = std::strerror(errno);
+  if (file.Size() > limit) {
+    *fault = "is " + SizeText(file.Size()) + ", over the limit of " + SizeText(limit);
     return false;
   }
-  bytes->clear();
+  // A file may hold more than its size says (one of /proc) or grow while it is read: it is read
+  // to its end, but never past the limit.
+  bytes->assign(file.Size(), 0);
+  std::size_t read = file.ReadAt(0, bytes->data(), bytes->size());
   std::uint8_t buffer[65536];
   for (;;) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes->insert(bytes->end(), buffer, buffer + got);
-    if (got < sizeof buffer) break;
+    const std::size_t got = file.ReadAt(read, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (read + got > limit) {
+      *fault = "holds more than its size says, over the limit of " + SizeText(limit);
+      return false;
+    }
+    if (bytes->size() < read + got) bytes->resize(read + got);
+    std::copy(buffer, buffer + got, bytes->begin() + static_cast<std::ptrdiff_t>(read));
+    read += got;
   }
-  if (std::ferror(file.get())) {
+  if (file.Failed()) {
     *fault = "cannot be read";
     return false;
   }
+  bytes->resize(read);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "input_file.h"
 
 namespace {
 constexpr std::uint16_t kMachineI386 = 0x14C;
@@ -53,30 +54,19 @@ const std::pair<std::string, const char*> kOtherFiles[] = {
 // Random access to the file: each read gives the bytes that exist, fewer at its end.
 class File {
  public:
-  explicit File(const std::filesystem::path& path)
-#ifdef _WIN32
-      : file_(_wfopen(path.c_str(), L"rb"), std::fclose){}
-#else
-      : file_(std::fopen(path.c_str(), "rb"), std::fclose) {
-  }
-#endif
-        bool open() const {
-    return file_ != nullptr;
-  }
+  explicit File(const std::filesystem::path& path) : file_(path) {}
+  bool open() const { return file_.IsOpen(); }
+  const std::string& fault() const { return file_.Fault(); }
+  std::uint64_t size() const { return file_.Size(); }
 
   ByteVector Read(std::uint64_t offset, size_t count) {
     ByteVector bytes(count);
-#ifdef _WIN32
-    const bool placed = _fseeki64(file_.get(), static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    const bool placed = fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-    bytes.resize(placed ? std::fread(bytes.data(), 1, count, file_.get()) : 0);
+    bytes.resize(file_.ReadAt(offset, bytes.data(), count));
     return bytes;
   }
 
  private:
-  std::unique_ptr<FILE, int (*)(FILE*)> file_;
+  InputFile file_;
 };
 
 std::uint32_t Little(const ByteVector& bytes, size_t at, size_t size) {
@@ -224,12 +214,8 @@ std::string Describe(File& file, std::uint64_t size) {
 }  // namespace
 
 std::string CheckGameExecutable(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return "cannot be read: is a folder, not a file";
   File file(path);
-  if (!file.open()) return std::string("cannot be read: ") + std::strerror(errno);
-  const std::uint64_t size = std::filesystem::file_size(path, error);
-  if (error) return "cannot be read: " + error.message();
-  const std::string what = Describe(file, size);
+  if (!file.open()) return "cannot be read: " + file.fault();
+  const std::string what = Describe(file, file.size());
   return what.empty() ? what : what + kRequirement;
 }

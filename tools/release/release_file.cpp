@@ -25,6 +25,10 @@ constexpr size_t kVersionTextLimit = 200;
 constexpr size_t kForumLimit = 200;
 constexpr size_t kTimestampUrlLimit = 500;
 constexpr size_t kEditionNameLimit = 100;
+// A key longer than this is shown cut short in a fault: it is no key of the release file anyway.
+constexpr size_t kShownKeyLimit = 100;
+// Objects and lists within each other: a release file has three (editions, an edition's keys).
+constexpr size_t kNestingLimit = 20;
 
 const std::vector<std::string> kTopKeys = {"archive",
                                            "archive_name",
@@ -76,6 +80,19 @@ std::string OneLine(const std::string& text) {
     result += escape;
   }
   return result;
+}
+
+// A key as a fault names it: on one line, and cut short past kShownKeyLimit characters.
+std::string ShownKey(const std::string& key) {
+  std::string shown = OneLine(key);
+  size_t characters = 0, cut = std::string::npos;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if ((static_cast<unsigned char>(shown[i]) & 0xC0) == 0x80) continue;
+    if (characters == kShownKeyLimit) cut = i;
+    ++characters;
+  }
+  if (cut == std::string::npos) return shown;
+  return shown.substr(0, cut) + "… (" + std::to_string(characters) + " characters)";
 }
 
 std::string TypeName(const json& value) {
@@ -259,9 +276,14 @@ std::string UnknownKeyFault(const std::string& key, const std::vector<std::strin
   size_t nearestDistance = 0;
   for (const std::string& candidate : known) {
     const std::string foldedCandidate = FoldedKey(candidate);
-    const size_t distance = EditDistance(folded, foldedCandidate);
-    // Close: a third of the known key's letters changed at most.
+    // Close: a third of the known key's letters changed at most. Lengths further apart than
+    // that are never close, and are not compared: an unknown key may be megabytes long.
     const size_t close = std::max<size_t>(1, foldedCandidate.size() / 3);
+    const size_t lengthApart = folded.size() > foldedCandidate.size()
+                                   ? folded.size() - foldedCandidate.size()
+                                   : foldedCandidate.size() - folded.size();
+    if (lengthApart > close) continue;
+    const size_t distance = EditDistance(folded, foldedCandidate);
     if (distance <= close && (!nearest || distance < nearestDistance)) {
       nearest = &candidate;
       nearestDistance = distance;
@@ -273,12 +295,9 @@ std::string UnknownKeyFault(const std::string& key, const std::vector<std::strin
   return fault + ")";
 }
 
-// Where a parse error lies and why, the reason without what nlohmann last read: raw bytes of the
-// file that need not be printable.
-std::string SyntaxFault(const std::string& text, const json::parse_error& error) {
-  // `byte` is the 1-based position of the last byte read, the one at fault (past the end when the
-  // text ended too soon).
-  const size_t offset = std::min<size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
+// "line L, column C" of the byte at `offset`, columns counted in characters.
+std::string PlaceOf(const std::string& text, size_t offset) {
+  offset = std::min(offset, text.size());
   size_t line = 1, lineStart = 0;
   for (size_t i = 0; i < offset; ++i) {
     if (text[i] == '\n') ++line, lineStart = i + 1;
@@ -289,6 +308,12 @@ std::string SyntaxFault(const std::string& text, const json::parse_error& error)
   for (size_t i = lineStart; i < offset; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
   }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The reason nlohmann gives for a parse error, without what it last read: raw bytes of the file
+// that need not be printable.
+std::string ParseErrorReason(const json::exception& error) {
   std::string reason = error.what();
   const size_t head = reason.find(": ", reason.find("parse error"));
   if (head != std::string::npos) reason.erase(0, head + 2);
@@ -299,52 +324,141 @@ std::string SyntaxFault(const std::string& text, const json::parse_error& error)
         expected != std::string::npos && expected > lastRead ? expected + 1 : reason.size();
     reason.erase(lastRead, end - lastRead);
   }
-  return "the release file is not valid JSON: line " + std::to_string(line) + ", column " +
-         std::to_string(column) + ": " + OneLine(reason);
+  return OneLine(reason);
 }
 
-// The dotted keys that an object of the text gives more than once, found while parsing: the
-// parsed object keeps only one value for each key.
-class RepeatedKeyWatcher {
- public:
-  bool operator()(int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        open_.emplace_back();
-        if (open_.size() > 1) {
-          const OpenObject& outer = open_[open_.size() - 2];
-          open_.back().path = Dotted(outer.path, outer.lastKey);
-        }
-        break;
-      case json::parse_event_t::key: {
-        OpenObject& object = open_.back();
-        object.lastKey = parsed.get<std::string>();
-        const std::string dotted = Dotted(object.path, object.lastKey);
-        if (!object.keys.insert(object.lastKey).second && reported_.insert(dotted).second) {
-          repeated_->push_back(dotted);
-        }
-        break;
+// Where the text first opens an object or a list more than `limit` deep: its offset, or npos.
+// Each level costs the reader memory and time.
+size_t OverNesting(const std::string& text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
       }
-      case json::parse_event_t::object_end:
-        open_.pop_back();
-        break;
-      default:
-        break;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return i;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// Builds the document as nlohmann's own parser does (a key given twice keeps its last value) and
+// notes what that parser does not tell: the keys given more than once, dotted as the faults name
+// them ("version.product", "editions[2].name"), and where the text is at fault.
+class DocumentBuilder {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  DocumentBuilder(const std::string& text, std::vector<std::string>* repeated)
+      : text_(text), repeated_(repeated) {}
+
+  json root;
+  // Empty while the text is sound; else the one fault that stopped the parse.
+  ReleaseFileFault fault;
+
+  bool null() { return Place(nullptr); }
+  bool boolean(bool value) { return Place(value); }
+  bool number_integer(number_integer_t value) { return Place(value); }
+  bool number_unsigned(number_unsigned_t value) { return Place(value); }
+  bool number_float(number_float_t value, const string_t&) { return Place(value); }
+  bool string(string_t& value) { return Place(std::move(value)); }
+  bool binary(binary_t& value) { return Place(json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool start_array(std::size_t) { return Open(json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
+  bool key(string_t& key) {
+    Container& object = open_.back();
+    object.lastKey = key;
+    if (!object.keys.insert(key).second) {
+      const std::string dotted = Dotted(object.path, key);
+      if (reported_.insert(dotted).second) repeated_->push_back(dotted);
     }
     return true;
   }
 
-  explicit RepeatedKeyWatcher(std::vector<std::string>* repeated) : repeated_(repeated) {}
+  bool parse_error(std::size_t position, const std::string& token, const json::exception& error) {
+    // nlohmann's position is just past the byte at fault.
+    std::string place = PlaceOf(text_, position == 0 ? 0 : position - 1);
+    // 406: a number too large for a double, which JSON itself allows; shown where it starts.
+    if (error.id == 406) place = PlaceOf(text_, position - std::min(position, token.size()));
+    if (error.id == 406 && !open_.empty()) {
+      fault = {ShownKey(ValuePath()), "is a number too large to read (" + place + ")"};
+    } else if (error.id == 406) {
+      fault = {"", "the release file holds a number too large to read: " + place};
+    } else {
+      fault = {"", "the release file is not valid JSON: " + place + ": " + ParseErrorReason(error)};
+    }
+    return false;
+  }
 
  private:
-  struct OpenObject {
+  struct Container {
+    json* value;
     std::string path;
     std::set<std::string> keys;
     std::string lastKey;
   };
-  std::vector<OpenObject> open_;
-  std::set<std::string> reported_;
+
+  // The dotted path of the value being read; "" at the top.
+  std::string ValuePath() const {
+    if (open_.empty()) return "";
+    const Container& parent = open_.back();
+    if (parent.value->is_object()) return Dotted(parent.path, parent.lastKey);
+    return parent.path + "[" + std::to_string(parent.value->size() + 1) + "]";
+  }
+
+  json* Insert(json value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    json& parent = *open_.back().value;
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    json& slot = parent[open_.back().lastKey];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool Place(json value) {
+    Insert(std::move(value));
+    return true;
+  }
+
+  bool Open(json container) {
+    std::string path = ValuePath();
+    json* placed = Insert(std::move(container));
+    open_.push_back({placed, std::move(path), {}, {}});
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  const std::string& text_;
   std::vector<std::string>* repeated_;
+  std::vector<Container> open_;
+  std::set<std::string> reported_;
 };
 
 // A name the release installs or looks for, which no other of them may equal.
@@ -362,7 +476,7 @@ class Reader {
   std::vector<ReleaseFileFault> faults;
 
   void Fault(const std::string& key, std::string fault) {
-    faults.push_back({OneLine(key), std::move(fault)});
+    faults.push_back({ShownKey(key), std::move(fault)});
   }
 
   void ReadTop(const json& root, ReleaseSpec* spec) {
@@ -436,7 +550,8 @@ class Reader {
     std::filesystem::path path = std::filesystem::u8path(*text);
     if (path.is_relative()) path = folder_ / path;
     path = path.lexically_normal();
-    const std::string shown = path.u8string();
+    // The path as the file gives it may hold a line break.
+    const std::string shown = OneLine(path.u8string());
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -600,22 +715,31 @@ std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
   if (error) absolute = path;
   ByteVector bytes;
   std::string reason;
-  if (!ReadFileBytes(absolute, &bytes, &reason)) {
+  if (!ReadFileBytes(absolute, kReleaseFileLimit, &bytes, &reason)) {
     return {{"", "the release file " + absolute.u8string() + " cannot be read: " + reason}};
   }
-  const std::string text(bytes.begin(), bytes.end());
-  std::vector<std::string> repeatedKeys;
-  json root;
-  try {
-    root = json::parse(text, RepeatedKeyWatcher(&repeatedKeys));
-  } catch (const json::parse_error& parseError) {
-    return {{"", SyntaxFault(text, parseError)}};
+  return ReadReleaseText(std::string(bytes.begin(), bytes.end()), absolute.parent_path(), base,
+                         spec);
+}
+
+std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
+                                              const std::filesystem::path& folder,
+                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+  const size_t overNesting = OverNesting(text, kNestingLimit);
+  if (overNesting != std::string::npos) {
+    return {{"", "the release file nests objects and lists more than " +
+                     std::to_string(kNestingLimit) + " deep: " + PlaceOf(text, overNesting)}};
   }
+  std::vector<std::string> repeatedKeys;
+  DocumentBuilder builder(text, &repeatedKeys);
+  json::sax_parse(text, &builder);
+  if (!builder.fault.fault.empty()) return {builder.fault};
+  const json& root = builder.root;
   if (!root.is_object()) {
     return {{"", "the release file holds " + TypeName(root) + ", not a JSON object of keys"}};
   }
   *spec = base ? *base : ReleaseSpec{};
-  Reader reader(absolute.parent_path(), base == nullptr);
+  Reader reader(folder, base == nullptr);
   for (const std::string& key : repeatedKeys) reader.Fault(key, "is given more than once");
   reader.ReadTop(root, spec);
   return reader.faults;

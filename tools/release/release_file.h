@@ -25,3 +25,8 @@ std::string Describe(const ReleaseFileFault& fault);
 // `*spec` is complete and sound).
 std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
                                               const ReleaseSpec* base, ReleaseSpec* spec);
+
+// The same for a release file's text, its paths relative to `folder` (absolute).
+std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
+                                              const std::filesystem::path& folder,
+                                              const ReleaseSpec* base, ReleaseSpec* spec);

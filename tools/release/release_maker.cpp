@@ -8,6 +8,7 @@
 
 #include "game_executable_check.h"
 #include "icon_file.h"
+#include "input_file.h"
 #include "pe_image.h"
 #include "picture_check.h"
 #include "release_section.h"
@@ -27,19 +28,13 @@ constexpr std::size_t kChunk = 1 << 20;
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
-File Open(const fs::path& path, const char* mode) {
+// A new file to write, in place of any of that name.
+File Create(const fs::path& path) {
 #ifdef _WIN32
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return File(_wfopen(path.c_str(), wideMode.c_str()), std::fclose);
+  return File(_wfopen(WidePathOf(path).c_str(), L"wb"), std::fclose);
 #else
-  return File(std::fopen(path.c_str(), mode), std::fclose);
+  return File(std::fopen(path.c_str(), "wb"), std::fclose);
 #endif
-}
-
-std::string SizeText(std::uint64_t size) {
-  std::string digits = std::to_string(size);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits + " bytes";
 }
 
 // Writes bytes to the release, adding them to its checksum.
@@ -54,16 +49,18 @@ class ReleaseWriter {
   bool Write(const ByteVector& bytes) { return Write(bytes.data(), bytes.size()); }
   // Copies the whole file, which must still be `size` bytes long.
   bool Copy(const fs::path& path, std::uint64_t size, std::vector<std::uint8_t>& buffer) {
-    File in = Open(path, "rb");
-    if (!in) return false;
+    InputFile in(path);
+    if (!in.IsOpen()) return false;
     std::uint64_t copied = 0;
-    for (;;) {
-      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
-      if (got == 0) break;
-      if (!Write(buffer.data(), got)) return false;
+    while (copied < size) {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied));
+      const std::size_t got = in.ReadAt(copied, buffer.data(), wanted);
+      if (got == 0 || !Write(buffer.data(), got)) return false;
       copied += got;
     }
-    return !std::ferror(in.get()) && copied == size;
+    std::uint8_t beyond;
+    return in.ReadAt(size, &beyond, 1) == 0 && !in.Failed();
   }
   std::uint32_t CheckSum() { return checkSum_.Finish(written_); }
 
@@ -75,19 +72,19 @@ class ReleaseWriter {
 
 bool ReplaceFile(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(WidePathOf(from).c_str(), WidePathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
+         0;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
 }
 
 std::array<std::uint8_t, 32> DigestOfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
-  File in = Open(path, "rb");
+  InputFile in(path);
   Sha256 hash;
-  if (in) {
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;)
-      hash.Update(buffer.data(), got);
-  }
+  for (std::uint64_t at = 0, got; (got = in.ReadAt(at, buffer.data(), buffer.size())) > 0;
+       at += got)
+    hash.Update(buffer.data(), got);
   return hash.Finish();
 }
 
@@ -155,9 +152,9 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   ReleaseResult result;
   std::vector<std::string>& faults = result.faults;
 
-  xp3::FileSource archive(Utf8Of(spec.archive));
+  xp3::FileSource archive(spec.archive);
   if (!archive.IsOpen()) {
-    faults.push_back("archive: cannot be read: " + std::string(std::strerror(errno)));
+    faults.push_back("archive: cannot be read: " + archive.Fault());
   } else {
     const xp3::CheckReport check = xp3::CheckArchive(archive);
     if (!check.fault.empty())
@@ -182,7 +179,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   ByteVector picture;
   std::string fault;
   int width = 0, height = 0;
-  if (!ReadFileBytes(spec.picture, &picture, &fault))
+  if (!ReadFileBytes(spec.picture, kPictureFileLimit, &picture, &fault))
     faults.push_back("picture: " + fault);
   else if (!(fault = CheckPicture(picture, &width, &height)).empty())
     faults.push_back("picture: " + fault);
@@ -192,7 +189,8 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   ByteVector iconBytes;
   IconFile icon;
-  if (!ReadFileBytes(spec.icon, &iconBytes, &fault) || !ReadIconFile(iconBytes, &icon, &fault))
+  if (!ReadFileBytes(spec.icon, kIconFileLimit, &iconBytes, &fault) ||
+      !ReadIconFile(iconBytes, &icon, &fault))
     faults.push_back("icon: " + fault);
   else
     report("icon " + Utf8Of(spec.icon) + ": " + std::to_string(icon.images.size()) +
@@ -200,7 +198,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   ByteVector genericBytes;
   GenericProgram generic;
-  if (!ReadFileBytes(job.genericProgram, &genericBytes, &fault) ||
+  if (!ReadFileBytes(job.genericProgram, kProgramFileLimit, &genericBytes, &fault) ||
       !generic.Read(std::move(genericBytes), &fault))
     faults.push_back("the generic program " + Utf8Of(job.genericProgram) + ": " + fault);
   if (!faults.empty()) return result;
@@ -222,7 +220,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   const fs::path partial = job.outputFolder / PathFromUtf8("." + spec.output + ".partial");
   std::vector<std::uint8_t> buffer(kChunk);
   {
-    File out = Open(partial, "wb");
+    File out = Create(partial);
     if (!out) {
       faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
       return result;

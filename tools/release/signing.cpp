@@ -44,20 +44,23 @@ std::string FirstLine(const ByteVector& bytes) {
   return text;
 }
 
-// A folder of our own for the password and osslsigncode's messages, removed with what it holds.
+// A folder of our own beside the release, where osslsigncode works: on its copy of the key, the
+// password, a link to the release and its messages, by names of its own; removed with what it
+// holds. On Windows osslsigncode takes its arguments in the ANSI code page, which may have no
+// characters for the folders' names: here it is only given these names, relative to the folder.
 class PrivateFolder {
  public:
-  PrivateFolder() {
+  explicit PrivateFolder(const fs::path& beside) {
 #ifdef _WIN32
     for (unsigned n = 0; path_.empty() && n < 1000; ++n) {
       const fs::path candidate =
-          fs::temp_directory_path() /
-          ("release-signing-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+          beside /
+          (".release-signing-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
       std::error_code error;
       if (fs::create_directory(candidate, error)) path_ = candidate;
     }
 #else
-    std::string pattern = (fs::temp_directory_path() / "release-signing-XXXXXX").string();
+    std::string pattern = (beside / ".release-signing-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;  // readable by us alone
 #endif
   }
@@ -70,6 +73,11 @@ class PrivateFolder {
  private:
   fs::path path_;
 };
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  return static_cast<bool>(file << bytes) && static_cast<bool>(file.flush());
+}
 
 // osslsigncode's messages as one line.
 std::string OneLine(const ByteVector& output) {
@@ -137,7 +145,8 @@ std::string OpenPkcs12(const ByteVector& bytes, const std::string& password,
 }
 
 // Runs the program with its messages in `log`: its exit code, or a fault when it cannot start.
-std::string Run(const std::vector<std::string>& arguments, const fs::path& log, int* exitCode) {
+std::string Run(const std::vector<std::string>& arguments, const fs::path& folder,
+                const fs::path& log, int* exitCode) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -151,12 +160,12 @@ std::string Run(const std::vector<std::string>& arguments, const fs::path& log, 
   startup.hStdOutput = output;
   startup.hStdError = output;
   PROCESS_INFORMATION process{};
-  // osslsigncode takes its arguments in the ANSI code page: a path outside it does not reach it.
   std::wstring commandLine = Widen(WindowsCommandLine(arguments));
   // No console: its messages go to the log alone, and no console host outlives it holding the
   // log open.
-  const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                      DETACHED_PROCESS, nullptr, nullptr, &startup, &process);
+  const bool started =
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                     folder.wstring().c_str(), &startup, &process);
   const DWORD error = GetLastError();
   CloseHandle(output);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -224,7 +233,8 @@ std::string OpenPkcs12(const ByteVector& bytes, const std::string& password,
 }
 
 // Runs the program with its messages in `log`: its exit code, or a fault when it cannot start.
-std::string Run(const std::vector<std::string>& arguments, const fs::path& log, int* exitCode) {
+std::string Run(const std::vector<std::string>& arguments, const fs::path& folder,
+                const fs::path& log, int* exitCode) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -233,6 +243,7 @@ std::string Run(const std::vector<std::string>& arguments, const fs::path& log, 
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t child = 0;
   const int failure = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -255,10 +266,10 @@ std::string SignRelease(const fs::path& unsignedFile, const fs::path& signedFile
                         const Signing& signing) {
   ByteVector passwordBytes, pkcs12;
   std::string fault;
-  if (!ReadFileBytes(signing.passwordFile, &passwordBytes, &fault)) {
+  if (!ReadFileBytes(signing.passwordFile, kPasswordFileLimit, &passwordBytes, &fault)) {
     return "signing.password_file: cannot be read: " + fault;
   }
-  if (!ReadFileBytes(signing.pkcs12, &pkcs12, &fault)) {
+  if (!ReadFileBytes(signing.pkcs12, kPkcs12FileLimit, &pkcs12, &fault)) {
     return "signing.pkcs12: cannot be read: " + fault;
   }
   const std::string password = FirstLine(passwordBytes);
@@ -266,38 +277,45 @@ std::string SignRelease(const fs::path& unsignedFile, const fs::path& signedFile
   fault = OpenPkcs12(pkcs12, password, &notBefore);
   if (!fault.empty()) return fault;
 
-  PrivateFolder folder;
-  if (folder.path().empty()) return "signing: cannot make a temporary folder";
-  std::vector<std::string> arguments = {
-      "osslsigncode", "sign", "-pkcs12", signing.pkcs12.u8string(), "-h", "sha256"};
+  PrivateFolder folder(signedFile.parent_path());
+  if (folder.path().empty()) return "signing: cannot make a temporary folder beside the release";
+  const fs::path here = folder.path();
+  std::error_code error;
+  fs::create_hard_link(unsignedFile, here / "unsigned.exe", error);
+  if (error && !fs::copy_file(unsignedFile, here / "unsigned.exe", error)) {
+    return "signing: cannot write in the temporary folder: " + error.message();
+  }
+  if (!WriteBytes(here / "key.p12", std::string(pkcs12.begin(), pkcs12.end()))) {
+    return "signing: cannot write in the temporary folder";
+  }
+  std::vector<std::string> arguments = {"osslsigncode", "sign", "-pkcs12",
+                                        "key.p12",      "-h",   "sha256"};
   // A signing time inside the certificate's validity that is the same at every signing.
   arguments.insert(arguments.end(), {"-time", std::to_string(notBefore)});
   // Through a file, not the command line, where any user could read it. osslsigncode takes the
   // file's whole text, and fails on an empty one: an empty password is given as none.
   if (!password.empty()) {
-    const fs::path passwordFile = folder.path() / "password";
-    std::ofstream(passwordFile, std::ios::binary) << password;
-    arguments.insert(arguments.end(), {"-readpass", passwordFile.u8string()});
+    if (!WriteBytes(here / "password", password)) {
+      return "signing: cannot write in the temporary folder";
+    }
+    arguments.insert(arguments.end(), {"-readpass", "password"});
   }
   if (!signing.timestampUrl.empty()) {
     arguments.insert(arguments.end(), {"-t", signing.timestampUrl});
   }
-  arguments.insert(arguments.end(),
-                   {"-in", unsignedFile.u8string(), "-out", signedFile.u8string()});
+  arguments.insert(arguments.end(), {"-in", "unsigned.exe", "-out", "signed.exe"});
 
-  // osslsigncode will not write over a file.
-  std::error_code error;
-  fs::remove(signedFile, error);
-  const fs::path log = folder.path() / "messages";
   int exitCode = 0;
-  fault = Run(arguments, log, &exitCode);
+  fault = Run(arguments, here, here / "messages", &exitCode);
   if (!fault.empty()) return fault;
   if (exitCode != 0) {
     ByteVector output;
-    ReadFileBytes(log, &output, &fault);
-    fs::remove(signedFile, error);
+    ReadFileBytes(here / "messages", kMessagesFileLimit, &output, &fault);
     return "signing: osslsigncode failed: " + OneLine(output);
   }
+  fs::remove(signedFile, error);
+  fs::rename(here / "signed.exe", signedFile, error);
+  if (error) return "signing: cannot move the signed release into place: " + error.message();
   return "";
 }
 

@@ -11,16 +11,9 @@ bool MemorySource::Read(std::uint64_t offset, std::size_t size, std::uint8_t* ou
   return true;
 }
 
-FileSource::FileSource(const std::string& path) : file_(path, std::ios::binary) {
-  if (file_.seekg(0, std::ios::end)) size_ = static_cast<std::uint64_t>(file_.tellg());
-}
-
 bool FileSource::Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) {
-  if (offset > size_ || size > size_ - offset) return false;
-  file_.clear();
-  file_.seekg(static_cast<std::streamoff>(offset));
-  file_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
-  return static_cast<std::size_t>(file_.gcount()) == size;
+  if (offset > Size() || size > Size() - offset) return false;
+  return file_.ReadAt(offset, out, size) == size;
 }
 
 }  // namespace xp3

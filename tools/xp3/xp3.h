@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input_file.h"
 
 namespace xp3 {
 
@@ -99,15 +101,15 @@ class MemorySource final : public Source {
 // Reads a file on demand, so checking a large archive needs little memory.
 class FileSource final : public Source {
  public:
-  // On failure IsOpen() is false and errno says why.
-  explicit FileSource(const std::string& path);
-  bool IsOpen() const { return file_.is_open(); }
-  std::uint64_t Size() const override { return size_; }
+  explicit FileSource(const std::filesystem::path& path) : file_(path) {}
+  bool IsOpen() const { return file_.IsOpen(); }
+  // Why it is not open.
+  const std::string& Fault() const { return file_.Fault(); }
+  std::uint64_t Size() const override { return file_.Size(); }
   bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) override;
 
  private:
-  std::ifstream file_;
-  std::uint64_t size_ = 0;
+  InputFile file_;
 };
 
 // Receives content piece by piece, as it is read or inflated.

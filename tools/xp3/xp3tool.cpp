@@ -73,7 +73,7 @@ int MakeStandin(const std::string& path, const char* sizeText) {
 int Check(const std::string& path) {
   xp3::FileSource archive(path);
   if (!archive.IsOpen()) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot read: %s\n", path.c_str(), archive.Fault().c_str());
     return kExitFault;
   }
   const xp3::CheckReport report = xp3::CheckArchive(archive);

@@ -1,0 +1,147 @@
+#include "input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifdef _WIN32
+std::wstring WidePathOf(const std::filesystem::path& path) {
+  std::wstring wide = path.wstring();
+  // A folder's limit is MAX_PATH less room for a file name of 8.3 characters.
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return wide;
+  wide = absolute.lexically_normal().make_preferred().wstring();
+  if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+  return L"\\\\?\\" + wide;
+}
+
+namespace {
+std::string WindowsFault(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "is in use by another program";
+    default:
+      return "Windows error " + std::to_string(error);
+  }
+}
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) {
+  const std::wstring wide = WidePathOf(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    fault_ = "is a folder, not a file";
+    return;
+  }
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    fault_ = WindowsFault(GetLastError());
+    return;
+  }
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    fault_ = "is a device or a pipe, not a file";
+  } else if (!GetFileSizeEx(handle, &size)) {
+    fault_ = WindowsFault(GetLastError());
+  } else {
+    handle_ = handle;
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    return;
+  }
+  CloseHandle(handle);
+}
+
+InputFile::~InputFile() {
+  if (handle_) CloseHandle(handle_);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* out, std::size_t size) {
+  if (!handle_) return 0;
+  std::size_t total = 0;
+  while (total < size) {
+    OVERLAPPED at{};
+    const std::uint64_t position = offset + total;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size - total, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, static_cast<char*>(out) + total, wanted, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      failed_ = true;
+      return 0;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+#else
+namespace {
+const char* KindFault(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a file";
+  if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  return "is not a regular file";
+}
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) {
+  // Without O_NONBLOCK, opening a pipe would wait for a writer.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    fault_ = std::strerror(errno);
+    return;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    fault_ = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    fault_ = KindFault(status.st_mode);
+  } else {
+    descriptor_ = descriptor;
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    return;
+  }
+  ::close(descriptor);
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* out, std::size_t size) {
+  if (descriptor_ < 0) return 0;
+  std::size_t total = 0;
+  while (total < size) {
+    const ssize_t got = pread(descriptor_, static_cast<char*>(out) + total, size - total,
+                              static_cast<off_t>(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      failed_ = true;
+      return 0;
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+#endif

@@ -1,0 +1,44 @@
+// The one way the tools open a file for reading. Only a regular file is read: a folder, a device,
+// a pipe or a socket is refused as it is opened, before a byte is read, so that reading neither
+// waits on a pipe nor runs on without end (/dev/zero). On Windows the path goes to the wide
+// functions, so a folder of any name and any length is found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class InputFile {
+ public:
+  explicit InputFile(const std::filesystem::path& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsOpen() const { return fault_.empty(); }
+  // Why it is not open, one line: "No such file or directory", "is a pipe (FIFO), not a file".
+  const std::string& Fault() const { return fault_; }
+  // Its size when it was opened.
+  std::uint64_t Size() const { return size_; }
+  // Reads up to `size` bytes at `offset` into `out`: how many it read, fewer at the end; a read
+  // that fails reads none and makes Failed() true.
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t size);
+  bool Failed() const { return failed_; }
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
+  std::string fault_;
+  std::uint64_t size_ = 0;
+  bool failed_ = false;
+};
+
+#ifdef _WIN32
+// The path as Windows' wide functions take it at any length: absolute paths of MAX_PATH
+// characters or more in their \\?\ form.
+std::wstring WidePathOf(const std::filesystem::path& path);
+#endif
