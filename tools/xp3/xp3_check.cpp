@@ -109,9 +109,6 @@ std::string WalkChunks(const std::uint8_t* block, std::uint64_t size, const std:
 // A segment as far as its content goes: segments of the same place, method and sizes give the
 // same bytes, so several entries sharing one are read once.
 using SegmentKey = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint64_t>;
-struct SegmentContent {
-  uLong adler;  // of the segment's bytes alone
-};
 
 class Checker {
  public:
@@ -346,11 +343,11 @@ class Checker {
     uLong adler = adler32(0, Z_NULL, 0);
     for (std::uint64_t i = 0; i < segments; ++i) {
       const Segment& part = parts[static_cast<std::size_t>(i)];
-      SegmentContent content;
-      fault =
-          ReadSegmentOnce(part, SegmentName(label, i), &content, contents_ ? &entry.data : nullptr);
+      uLong partAdler = 0;
+      fault = ReadSegmentOnce(part, SegmentName(label, i), &partAdler,
+                              contents_ ? &entry.data : nullptr);
       if (!fault.empty()) return fault;
-      adler = adler32_combine(adler, content.adler, static_cast<z_off_t>(part.original));
+      adler = adler32_combine(adler, partAdler, static_cast<z_off_t>(part.original));
     }
     report_.segments += segments;
 
@@ -393,29 +390,29 @@ class Checker {
     return segment->zlib ? Inflatable(segment->stored, segment->original, where, "recorded") : "";
   }
 
-  // Reads a segment the first time an entry names it; later entries get what that read found.
-  // `data`, when given, receives the segment's bytes.
-  std::string ReadSegmentOnce(const Segment& segment, const std::string& where,
-                              SegmentContent* content, Bytes* data) {
+  // Reads a segment the first time an entry names it, for the Adler-32 of its bytes alone; later
+  // entries get what that read found. `data`, when given, receives the segment's bytes.
+  std::string ReadSegmentOnce(const Segment& segment, const std::string& where, uLong* adler,
+                              Bytes* data) {
     const SegmentKey key{segment.zlib, segment.at, segment.stored, segment.original};
-    const auto known = read_.find(key);
+    const auto known = adlers_.find(key);
     const auto keep = [data](const std::uint8_t* bytes, std::size_t size) {
       if (data) data->insert(data->end(), bytes, bytes + size);
     };
-    if (known != read_.end()) {
-      *content = known->second;
+    if (known != adlers_.end()) {
+      *adler = known->second;
       return data ? ReadSegment(segment, where, keep) : "";
     }
     std::string fault =
         Spend(segment.zlib ? segment.stored + segment.original : segment.original, where);
     if (!fault.empty()) return fault;
-    content->adler = adler32(0, Z_NULL, 0);
+    *adler = adler32(0, Z_NULL, 0);
     fault = ReadSegment(segment, where, [&](const std::uint8_t* bytes, std::size_t size) {
-      content->adler = adler32(content->adler, bytes, static_cast<uInt>(size));
+      *adler = adler32(*adler, bytes, static_cast<uInt>(size));
       keep(bytes, size);
     });
     if (!fault.empty()) return fault;
-    read_.emplace(key, *content);
+    adlers_.emplace(key, *adler);
     return "";
   }
 
@@ -442,7 +439,7 @@ class Checker {
   std::uint64_t base_ = 0;
   std::uint64_t budget_ = 0;
   std::uint64_t spent_ = 0;
-  std::map<SegmentKey, SegmentContent> read_;
+  std::map<SegmentKey, uLong> adlers_;  // of the segments read so far
 };
 
 }  // namespace
