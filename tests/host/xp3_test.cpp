@@ -734,6 +734,84 @@ TEST(Xp3Check, NamesTheFaultOfHandBuiltArchives) {
   }
 }
 
+// Sizes no zlib stream can inflate to, and work out of proportion to the archive, are refused
+// before they are inflated or read.
+TEST(Xp3Check, KeepsItsWorkInProportionToTheArchive) {
+  constexpr std::uint64_t kRatio = 1032;  // deflate's best: bytes given for each byte stored
+  const Bytes sound = xp3::WriteArchive(SmallEntries());
+  const std::size_t indexAt = IndexOffset(sound);
+  const std::uint64_t indexStored = ReadLe(sound, indexAt + 1, 8);
+  const std::uint64_t secondStored = SegmentValue(sound, 1, 20);
+  const std::string second = "entry \"second.bin\"";
+  const auto stateIndexSize = [&](std::uint64_t size) {
+    return [=](Bytes& a) { WriteLe(a, indexAt + 9, size, 8); };
+  };
+  const auto recordSecondSize = [&](std::uint64_t size) {
+    return BumpOriginalSize(1, static_cast<std::int64_t>(size) - 70000);
+  };
+  ExpectFaults(
+      sound,
+      {
+          {"an index stated larger than its stream can inflate to",
+           stateIndexSize(kRatio * indexStored + 1),
+           {"index block at byte " + std::to_string(indexAt) + ": the stated " +
+            std::to_string(kRatio * indexStored + 1) + " bytes cannot come from " +
+            std::to_string(indexStored) + " bytes of zlib stream"}},
+          {"an index stated as large as its stream could inflate to",
+           stateIndexSize(kRatio * indexStored),
+           {"index block at byte " + std::to_string(indexAt) + " inflates to", "not the stated"}},
+          {"a segment recorded larger than its stream can inflate to",
+           recordSecondSize(kRatio * secondStored + 1),
+           {second + ": segment 1: the recorded " + std::to_string(kRatio * secondStored + 1) +
+            " bytes cannot come from " + std::to_string(secondStored) + " bytes of zlib stream"}},
+          {"a segment recorded as large as its stream could inflate to",
+           recordSecondSize(kRatio * secondStored),
+           {second + ": segment 1 inflates to 70000 bytes, not the recorded"}},
+      });
+
+  // Entries that share one segment: it is inflated once, not once for each (16 GiB in all).
+  {
+    const Bytes zeros(16 << 20, 0);
+    const Bytes zerosZ = Compress(zeros);
+    Data data;
+    const std::uint64_t at = data.Put(zerosZ);
+    const Bytes adler = Adlr(AdlerOf(zeros));
+    Bytes files;
+    for (int i = 0; i < 1024; ++i) {
+      const Bytes file = Chunk("File", Cat({Info("zeros" + std::to_string(i), zeros.size()),
+                                            Segm({{1, at, zeros.size(), zerosZ.size()}}), adler}));
+      files.insert(files.end(), file.begin(), file.end());
+    }
+    const xp3::CheckReport report = Check(Archive(data.bytes, {{files, true}}));
+    EXPECT_EQ(report.fault, "");
+    EXPECT_EQ(report.entries, 1024u);
+  }
+  // Raw segments that overlap, each nearly the whole file: reading them all would take thousands
+  // of times the archive's size, so the check stops once it passes 1033 times that and 1 MiB.
+  {
+    Data data;
+    const std::uint64_t at = data.Put(Pattern(63000));
+    Bytes files;
+    for (int i = 0; i < 4000; ++i) {
+      const Bytes file = Chunk("File", Cat({Info("part" + std::to_string(i), 59000),
+                                            Segm({{0, at + i, 59000, 0}}), Adlr(0)}));
+      files.insert(files.end(), file.begin(), file.end());
+    }
+    const Bytes archive = Archive(data.bytes, {{files, true}});
+    const std::uint64_t budget = (kRatio + 1) * archive.size() + (1 << 20);
+    // The index's own bytes count too, as read and as inflated.
+    const std::uint64_t indexRead = ReadLe(archive, IndexOffset(archive) + 1, 8);
+    const std::uint64_t stopsAt = (budget - indexRead - files.size()) / 59000;
+    ASSERT_LT(stopsAt, 4000u);
+    const std::string message = Check(archive).fault;
+    EXPECT_EQ(message, "entry \"part" + std::to_string(stopsAt) +
+                           "\": segment 1: would take what the check inflates and reads past " +
+                           std::to_string(budget) + " bytes, more than an archive of " +
+                           std::to_string(archive.size()) +
+                           " bytes holds unless its segments overlap");
+  }
+}
+
 // The stand-in's entries, after the checker has passed it.
 std::vector<xp3::Entry> StandinEntries(std::uint64_t size, Bytes* archive) {
   EXPECT_EQ(xp3::MakeStandin(size, archive), "");

@@ -96,6 +96,11 @@ TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
   ByteVector longText(4095, 'x');
   longText.insert(longText.end(), {0xE6, 0xB8, 0xB8});  // a character across the 4096th byte
   const ByteVector half(gui32.begin(), gui32.begin() + gui32.size() / 2);
+  // The headers alone, their section table emptied.
+  ByteVector headersOnly(gui32.begin(),
+                         gui32.begin() + PeOffset(gui32) + 24 +
+                             (gui32[PeOffset(gui32) + 20] | gui32[PeOffset(gui32) + 21] << 8));
+  headersOnly[PeOffset(gui32) + 6] = headersOnly[PeOffset(gui32) + 7] = 0;
   const struct {
     std::string what;
     fs::path path;
@@ -146,6 +151,14 @@ TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
       {"EFI application", Changed("efi.exe", peField(24 + 68), 10, 2), "an EFI application"},
       {"section table past the end", Changed("table.exe", peField(6), 0xFFFF, 2),
        "cut off inside its section table"},
+      {"no sections", Changed("bare.exe", peField(6), 0, 2),
+       "a PE image without sections, so with nothing for Windows to load"},
+      {"headers alone", Write("headers.exe", headersOnly),
+       "a PE image without sections, so with nothing for Windows to load"},
+      {"entry point past every section", Changed("entry.exe", peField(24 + 16), 0x7FFFFFF0, 4),
+       "a PE image whose entry point 0x7ffffff0 lies in none of its sections"},
+      {"entry point before every section", Changed("entry0.exe", peField(24 + 16), 0x10, 4),
+       "a PE image whose entry point 0x10 lies in none of its sections"},
       {"missing file", dir_ / "absent.exe", "cannot be read: No such file or directory"},
       {"folder", dir_, "cannot be read: is a folder, not a file"},
   };

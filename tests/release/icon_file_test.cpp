@@ -258,6 +258,25 @@ TEST(IconFile, NamesTheFaultOfAnUnsoundFile) {
   }
 }
 
+// 65535 entries of one sound 1 MiB image would be 64 GiB of copies; the overlap is found first.
+TEST(IconFile, RefusesEntriesSharingAnImageBeforeCopyingThem) {
+  constexpr std::size_t kEntries = 65535;
+  ByteVector png = Png(256, 8, 6);
+  png.resize(1 << 20, 0x5A);
+  ByteVector ico = Ico({{256, 32, png}});
+  const ByteVector entry(ico.begin() + 6, ico.begin() + 6 + 16);
+  ico.insert(ico.begin() + 6 + 16, (kEntries - 1) * 16, 0);
+  for (std::size_t i = 1; i < kEntries; ++i)
+    std::copy(entry.begin(), entry.end(), &ico[6 + 16 * i]);
+  PutWord(&ico, 4, kEntries);
+  const std::uint32_t imageAt = static_cast<std::uint32_t>(6 + 16 * kEntries);
+  for (std::size_t i = 0; i < kEntries; ++i) PutDword(&ico, 6 + 16 * i + 12, imageAt);
+  IconFile icon;
+  std::string fault;
+  EXPECT_FALSE(ReadIconFile(ico, &icon, &fault));
+  EXPECT_EQ(fault, "images 1 and 2 overlap");
+}
+
 TEST(IconFile, NeedsA32And16PixelImage) {
   const std::vector<std::tuple<std::vector<Entry>, std::string>> cases = {
       {{{16, 32, Dib(16, 32)}, {48, 32, Dib(48, 32)}}, "has no 32×32 image"},

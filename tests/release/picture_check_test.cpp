@@ -9,7 +9,8 @@ namespace {
 // (convert -strip -resize 96x72 -quality 85, and -interlace Plane, -sampling-factor 2x2,1x1,1x1,
 // -colorspace Gray -type Grayscale or -colorspace CMYK), the long ones with convert -size 4097x16
 // xc:#336699, and the arithmetic-coded one by rewriting the 4:4:4 one's coefficients with
-// arith_code set, as jpegtran -arithmetic does.
+// arith_code set, as jpegtran -arithmetic does. The flat 64 × 64 ones of 1000 and 1001 scans were
+// written by libjpeg with a scan script of one coefficient and one bit of precision a scan.
 ByteVector Read(const std::string& path) {
   ByteVector bytes;
   std::string fault;
@@ -28,6 +29,18 @@ ByteVector Cut(const ByteVector& bytes, size_t size) {
   return ByteVector(bytes.begin(), bytes.begin() + size);
 }
 
+// The picture with its last scan (from its SOS marker to the end of the picture) repeated.
+ByteVector RepeatLastScan(const ByteVector& jpeg, int times) {
+  size_t sos = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) sos = i;
+  const ByteVector scan(jpeg.begin() + sos, jpeg.end() - 2);
+  ByteVector out(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < times; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
 TEST(PictureCheck, TakesWhatTheProgramDecodesAndSaysWhyNot) {
   const std::string png = "\x89PNG\r\n\x1a\n";
   const struct {
@@ -42,6 +55,14 @@ TEST(PictureCheck, TakesWhatTheProgramDecodesAndSaysWhyNot) {
       // libjpeg-turbo turns one channel into BGR.
       {"greyscale", Picture("picture-grey.jpg"), "", 96, 72},
       {"4096 wide", Picture("picture-widest.jpg"), "", 4096, 16},
+      {"1000 scans", Picture("picture-1000-scans.jpg"), "", 64, 64},
+      {"1001 scans", Picture("picture-1001-scans.jpg"),
+       "a progressive JPEG of more than 1000 scans, which would take the program's decoder too "
+       "long at every start: save it again",
+       64, 64},
+      // The decode stops at the first repeat rather than working through the rest.
+      {"a scan repeated 100000 times", RepeatLastScan(Picture("picture-progressive.jpg"), 100000),
+       "damaged: Inconsistent progression sequence for component 0 coefficient 1", 96, 72},
       {"CMYK", Picture("picture-cmyk.jpg"),
        "cannot be decoded: Unsupported color conversion request (its colours are CMYK: save it as "
        "RGB)",

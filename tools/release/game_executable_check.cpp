@@ -183,15 +183,31 @@ std::string Describe(File& file, std::uint64_t size) {
   const std::uint64_t table = optional + optionalSize;
   const ByteVector entries = file.Read(table, 40 * sections);
   if (entries.size() < 40 * sections) return "cut off inside its section table";
-  // Each section's size and place in the file.
+  if (sections == 0) return "a PE image without sections, so with nothing for Windows to load";
+  // Each section's size and place in the file, and whether the entry point lies in it.
+  const std::uint32_t entryPoint = Little(optionalHeader, 16, 4);
   std::uint64_t needed = 0;
+  bool entryInside = false;
   for (size_t i = 0; i < sections; ++i) {
-    needed = std::max<std::uint64_t>(
-        needed, std::uint64_t{Little(entries, 40 * i + 16, 4)} + Little(entries, 40 * i + 20, 4));
+    const std::uint32_t virtualSize = Little(entries, 40 * i + 8, 4);
+    const std::uint32_t address = Little(entries, 40 * i + 12, 4);
+    const std::uint32_t rawSize = Little(entries, 40 * i + 16, 4);
+    needed =
+        std::max<std::uint64_t>(needed, std::uint64_t{rawSize} + Little(entries, 40 * i + 20, 4));
+    // Windows maps a section's virtual size, or its raw size where that is 0.
+    const std::uint64_t mapped = virtualSize != 0 ? virtualSize : rawSize;
+    entryInside |= entryPoint >= address && entryPoint - address < mapped;
   }
   if (needed > size) {
     return "cut off: its sections need " + std::to_string(needed) + " bytes, the file has " +
            std::to_string(size);
+  }
+  if (!entryInside) {
+    char what[96];
+    std::snprintf(what, sizeof what,
+                  "a PE image whose entry point 0x%x lies in none of its sections",
+                  static_cast<unsigned>(entryPoint));
+    return what;
   }
   return "";
 }

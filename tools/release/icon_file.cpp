@@ -116,7 +116,7 @@ std::string DibFault(const IconImage& image) {
 
 struct Span {
   std::uint64_t begin, end;
-  std::size_t image;
+  std::size_t image;  // its index in the directory
 };
 
 }  // namespace
@@ -142,6 +142,8 @@ bool ReadIconFile(const ByteVector& bytes, IconFile* icon, std::string* fault) {
              " images runs past the end of the file";
     return false;
   }
+  // The directory first: images inside the file and apart, so that copying them takes no more
+  // than the file's bytes.
   IconFile read;
   std::vector<Span> spans;
   for (std::size_t i = 0; i < count; ++i) {
@@ -164,21 +166,26 @@ bool ReadIconFile(const ByteVector& bytes, IconFile* icon, std::string* fault) {
       *fault = name + "has " + std::to_string(image.planes) + " planes in its directory entry";
       return false;
     }
-    image.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
-    const std::string imageFault = IsPng(image.data) ? PngFault(image) : DibFault(image);
-    if (!imageFault.empty()) {
-      *fault = name + imageFault;
-      return false;
-    }
-    spans.push_back({offset, offset + size, i + 1});
+    spans.push_back({offset, offset + size, i});
     read.images.push_back(std::move(image));
   }
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.begin < b.begin; });
-  for (std::size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].begin < spans[i - 1].end) {
-      const auto [first, second] = std::minmax(spans[i - 1].image, spans[i].image);
-      *fault = "images " + std::to_string(first) + " and " + std::to_string(second) + " overlap";
+  std::vector<Span> inFileOrder = spans;
+  std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
+                   [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (std::size_t i = 1; i < inFileOrder.size(); ++i) {
+    if (inFileOrder[i].begin < inFileOrder[i - 1].end) {
+      const auto [first, second] = std::minmax(inFileOrder[i - 1].image, inFileOrder[i].image);
+      *fault =
+          "images " + std::to_string(first + 1) + " and " + std::to_string(second + 1) + " overlap";
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    IconImage& image = read.images[i];
+    image.data.assign(bytes.begin() + spans[i].begin, bytes.begin() + spans[i].end);
+    const std::string imageFault = IsPng(image.data) ? PngFault(image) : DibFault(image);
+    if (!imageFault.empty()) {
+      *fault = "image " + std::to_string(i + 1) + " " + imageFault;
       return false;
     }
   }

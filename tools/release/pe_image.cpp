@@ -27,17 +27,25 @@ void Write32(ByteVector& bytes, std::size_t at, std::uint32_t value) {
 std::uint64_t AlignUp(std::uint64_t value, std::uint32_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
+// Whether `size` bytes at `at` lie within `total`. The fields are 32-bit and the sums 64-bit, so
+// no sum wraps around.
+bool Inside(std::uint64_t at, std::uint64_t size, std::uint64_t total) {
+  return at <= total && size <= total - at;
+}
+bool PowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+// The loader's bounds on the file alignment.
+constexpr std::uint32_t kSmallestFileAlignment = 512, kLargestFileAlignment = 65536;
 
 // The first entry of a resource directory with this id (or the first of all, id < 0), as an
 // offset in the section; 0 when there is none.
 std::uint32_t FindEntry(const ByteVector& image, std::uint32_t section, std::uint32_t size,
                         std::uint32_t directory, long id) {
-  if (directory + 16 > size) return 0;
+  if (!Inside(directory, 16, size)) return 0;
   const std::uint32_t named = Read16(image, section + directory + 12);
   const std::uint32_t ids = Read16(image, section + directory + 14);
   for (std::uint32_t i = 0; i < named + ids; ++i) {
-    const std::uint32_t entry = directory + 16 + 8 * i;
-    if (entry + 8 > size) return 0;
+    const std::uint64_t entry = directory + 16 + std::uint64_t{8} * i;
+    if (!Inside(entry, 8, size)) return 0;
     if (id >= 0 && (i < named || Read32(image, section + entry) != static_cast<std::uint32_t>(id)))
       continue;
     return Read32(image, section + entry + 4);
@@ -49,42 +57,49 @@ std::uint32_t FindEntry(const ByteVector& image, std::uint32_t section, std::uin
 bool GenericProgram::Read(ByteVector image, std::string* fault) {
   image_ = std::move(image);
   const ByteVector& in = image_;
+  const std::uint64_t size = in.size();
   const auto refuse = [fault](const std::string& why) {
     *fault = why;
     return false;
   };
-  if (in.size() < 0x40 || in[0] != 'M' || in[1] != 'Z') return refuse("is not a Windows program");
+  if (size < 0x40 || in[0] != 'M' || in[1] != 'Z') return refuse("is not a Windows program");
+  // Every offset in the headers is 32-bit.
+  if (size > 0xFFFFFFFFu) return refuse("is larger than a Windows program can be");
   const std::uint32_t pe = Read32(in, 0x3C);
-  if (pe + 24 > in.size() || std::memcmp(&in[pe], "PE\0\0", 4) != 0)
+  if (!Inside(pe, 24, size) || std::memcmp(&in[pe], "PE\0\0", 4) != 0)
     return refuse("is not a Windows program (no PE header)");
   const std::uint32_t sectionCount = Read16(in, pe + 6);
   const std::uint32_t optionalSize = Read16(in, pe + 20);
   optionalHeader_ = pe + 24;
-  if (optionalHeader_ + optionalSize > in.size() || optionalSize < 96)
+  if (!Inside(optionalHeader_, optionalSize, size) || optionalSize < 96)
     return refuse("has a truncated optional header");
   const std::uint16_t magic = Read16(in, optionalHeader_);
   if (magic != 0x10B && magic != 0x20B) return refuse("is neither a PE32 nor a PE32+ image");
-  const std::uint32_t directoryStart = optionalHeader_ + (magic == 0x10B ? 96 : 112);
-  directoryCount_ = Read32(in, optionalHeader_ + (magic == 0x10B ? 92 : 108));
-  directories_ = directoryStart;
+  const std::uint32_t directoriesAt = magic == 0x10B ? 96 : 112;
+  if (optionalSize < directoriesAt) return refuse("has a truncated optional header");
+  directories_ = optionalHeader_ + directoriesAt;
+  directoryCount_ = Read32(in, directories_ - 4);
   if (directoryCount_ <= kRelocationDirectory ||
-      directoryStart + 8 * directoryCount_ > optionalHeader_ + optionalSize)
+      std::uint64_t{8} * directoryCount_ > optionalSize - directoriesAt)
     return refuse("has too few data directories");
   sectionAlignment_ = Read32(in, optionalHeader_ + 32);
   fileAlignment_ = Read32(in, optionalHeader_ + 36);
   headersSize_ = Read32(in, optionalHeader_ + 60);
   checkSumOffset_ = optionalHeader_ + 64;
   sectionTable_ = optionalHeader_ + optionalSize;
-  if (fileAlignment_ == 0 || sectionAlignment_ < fileAlignment_ || headersSize_ > in.size())
+  if (!PowerOfTwo(fileAlignment_) || fileAlignment_ < kSmallestFileAlignment ||
+      fileAlignment_ > kLargestFileAlignment || !PowerOfTwo(sectionAlignment_) ||
+      sectionAlignment_ < fileAlignment_ || headersSize_ > size)
     return refuse("has unusable alignments");
   if (Read32(in, directories_ + 8 * kSecurityDirectory + 4) != 0)
     return refuse("is signed; the release is made from the unsigned generic program");
 
   sections_.clear();
-  std::uint32_t end = headersSize_;
+  std::uint64_t end = headersSize_;
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
-    const std::uint32_t at = sectionTable_ + kSectionHeaderSize * i;
-    if (at + kSectionHeaderSize > headersSize_) return refuse("has a truncated section table");
+    const std::uint64_t at = sectionTable_ + std::uint64_t{kSectionHeaderSize} * i;
+    if (!Inside(at, kSectionHeaderSize, headersSize_))
+      return refuse("has a truncated section table");
     PeSection section;
     section.name.assign(reinterpret_cast<const char*>(&in[at]), 8);
     section.name.resize(std::strlen(section.name.c_str()));
@@ -96,12 +111,13 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
     if (section.name == ".release") return refuse("already carries a release");
     if (section.rawSize != 0) {
       if (section.rawOffset != end) return refuse("has sections out of order in the file");
-      end = section.rawOffset + section.rawSize;
+      end = std::uint64_t{section.rawOffset} + section.rawSize;
+      if (end > size) return refuse("has sections that run past the end of the file");
     }
     sections_.push_back(section);
   }
-  if (end != in.size()) return refuse("has data after its last section");
-  if (sectionTable_ + kSectionHeaderSize * (sectionCount + 1) > headersSize_)
+  if (end != size) return refuse("has data after its last section");
+  if (!Inside(sectionTable_, std::uint64_t{kSectionHeaderSize} * (sectionCount + 1), headersSize_))
     return refuse("has no room in its headers for another section");
 
   const std::uint32_t resources = Read32(in, directories_ + 8 * kResourceDirectory);
@@ -113,8 +129,10 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
   for (std::size_t i = resourceIndex_ + 1; i < sections_.size(); ++i) {
     const PeSection& after = sections_[i];
     if (after.name != ".reloc" || relocations < after.virtualAddress ||
-        relocations >= after.virtualAddress + after.virtualSize)
+        relocations >= std::uint64_t{after.virtualAddress} + after.virtualSize)
       return refuse("has sections other than its relocations after its resources");
+    // The release copies them from the file.
+    if (after.virtualSize > after.rawSize) return refuse("has relocations not all in the file");
   }
 
   const PeSection& rsrc = sections_[resourceIndex_];
@@ -123,12 +141,12 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
       (type & 0x80000000) ? FindEntry(in, rsrc.rawOffset, rsrc.rawSize, type & 0x7FFFFFFF, -1) : 0;
   const std::uint32_t language =
       (name & 0x80000000) ? FindEntry(in, rsrc.rawOffset, rsrc.rawSize, name & 0x7FFFFFFF, -1) : 0;
-  if (!name || !language || (language & 0x80000000) || language + 16 > rsrc.rawSize)
+  if (!name || !language || (language & 0x80000000) || !Inside(language, 16, rsrc.rawSize))
     return refuse("carries no manifest");
   const std::uint32_t dataAddress = Read32(in, rsrc.rawOffset + language);
   const std::uint32_t dataSize = Read32(in, rsrc.rawOffset + language + 4);
   if (dataAddress < rsrc.virtualAddress ||
-      dataAddress - rsrc.virtualAddress + dataSize > rsrc.rawSize)
+      !Inside(dataAddress - rsrc.virtualAddress, dataSize, rsrc.rawSize))
     return refuse("has a damaged manifest");
   const std::uint32_t dataAt = rsrc.rawOffset + (dataAddress - rsrc.virtualAddress);
   manifest_.assign(reinterpret_cast<const char*>(&in[dataAt]), dataSize);

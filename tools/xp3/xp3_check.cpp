@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "xp3.h"
 
@@ -30,6 +32,13 @@ constexpr std::uint64_t kIndexSizeLimit = std::uint64_t{1} << 32;
 // In a program file the engine looks for a bound archive at every 16-byte boundary.
 constexpr std::uint64_t kBoundAlignment = 16;
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// Deflate gives at most 1032 bytes for each byte it stores (zlib's own figure), so a size beyond
+// that cannot be what the stream holds.
+constexpr std::uint64_t kMostInflatedPerByte = 1032;
+// What the check may read and inflate in all: as much as an archive whose segments do not overlap
+// needs (each stored byte read once, and inflated to at most 1032), plus room for the small
+// overlaps archive tools write (an entry of the header's bytes).
+constexpr std::uint64_t kWorkAllowance = std::uint64_t{1} << 20;
 
 struct Segment {
   bool zlib;
@@ -71,9 +80,11 @@ std::string MisreadNumber(const std::string& what, std::uint64_t value) {
   return what + " " + Num(value) + " is 2^31 or more, which the engine reads wrongly";
 }
 
-// Splits a block into chunks as the engine walks it; a chunk must fit inside its parent.
-std::string SplitChunks(const std::uint8_t* block, std::uint64_t size, const std::string& where,
-                        std::vector<Chunk>* chunks) {
+// Walks a block's chunks as the engine does, giving each to `visit`; a chunk must fit inside its
+// parent. Stops at the first fault, the walk's or the visit's.
+template <typename Visit>
+std::string WalkChunks(const std::uint8_t* block, std::uint64_t size, const std::string& where,
+                       const Visit& visit) {
   for (std::uint64_t pos = 0; pos < size;) {
     if (size - pos < kChunkHeaderSize) {
       return where + ": chunk header cut off at byte " + Num(pos);
@@ -88,24 +99,23 @@ std::string SplitChunks(const std::uint8_t* block, std::uint64_t size, const std
       return where + ": " + chunk + " (" + Num(chunkSize) + " bytes) runs past its parent (" +
              Num(left) + " bytes left)";
     }
-    chunks->push_back({tag, pos + kChunkHeaderSize, chunkSize});
+    std::string fault = visit(Chunk{tag, pos + kChunkHeaderSize, chunkSize});
+    if (!fault.empty()) return fault;
     pos += kChunkHeaderSize + chunkSize;
   }
   return "";
 }
 
-// The engine takes the first sub-chunk of a tag and ignores the rest.
-const Chunk* Find(const std::vector<Chunk>& chunks, const char* tag) {
-  const auto found = std::find_if(chunks.begin(), chunks.end(),
-                                  [tag](const Chunk& chunk) { return chunk.tag == tag; });
-  return found == chunks.end() ? nullptr : &*found;
-}
+// A segment as far as its content goes: segments of the same place, method and sizes give the
+// same bytes, so several entries sharing one are read once.
+using SegmentKey = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint64_t>;
 
 class Checker {
  public:
   Checker(Source& source, std::vector<Entry>* contents) : source_(source), contents_(contents) {}
 
   CheckReport Run() {
+    budget_ = (kMostInflatedPerByte + 1) * Size() + kWorkAllowance;
     report_.fault = FindArchive();
     if (report_.fault.empty()) report_.fault = ReadIndexChain();
     if (report_.fault.empty() && report_.entries == 0) report_.fault = "the archive has no entries";
@@ -123,6 +133,28 @@ class Checker {
   std::string OutsideTheFile(std::uint64_t at, std::uint64_t size) const {
     return " (byte " + Num(at) + ", " + Num(size) + " bytes) runs past the end of the file (" +
            Num(Size()) + " bytes)";
+  }
+
+  // Takes `size` bytes of reading and inflating from the budget; "" when they fit in it.
+  std::string Spend(std::uint64_t size, const std::string& where) {
+    if (size > budget_ - spent_) {
+      return where + ": would take what the check inflates and reads past " + Num(budget_) +
+             " bytes, more than an archive of " + Num(Size()) +
+             " bytes holds unless its segments overlap";
+    }
+    spent_ += size;
+    return "";
+  }
+
+  // Zlib cannot give `inflated` bytes from `stored` ones beyond deflate's best ratio.
+  static std::string Inflatable(std::uint64_t stored, std::uint64_t inflated,
+                                const std::string& where, const char* recorded) {
+    if (inflated > kMostInflatedPerByte * stored) {
+      return where + ": the " + recorded + " " + Num(inflated) + " bytes cannot come from " +
+             Num(stored) + " bytes of zlib stream (deflate gives at most " +
+             Num(kMostInflatedPerByte) + " bytes a byte)";
+    }
+    return "";
   }
 
   // A program file (MZ) may carry the archive bound inside it; the engine reads that archive.
@@ -209,6 +241,9 @@ class Checker {
     const std::uint64_t bodyAt = at + headerSize;
     if (!Inside(bodyAt, stored)) return where + OutsideTheFile(bodyAt, stored);
     *end = bodyAt + stored;
+    std::string fault = encoding == kIndexZlib ? Inflatable(stored, inflated, where, "stated") : "";
+    if (fault.empty()) fault = Spend(encoding == kIndexZlib ? stored + inflated : stored, where);
+    if (!fault.empty()) return fault;
     if (encoding == kIndexRaw) {
       index->resize(static_cast<std::size_t>(stored));
       if (!source_.Read(bodyAt, index->size(), index->data())) return where + ": cannot read it";
@@ -239,26 +274,33 @@ class Checker {
     return where + " does not inflate";
   }
 
-  // Only File chunks mean anything to the engine; it steps over the others.
+  // Only File chunks mean anything to the engine; it steps over the others. The whole block's
+  // chunks are walked before any File is read.
   std::string CheckIndex(const Bytes& index, const std::string& where) {
-    std::vector<Chunk> chunks;
-    std::string fault = SplitChunks(index.data(), index.size(), where, &chunks);
+    std::string fault =
+        WalkChunks(index.data(), index.size(), where, [](const Chunk&) { return std::string(); });
     if (!fault.empty()) return fault;
-    for (const Chunk& chunk : chunks) {
-      if (chunk.tag != "File") continue;
-      fault = CheckFile(index.data() + chunk.at, chunk.size);
-      if (!fault.empty()) return fault;
-    }
-    return "";
+    return WalkChunks(index.data(), index.size(), where, [&](const Chunk& chunk) {
+      return chunk.tag == "File" ? CheckFile(index.data() + chunk.at, chunk.size) : std::string();
+    });
   }
 
   std::string CheckFile(const std::uint8_t* file, std::uint64_t fileSize) {
     const std::string where = "File chunk #" + Num(++report_.entries);
-    std::vector<Chunk> subs;
-    std::string fault = SplitChunks(file, fileSize, where, &subs);
+    // The engine takes the first sub-chunk of a tag and ignores the rest.
+    Chunk first[3] = {};
+    const char* const tags[3] = {"info", "segm", "adlr"};
+    std::string fault = WalkChunks(file, fileSize, where, [&](const Chunk& chunk) {
+      for (int i = 0; i < 3; ++i) {
+        if (chunk.tag == tags[i] && first[i].tag.empty()) first[i] = chunk;
+      }
+      return std::string();
+    });
     if (!fault.empty()) return fault;
+    const Chunk* info = first[0].tag.empty() ? nullptr : &first[0];
+    const Chunk* segm = first[1].tag.empty() ? nullptr : &first[1];
+    const Chunk* adlr = first[2].tag.empty() ? nullptr : &first[2];
 
-    const Chunk* info = Find(subs, "info");
     if (!info) return where + ": no info chunk";
     if (info->size < kInfoFixedSize)
       return where + ": info chunk too short (" + Num(info->size) + " bytes)";
@@ -274,8 +316,6 @@ class Checker {
     entry.name = Utf16LeToUtf8(infoBody + kInfoFixedSize, nameUnits);
     const std::string label = entry.name.empty() ? where : "entry \"" + entry.name + "\"";
 
-    const Chunk* segm = Find(subs, "segm");
-    const Chunk* adlr = Find(subs, "adlr");
     if (!segm) return label + ": no segm chunk";
     if (!adlr) return label + ": no adlr chunk";
     if (adlr->size < 4) return label + ": adlr chunk too short (" + Num(adlr->size) + " bytes)";
@@ -301,13 +341,13 @@ class Checker {
     }
 
     uLong adler = adler32(0, Z_NULL, 0);
-    const Sink sink = [&](const std::uint8_t* data, std::size_t size) {
-      adler = adler32(adler, data, static_cast<uInt>(size));
-      if (contents_) entry.data.insert(entry.data.end(), data, data + size);
-    };
     for (std::uint64_t i = 0; i < segments; ++i) {
-      fault = ReadSegment(parts[static_cast<std::size_t>(i)], SegmentName(label, i), sink);
+      const Segment& part = parts[static_cast<std::size_t>(i)];
+      uLong partAdler = 0;
+      fault = ReadSegmentOnce(part, SegmentName(label, i), &partAdler,
+                              contents_ ? &entry.data : nullptr);
       if (!fault.empty()) return fault;
+      adler = adler32_combine(adler, partAdler, static_cast<z_off_t>(part.original));
     }
     report_.segments += segments;
 
@@ -347,6 +387,32 @@ class Checker {
     segment->at = base_ + offset;
     if (!Inside(segment->at, segment->stored))
       return where + OutsideTheFile(segment->at, segment->stored);
+    return segment->zlib ? Inflatable(segment->stored, segment->original, where, "recorded") : "";
+  }
+
+  // Reads a segment the first time an entry names it, for the Adler-32 of its bytes alone; later
+  // entries get what that read found. `data`, when given, receives the segment's bytes.
+  std::string ReadSegmentOnce(const Segment& segment, const std::string& where, uLong* adler,
+                              Bytes* data) {
+    const SegmentKey key{segment.zlib, segment.at, segment.stored, segment.original};
+    const auto known = adlers_.find(key);
+    const auto keep = [data](const std::uint8_t* bytes, std::size_t size) {
+      if (data) data->insert(data->end(), bytes, bytes + size);
+    };
+    if (known != adlers_.end()) {
+      *adler = known->second;
+      return data ? ReadSegment(segment, where, keep) : "";
+    }
+    std::string fault =
+        Spend(segment.zlib ? segment.stored + segment.original : segment.original, where);
+    if (!fault.empty()) return fault;
+    *adler = adler32(0, Z_NULL, 0);
+    fault = ReadSegment(segment, where, [&](const std::uint8_t* bytes, std::size_t size) {
+      *adler = adler32(*adler, bytes, static_cast<uInt>(size));
+      keep(bytes, size);
+    });
+    if (!fault.empty()) return fault;
+    adlers_.emplace(key, *adler);
     return "";
   }
 
@@ -371,6 +437,9 @@ class Checker {
   std::vector<Entry>* contents_;
   CheckReport report_;
   std::uint64_t base_ = 0;
+  std::uint64_t budget_ = 0;
+  std::uint64_t spent_ = 0;
+  std::map<SegmentKey, uLong> adlers_;  // of the segments read so far
 };
 
 }  // namespace

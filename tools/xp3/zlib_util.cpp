@@ -69,7 +69,9 @@ InflateOutcome InflateRange(Source& source, std::uint64_t offset, std::uint64_t 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return {InflateStatus::kBroken, "zlib: inflateInit failed", 0};
   Bytes input(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPiece)));
-  Bytes output(kInflatePiece);
+  // Room for one byte more than expected, to tell a stream that runs long; a small segment must
+  // not cost a whole piece.
+  Bytes output(static_cast<std::size_t>(std::min<std::uint64_t>(expected + 1, kInflatePiece)));
   std::uint64_t read = 0;
   std::uint64_t produced = 0;
   int result = Z_OK;
