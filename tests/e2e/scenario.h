@@ -44,6 +44,10 @@ enum class Do {
   // The app ends, as at a crash or a power cut, just before its first change to `name` (a path
   // relative to the game directory, or a file name wherever it is) after the press.
   EndAppBefore,
+  // `name` becomes a link (made by the Unix `ln -s`) to a folder outside the game directory that
+  // holds files of the names the program uses; every later step checks that folder is unchanged,
+  // byte for byte.
+  LinkOutside,
 };
 
 struct Before {
