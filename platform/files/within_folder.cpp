@@ -21,6 +21,8 @@ bool IsWhereItsPathSays(HANDLE file, const WideText& path) {
   WideText expected;
   expected.Append(folder).Append(path.c_str() + ProgramFolder().length() - (separated ? 0 : 1));
   const WideText final = FinalPathOf(file);
+  // Wine cannot name a path longer than MAX_PATH: there the walk's look at each name stands alone.
+  if (final.empty()) return true;
   return CompareStringOrdinal(final.c_str(), static_cast<int>(final.length()), expected.c_str(),
                               static_cast<int>(expected.length()), TRUE) == CSTR_EQUAL;
 }
@@ -33,6 +35,12 @@ DWORD HandleRefusal(HANDLE file, const WideText& path) {
       (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return kLinkRefusal;
   return IsWhereItsPathSays(file, path) ? 0 : kLinkRefusal;
+}
+
+// Marks an open file for deletion once its last handle closes.
+bool Dispose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 }  // namespace
 
@@ -57,10 +65,13 @@ HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposi
     SetLastError(refusal);
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE file = CreateFileW(path.c_str(), access, share, security, disposition,
-                            flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // A new file that turns out to be elsewhere is the program's own: it goes again at once.
+  const bool creates = disposition == CREATE_NEW;
+  HANDLE file = CreateFileW(path.c_str(), creates ? access | DELETE : access, share, security,
+                            disposition, flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   if (const DWORD refusal = HandleRefusal(file, path)) {
+    if (creates) Dispose(file);
     CloseHandle(file);
     SetLastError(refusal);
     return INVALID_HANDLE_VALUE;
@@ -76,10 +87,7 @@ DWORD DeleteWithin(const WideText& path) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information)) return GetLastError();
   if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kWrongKindRefusal;
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
-                                  sizeof disposition))
-    return GetLastError();
+  if (!Dispose(file.get())) return GetLastError();
   return file.Close();
 }
 

@@ -14,8 +14,9 @@ DWORD WayRefusal(const WideText& path);
 // Whether a link stands at the path or on its way: something is there, whatever lies behind it.
 bool LinkOnTheWay(const WideText& path);
 // CreateFileW on the path as itself: refused on a link (never followed: a link at its end is
-// opened as the link, then refused) or where the opened file lies outside the program's folder.
-// INVALID_HANDLE_VALUE with the last error set on failure.
+// opened as the link, then refused) or where the opened file is not where its path says below the
+// program's folder (a new file is then deleted again). INVALID_HANDLE_VALUE with the last error
+// set on failure.
 HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
                   SECURITY_ATTRIBUTES* security = nullptr);
 // Deletes the file at the path, opened as itself: never a link, never a folder. 0, or the error.
