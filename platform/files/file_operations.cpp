@@ -177,7 +177,6 @@ FileOutcome DeleteFileAt(const WideText& path) {
 
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size) {
   if (path.empty()) return FailureOutcome(ERROR_INVALID_NAME);
-  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   RemoveStaleTemporaries(path);
   DWORD error = WhileHeld(path, [&] { return RewriteRefusal(path); });
   if (error) return TargetFailure(path, error);

@@ -27,12 +27,20 @@ bool IsWhereItsPathSays(HANDLE file, const WideText& path) {
                               static_cast<int>(expected.length()), TRUE) == CSTR_EQUAL;
 }
 
+// An open file's attributes, or INVALID_FILE_ATTRIBUTES. (GetFileInformationByHandle asks the
+// volume too, which takes Wine hundreds of microseconds.)
+DWORD AttributesOf(HANDLE file) {
+  FILE_BASIC_INFO basic;
+  return GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+             ? basic.FileAttributes
+             : INVALID_FILE_ATTRIBUTES;
+}
+
 // Why an opened file may not be used: it is a link itself, or it is not where its path says (a
 // link on its way that the walk could not see, or that appeared after it).
 DWORD HandleRefusal(HANDLE file, const WideText& path) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileInformationByHandle(file, &information) &&
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+  const DWORD attributes = AttributesOf(file);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return kLinkRefusal;
   return IsWhereItsPathSays(file, path) ? 0 : kLinkRefusal;
 }
@@ -84,9 +92,9 @@ DWORD DeleteWithin(const WideText& path) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS));
   if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(file.get(), &information)) return GetLastError();
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kWrongKindRefusal;
+  const DWORD attributes = AttributesOf(file.get());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kWrongKindRefusal;
   if (!Dispose(file.get())) return GetLastError();
   return file.Close();
 }

@@ -44,10 +44,10 @@ inline bool StartUnixProgram(const wchar_t* program, const std::vector<std::stri
   return true;
 }
 
-// Waits up to 10 s for `done` to hold.
+// Waits up to 30 s for `done` to hold: a loaded machine may be slow to start the program.
 template <typename Done>
 bool Await(Done done) {
-  for (int tries = 0; tries < 1000; ++tries) {
+  for (int tries = 0; tries < 3000; ++tries) {
     if (done()) return true;
     Sleep(10);
   }
