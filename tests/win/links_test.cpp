@@ -84,6 +84,12 @@ const Arrangement kArrangements[] = {
        EXPECT_TRUE(MakeLink(gDirectory + L"\\outside", Game(L"Game.originals")));
        return Game(L"Game.originals\\patch.xp3");
      }},
+    {"the file is a link to another file of the game folder",
+     [] {
+       Put(Game(L"Tarnwick.exe"), "the game's own");
+       EXPECT_TRUE(MakeLink(Game(L"Tarnwick.exe"), Game(L"patch.xp3")));
+       return Game(L"patch.xp3");
+     }},
     {"a folder on the way is a link",
      [] {
        CreateDirectoryW(Game(L"Game.originals").c_str(), nullptr);
@@ -149,6 +155,8 @@ TEST_F(LinksTest, EveryOperationRefusesToGoThroughALink) {
     EXPECT_EQ(Contents(gDirectory + L"\\outside"), gOutside) << arrangement.what;
     EXPECT_EQ(Contents(gDirectory + L"\\game").count(L"copy.bin"), 0u) << arrangement.what;
     EXPECT_EQ(ReadWholeFile(Game(L"abc.bin")), "abc") << arrangement.what;
+    const std::string game = ReadWholeFile(Game(L"Tarnwick.exe"));
+    EXPECT_TRUE(game == "(missing)" || game == "the game's own") << arrangement.what;
     RemoveTreeWithLinks(gDirectory + L"\\game");
     CreateDirectoryW((gDirectory + L"\\game").c_str(), nullptr);
     Put(Game(L"abc.bin"), "abc");
@@ -182,6 +190,23 @@ TEST_F(LinksTest, ATemporaryNamedLinkIsNeverDeleted) {
   EXPECT_FALSE(DeleteFileAt(At(Game(L"patch.xp3"))).failed());
   EXPECT_EQ(DirectoryEntries(gDirectory + L"\\game"),
             (std::vector<std::wstring>{L"abc.bin", L"patch.xp3.0000abcd.installing"}));
+}
+
+// Wine cannot give the final path of a file whose path is longer than MAX_PATH: there the look at
+// each name on the way still finds a link to a folder.
+TEST_F(LinksTest, ALinkOnTheWayOfAPathLongerThanMaxPathIsRefused) {
+  std::wstring deep = Game(L"");
+  while (deep.size() < MAX_PATH) {
+    deep += std::wstring(40, L'd') + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(Reachable(deep).c_str(), nullptr));
+  }
+  ASSERT_TRUE(MakeLink(gDirectory + L"\\outside", deep + L"kept"));
+  unsigned char digest[kFileDigestSize];
+  EXPECT_EQ(WriteWholeFile(At(deep + L"kept\\patch.xp3"), nullptr, 0).fault, FileFault::Link);
+  EXPECT_EQ(DeleteFileAt(At(deep + L"kept\\patch.xp3")).fault, FileFault::Link);
+  EXPECT_EQ(CopyWholeFile(At(Game(L"abc.bin")), At(deep + L"kept\\copy.bin"), digest).fault,
+            FileFault::Link);
+  EXPECT_EQ(RemoveFolderAt(At(deep + L"kept")).fault, FileFault::Link);
 }
 
 TEST_F(LinksTest, TheProgramsFolderMayItselfBeALink) {
