@@ -76,6 +76,8 @@ FileOutcome CreateFolderAt(const WideText& path) {
   if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
   if (CreateDirectoryW(path.c_str(), nullptr)) return Success();
   const DWORD error = GetLastError();
+  // What stands there now may have come meanwhile.
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
   const TargetState state = StateOf(path);
   if (state == TargetState::Directory) return Success();
   if (state != TargetState::Missing) return FailureOutcome(kWrongKindRefusal);
