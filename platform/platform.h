@@ -89,12 +89,14 @@ struct FileOutcome {
   Holders holders = {};  // InUse only
   bool failed() const { return fault != FileFault::None; }
 };
-// A file of that name is there (a directory does not count).
+// A file of that name is there (a directory does not count), or a link is, there or on the way:
+// something stands there that an operation on it will refuse.
 bool FileExistsBesideProgram(const char* name);
 // Writes `size` bytes as the whole new content of the file, which is replaced only once the new
 // content is complete: a failure leaves the old file as it was. Succeeds only when the file, read
 // back once in place, holds exactly those bytes.
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
+// Deletes the file with the temporaries interrupted writes of it left; never a link or a folder.
 FileOutcome DeleteFileBesideProgram(const char* name);
 // The SHA-256 of a file beside the program. Absent: there is no such file (a folder counts as
 // none); Unreadable: it is there but cannot be read whole. Where it was prepared for that name, the
@@ -115,11 +117,13 @@ struct FileContent {
   unsigned char digest[kFileDigestSize];  // the SHA-256 of a present file
 };
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content);
+// A folder of that name is there, or a link is, there or on the way.
 bool FolderExistsBesideProgram(const char* name);
 // Succeeds when the folder is there afterwards, also when it was before.
 FileOutcome CreateFolderBesideProgram(const char* name);
-// Removes the folder with the temporaries an interrupted run left in it; a folder that still
-// holds anything else stays, and that is no failure: it is not the program's to empty.
+// Removes the folder once it is empty (deleting a file in it takes that file's temporaries with
+// it); a folder that still holds anything stays, and that is no failure: it is not the program's
+// to empty.
 FileOutcome RemoveFolderBesideProgram(const char* name);
 // Copies `source` as the whole new content of `copy`, read and written a piece at a time (an
 // archive may be hundreds of MB), replacing `copy` only once the copy is complete. `digest` gets
@@ -131,7 +135,8 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 // the target, read back, has `digest`.
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]);
-// A small text file's whole content; a file that is not there reads as empty.
+// A small text file's whole content; a file that is not there reads as empty, one larger than
+// 64 KiB is Damaged.
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text);
 
 // User interface.

@@ -6,17 +6,25 @@
 #include "platform/text/utf16.h"
 
 namespace {
+// The system's words with its error number, which reads the same on a screenshot from any
+// system: "拒绝访问。（错误代码 5）"; the number alone where the system has no words.
 Text DescribeSystemError(DWORD error) {
   wchar_t description[512];
   DWORD length =
       FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                     description, sizeof description / sizeof description[0], nullptr);
-  if (length == 0) length = wsprintfW(description, L"错误代码 %lu", error);
+                     description, sizeof description / sizeof description[0] - 32, nullptr);
   // The system's texts end in a line break that the message box would show as a blank line.
   while (length > 0 && (description[length - 1] == L'\r' || description[length - 1] == L'\n' ||
                         description[length - 1] == L' '))
     --length;
+  length += wsprintfW(description + length, length ? L"（错误代码 %lu）" : L"错误代码 %lu", error);
   return Narrow(description, length);
+}
+
+// The program's own faults: the system has no words for them.
+bool HasNoSystemWords(FileFault fault) {
+  return fault == FileFault::Link || fault == FileFault::WrongKind || fault == FileFault::Damaged ||
+         fault == FileFault::NotAsWritten;
 }
 }  // namespace
 
@@ -25,5 +33,6 @@ FileOutcome FailureOutcome(unsigned long systemError) {
 }
 
 FileOutcome FailureOutcome(FileFault fault, unsigned long systemError) {
+  if (HasNoSystemWords(fault)) return {fault, Text()};
   return {fault, DescribeSystemError(systemError)};
 }

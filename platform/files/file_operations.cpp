@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include "platform/files/failure_reason.h"
+#include "platform/files/file_handle.h"
 #include "platform/files/holders.h"
 #include "platform/files/program_folder.h"
 #include "platform/files/pure/path_forms.h"
 #include "platform/files/pure/temporary_names.h"
 #include "platform/files/replacement_steps.h"
+#include "platform/files/within_folder.h"
 
 FileOutcome Success() { return {FileFault::None, Text()}; }
 
@@ -21,17 +23,16 @@ TargetState StateOf(const WideText& path) {
 
 DWORD Succeeded(BOOL done) { return done ? 0 : GetLastError(); }
 
-// A replacement never goes ahead where Windows would not let the file be rewritten (a directory,
-// a read-only file, a file another process holds open).
+// A replacement never goes ahead where Windows would not let the file be rewritten (a read-only
+// file, a file another process holds open), nor onto a link or a folder.
 DWORD RewriteRefusal(const WideText& path) {
+  if (const DWORD refusal = WayRefusal(path)) return refusal;
   const TargetState state = StateOf(path);
   if (state == TargetState::Missing) return 0;
+  if (state == TargetState::Directory) return kWrongKindRefusal;
   if (state != TargetState::File) return ERROR_ACCESS_DENIED;
-  HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return GetLastError();
-  CloseHandle(probe);
-  return 0;
+  FileHandle probe(OpenWithin(path, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+  return probe.get() == INVALID_HANDLE_VALUE ? GetLastError() : 0;
 }
 
 namespace {
@@ -39,14 +40,23 @@ namespace {
 size_t NameStart(const WideText& path) { return DirectoryLength(path.c_str()) + 1; }
 }  // namespace
 
-// Only names that are the target's own temporaries go; anything else in the folder stays as it is.
+// Only files under the target's own temporary names go; anything else in the folder, a link or a
+// folder of such a name included, stays as it is.
 void RemoveStaleTemporaries(const WideText& path) {
+  if (WayRefusal(path)) return;
   const size_t nameStart = NameStart(path);
   WideText pattern;
   pattern.Append(path).Append(L"*.installing");
-  DeleteTemporaries(pattern, nameStart, [&](const wchar_t* name) {
-    return IsTemporaryOf(name, path.c_str() + nameStart);
-  });
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !IsTemporaryOf(entry.cFileName, path.c_str() + nameStart))
+      continue;
+    DeleteWithin(WideText().Append(path.c_str(), nameStart).Append(entry.cFileName));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
 }
 
 HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
@@ -54,8 +64,8 @@ HANDLE CreateTemporary(const WideText& path, WideText& temporary) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   for (int tries = 0; tries < 16; ++tries) {
     temporary = TemporaryPath(path, unique++);
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        OpenWithin(temporary, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, &inheritable);
     const DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE ||
         (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS))
@@ -84,8 +94,8 @@ DWORD WriteAndClose(HANDLE file, const unsigned char* bytes, size_t size) {
 // 0 when the file holds exactly the bytes; else the system's error code of the read, or
 // ERROR_FILE_INVALID when it holds something else.
 DWORD ReadBack(const WideText& path, const unsigned char* bytes, size_t size) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file =
+      OpenWithin(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   unsigned char chunk[64 * 1024];  // on the stack: a static one would weigh on the program file
   DWORD error = 0;
@@ -118,6 +128,8 @@ FileOutcome Refused(const WideText& path, DWORD error) {
 // Windows gave (a running program's image is refused with access denied when it is replaced).
 FileOutcome TargetFailure(const WideText& path, DWORD error) {
   FileOutcome outcome = Refused(path, error);
+  // What stands there, not who holds it, is the fault.
+  if (outcome.fault == FileFault::Link || outcome.fault == FileFault::WrongKind) return outcome;
   outcome.holders = WhoHolds(path);
   if (outcome.holders.runningImage || !outcome.holders.programs.empty())
     outcome.fault = FileFault::InUse;
@@ -137,6 +149,8 @@ FileOutcome CheckFileHolds(const WideText& path, const unsigned char* bytes, siz
 
 DWORD MoveInPlace(const WideText& from, const WideText& target) {
   return WhileHeld(target, [&] {
+    if (const DWORD refusal = WayRefusal(from)) return refusal;
+    if (const DWORD refusal = WayRefusal(target)) return refusal;
     return Succeeded(MoveFileExW(from.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   });
@@ -145,17 +159,19 @@ DWORD MoveInPlace(const WideText& from, const WideText& target) {
 FileOutcome PutTemporaryInPlace(const WideText& temporary, const WideText& target) {
   const DWORD error = MoveInPlace(temporary, target);
   if (!error) return Success();
-  DeleteFileW(temporary.c_str());
+  DeleteWithin(temporary);
   return TargetFailure(target, error);
 }
 
 bool FileExistsAt(const WideText& path) {
+  if (LinkOnTheWay(path)) return true;
   const TargetState state = StateOf(path);
   return state == TargetState::File || state == TargetState::ReadOnlyFile;
 }
 
 FileOutcome DeleteFileAt(const WideText& path) {
-  const DWORD error = WhileHeld(path, [&] { return Succeeded(DeleteFileW(path.c_str())); });
+  RemoveStaleTemporaries(path);
+  const DWORD error = WhileHeld(path, [&] { return DeleteWithin(path); });
   return error ? TargetFailure(path, error) : Success();
 }
 
@@ -170,7 +186,7 @@ FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, siz
   if (file == INVALID_HANDLE_VALUE) return Refused(path, GetLastError());
   error = WriteAndClose(file, bytes, size);
   if (error) {
-    DeleteFileW(temporary.c_str());
+    DeleteWithin(temporary);
     return FailureOutcome(error);
   }
   FileOutcome placed = PutTemporaryInPlace(temporary, path);

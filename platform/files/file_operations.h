@@ -11,6 +11,8 @@ bool FileExistsAt(const WideText& path);
 // The new content goes to a temporary file beside the target, which then replaces the target in
 // one step: a failed write (a full disk) leaves the old file whole instead of half written.
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size);
+// Deletes the file, and first the temporaries interrupted writes of it left beside it, as a write
+// does. Never a link, never a folder.
 FileOutcome DeleteFileAt(const WideText& path);
 // Whether the file, read back, holds exactly these bytes: security software may take away or
 // change a new program the moment it appears, and the player must not be told it was installed.

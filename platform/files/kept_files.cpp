@@ -10,8 +10,10 @@
 #include "platform/files/file_handle.h"
 #include "platform/files/file_operations.h"
 #include "platform/files/program_folder.h"
+#include "platform/files/pure/system_errors.h"
 #include "platform/files/replacement_steps.h"
 #include "platform/files/sha256_hash.h"
+#include "platform/files/within_folder.h"
 
 namespace {
 // The most a text file read whole may hold: the record is a few lines.
@@ -61,6 +63,7 @@ FileOutcome CheckFileHasDigest(const WideText& path,
 
 FileOutcome ReadFileContentAt(const WideText& path, FileContent& content) {
   content = {};
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
   if (!FileExistsAt(path)) return Success();
   const DWORD error = WhileHeld(path, [&] { return DigestAt(path, content.digest); });
   if (IsNotFound(error)) return Success();
@@ -70,23 +73,22 @@ FileOutcome ReadFileContentAt(const WideText& path, FileContent& content) {
 }
 
 FileOutcome CreateFolderAt(const WideText& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path)) return Success();
-  return FolderRefused(GetLastError());
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (CreateDirectoryW(path.c_str(), nullptr)) return Success();
+  const DWORD error = GetLastError();
+  // What stands there now may have come meanwhile.
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  const TargetState state = StateOf(path);
+  if (state == TargetState::Directory) return Success();
+  if (state != TargetState::Missing) return FailureOutcome(kWrongKindRefusal);
+  return FolderRefused(error);
 }
-
-namespace {
-// In the program's own folder of originals, every name ending in ".installing" is one of its
-// temporaries.
-void RemoveTemporariesIn(const WideText& folder) {
-  WideText pattern;
-  pattern.Append(folder).Append(L"\\*.installing");
-  DeleteTemporaries(pattern, folder.length() + 1, [](const wchar_t*) { return true; });
-}
-}  // namespace
 
 FileOutcome RemoveFolderAt(const WideText& path) {
-  if (!IsFolder(path)) return Success();
-  RemoveTemporariesIn(path);
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  const TargetState state = StateOf(path);
+  if (state == TargetState::Missing) return Success();
+  if (state != TargetState::Directory) return FailureOutcome(kWrongKindRefusal);
   const DWORD error = WhileHeld(path, [&] { return Succeeded(RemoveDirectoryW(path.c_str())); });
   if (!error || error == ERROR_DIR_NOT_EMPTY || IsNotFound(error)) return Success();
   return FolderRefused(error);
@@ -94,6 +96,8 @@ FileOutcome RemoveFolderAt(const WideText& path) {
 
 FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
                           unsigned char (&digest)[kFileDigestSize]) {
+  if (const DWORD refusal = WayRefusal(source)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(copy)) return FailureOutcome(refusal);
   RemoveStaleTemporaries(copy);
   DWORD error = WhileHeld(copy, [&] { return RewriteRefusal(copy); });
   if (error) return TargetFailure(copy, error);
@@ -110,7 +114,7 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
   error = CopyContent(from.get(), to, digest);
   if (error) {
     to.Close();
-    DeleteFileW(temporary.c_str());
+    DeleteWithin(temporary);
     return FailureOutcome(error);
   }
   FileOutcome placed = PutTemporaryInPlace(temporary, copy);
@@ -134,17 +138,20 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
 
 FileOutcome ReadTextFileAt(const WideText& path, Text& text) {
   text = Text();
+  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (IsFolder(path)) return FailureOutcome(kWrongKindRefusal);
   FileHandle file(INVALID_HANDLE_VALUE);
   DWORD error = WhileHeld(path, [&] {
-    file.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    file.Reset(
+        OpenWithin(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
     return file.get() == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
   if (IsNotFound(error)) return Success();
   if (error) return TargetFailure(path, error);
   const DWORD size = GetFileSize(file.get(), nullptr);
-  if (size == INVALID_FILE_SIZE || size > kMostTextBytes)
-    return FailureOutcome(ERROR_FILE_TOO_LARGE);
+  if (size == INVALID_FILE_SIZE) return FailureOutcome(GetLastError());
+  // It cannot be the program's record.
+  if (size > kMostTextBytes) return {FileFault::Damaged, Text()};
   DWORD read = 0;
   char* bytes = text.Extend(size);
   if (size && !ReadFile(file.get(), bytes, size, &read, nullptr)) error = GetLastError();
@@ -156,7 +163,10 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
   return ReadFileContentAt(PathBesideProgram(name), content);
 }
 
-bool FolderExistsBesideProgram(const char* name) { return IsFolder(PathBesideProgram(name)); }
+bool FolderExistsBesideProgram(const char* name) {
+  const WideText path = PathBesideProgram(name);
+  return LinkOnTheWay(path) || IsFolder(path);
+}
 
 FileOutcome CreateFolderBesideProgram(const char* name) {
   return CreateFolderAt(PathBesideProgram(name));

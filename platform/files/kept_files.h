@@ -6,7 +6,7 @@
 
 FileOutcome ReadFileContentAt(const WideText& path, FileContent& content);
 FileOutcome CreateFolderAt(const WideText& path);
-// The folder with the program's temporaries in it; a folder holding anything else stays.
+// The folder, once empty; a folder holding anything stays, and that is no failure.
 FileOutcome RemoveFolderAt(const WideText& path);
 FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
                           unsigned char (&digest)[kFileDigestSize]);

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include "platform/files/file_handle.h"
 #include "platform/files/pure/path_forms.h"
+#include "platform/files/within_folder.h"
 #include "platform/text/utf16.h"
 
 namespace {
 // With its separator, in the form every path built beside it needs.
 WideText gFolder;
+WideText gFolderFinalPath;
 
 bool IsBareDrive(const WideText& directory) {
   return directory.length() == 2 && directory.c_str()[1] == L':';
@@ -38,9 +41,21 @@ void EstablishProgramFolder() {
   } else if (!directory.empty()) {
     SetCurrentDirectoryW(directory.c_str());
   }
+  UseProgramFolder(directory);
+}
+
+void UseProgramFolder(const WideText& directory) {
   gFolder = directory.empty() ? WideText() : ExtendedLengthForm(directory);
   gFolder.Append(L"\\");
+  FileHandle folder(CreateFileW(gFolder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  gFolderFinalPath = FinalPathOf(folder.get());
 }
+
+const WideText& ProgramFolder() { return gFolder; }
+
+const WideText& ProgramFolderFinalPath() { return gFolderFinalPath; }
 
 WideText PathBesideProgram(const char* name) {
   WideText path;

@@ -20,24 +20,7 @@ DWORD WhileHeld(const WideText& path, Attempt attempt) {
 
 // Why opening the target itself for writing would be refused, or 0.
 DWORD RewriteRefusal(const WideText& path);
-// Deletes the files that `pattern` (a folder's path, `folderLength` characters with its trailing
-// separator, then a name with wildcards) finds and whose names `isTemporary` takes for the
-// program's temporaries.
-template <typename IsTemporary>
-void DeleteTemporaries(const WideText& pattern, size_t folderLength, IsTemporary isTemporary) {
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isTemporary(entry.cFileName))
-      continue;
-    WideText stale;
-    stale.Append(pattern.c_str(), folderLength).Append(entry.cFileName);
-    DeleteFileW(stale.c_str());
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-}
-// Deletes what interrupted runs left beside the target under the program's temporary names.
+// Deletes what interrupted runs left beside the target under its own temporary names.
 void RemoveStaleTemporaries(const WideText& path);
 // A new file beside the target under a name no other file has, open for writing.
 HANDLE CreateTemporary(const WideText& path, WideText& temporary);

@@ -1,6 +1,7 @@
 #include "platform/files/sha256_hash.h"
 
 #include "platform/files/file_handle.h"
+#include "platform/files/within_folder.h"
 
 Sha256Hash::Sha256Hash() {
   if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
@@ -27,9 +28,8 @@ DWORD Sha256Hash::Finish(unsigned char (&digest)[kFileDigestSize]) {
 }
 
 HANDLE OpenToDigest(const WideText& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return OpenWithin(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 DWORD DigestOfOpenFile(HANDLE file, unsigned char (&digest)[kFileDigestSize],

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/file_operations.h"
+#include "platform/files/program_folder.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -48,11 +49,12 @@ std::string PathOf(const std::string& directory, const Payload& payload) {
   return directory + "\\" + payload.fileName;
 }
 
-bool InstallWithProgram(const std::string& directory) {
+// As the program does, in the folder it runs from: every name checked on its way, every file
+// opened checked to be where its path says.
+bool InstallWithProgram() {
   bool ok = true;
   for (const Payload* payload : {&payloads[0], &payloads[1]})
-    ok &= !WriteWholeFile(Widen(PathOf(directory, *payload).c_str()), payload->bytes(),
-                          payload->size())
+    ok &= !WriteFileBesideProgram(payload->fileName.c_str(), payload->bytes(), payload->size())
                .failed();
   return ok;
 }
@@ -128,11 +130,12 @@ int main(int argc, char** argv) {
   if (!ReadPayload(argv[3]) || !ReadPayload(argv[4]))
     return std::fprintf(stderr, "cannot read the payloads\n"), 2;
   CreateDirectoryA(directory.c_str(), nullptr);
+  UseProgramFolder(Widen(directory.c_str()));
   std::vector<double> program, safe, bare;
   for (int run = 0; run < runs; ++run) {
     // Alternating keeps both under the same conditions of the disk and its cache.
     double start = Now();
-    if (!InstallWithProgram(directory)) return std::fprintf(stderr, "WriteWholeFile failed\n"), 1;
+    if (!InstallWithProgram()) return std::fprintf(stderr, "WriteWholeFile failed\n"), 1;
     program.push_back(Now() - start);
     start = Now();
     if (!InstallWithSafeBareLoop(directory))

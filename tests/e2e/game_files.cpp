@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "tests/e2e/unicode.h"
+#include "tests/wine/unix_side.h"
 
 namespace {
 HANDLE OpenForReading(const std::string& path, DWORD share) {
@@ -85,6 +86,20 @@ bool IsReadOnly(const std::string& path) {
 
 bool MakeReadOnly(const std::string& path) {
   return SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_READONLY) && IsReadOnly(path);
+}
+
+std::map<std::string, std::string> FilesIn(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : NamesMatching(directory + "\\*")) {
+    std::string bytes;
+    if (!IsDirectory(directory + "\\" + name) && ReadBytes(directory + "\\" + name, bytes))
+      files[name] = bytes;
+  }
+  return files;
+}
+
+bool MakeLink(const std::string& target, const std::string& link) {
+  return ::MakeLink(Wide(target), Wide(link));
 }
 
 std::vector<std::string> NamesMatching(const std::string& pattern) {

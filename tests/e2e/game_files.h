@@ -2,6 +2,7 @@
 // files, their attributes, free space, and what other processes hold open. Paths are UTF-8.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsReadOnly(const std::string& path);
 bool MakeReadOnly(const std::string& path);
+// Every file in a directory by name, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& directory);
+// A link at `link` to the directory `target`, made by the Unix side's `ln -s`.
+bool MakeLink(const std::string& target, const std::string& link);
 // The names of the entries that match a pattern such as DIR\*.installing.
 std::vector<std::string> NamesMatching(const std::string& pattern);
 // Bytes the caller may still write on the drive of `directory`.

@@ -44,14 +44,25 @@ std::string GameRunning() {
   return Release().gameExecutableName + "（游戏本身）正在运行，请先退出游戏，然后再试一次。";
 }
 
+const char kLink[] =
+    "这是一个链接（符号链接、目录联接或挂载点）。为了不改动游戏目录以外的文件，"
+    "本程序不会经由链接读取、写入或删除任何文件。";
+const char kRemoveLink[] =
+    "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
+const char kWrongKind[] =
+    "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
+    "或本该是文件夹的地方是文件）。";
+const char kRenameIt[] = "请把它改名或移到别处，然后再试一次。";
+
 struct Failure {
   std::string file;
   DWORD error;  // the system's error code, whose description the box gives as the reason
   std::string remedy;
+  const char* ownReason = nullptr;  // the program's own words, for a fault the system has none for
 };
 
-// The system's own description of an error, in the language of the scenario's locale; where the
-// system has none (Wine for ERROR_VIRUS_INFECTED), the program gives the code.
+// The system's own description of an error, in the language of the scenario's locale, with its
+// number; where the system has none (Wine for ERROR_VIRUS_INFECTED), the program gives the number.
 std::string SystemReason(DWORD error) {
   wchar_t text[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -60,14 +71,15 @@ std::string SystemReason(DWORD error) {
          (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
     --length;
   if (length == 0) return "错误代码 " + std::to_string(error);
-  return Utf8(std::wstring(text, length));
+  return Utf8(std::wstring(text, length)) + "（错误代码 " + std::to_string(error) + "）";
 }
 
 std::string Report(const char* head, std::initializer_list<Failure> failures) {
   std::string text = head;
   for (const Failure& failure : failures)
-    text +=
-        "\n\n" + failure.file + "\n原因：" + SystemReason(failure.error) + "\n" + failure.remedy;
+    text += "\n\n" + failure.file + "\n原因：" +
+            (failure.ownReason ? failure.ownReason : SystemReason(failure.error)) + "\n" +
+            failure.remedy;
   return text;
 }
 
@@ -75,6 +87,15 @@ BoxExpectation InstallFailed(std::initializer_list<Failure> failures) {
   return {.name = "install-failed-box",
           .caption = "安装失败",
           .text = Report("汉化没有安装完整，以下文件未能写入：", failures),
+          .icon = "error",
+          .buttons = {IDRETRY, IDCANCEL}};
+}
+
+// Removal's failure box on a release that keeps originals.
+BoxExpectation OriginalsRemovalFailed(std::initializer_list<Failure> failures) {
+  return {.name = "removal-failed-box",
+          .caption = "卸载失败",
+          .text = Report("汉化没有卸载完整，以下文件未能还原或删除：", failures),
           .icon = "error",
           .buttons = {IDRETRY, IDCANCEL}};
 }
@@ -376,7 +397,7 @@ std::vector<Scenario> MakeButtonScenarios() {
        .steps = {{.what = "install where a directory is named " + executable,
                   .before = {{.what = Do::MakeDirectory, .name = executable}},
                   .press = Press::Install,
-                  .box = InstallFailed({{executable, ERROR_ACCESS_DENIED, kReadOnlyOrProtected}}),
+                  .box = InstallFailed({{executable, 0, kRenameIt, kWrongKind}}),
                   .archive = Is::Payload,
                   .executable = Is::Directory,
                   .reply = Reply::Cancel}}},
@@ -597,6 +618,52 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Original,
                   .executable = Is::Old,
                   .alsoLeft = {{Release().originalsFolder, Is::Absent}}}}},
+      // The game folder is the player's: a folder of originals that is a link to elsewhere is
+      // never gone through, and one that is a file is never taken for a folder.
+      {.name = "originals_folder_link",
+       .steps = {{.what = "install where " + Release().originalsFolder +
+                          " is a link to a folder outside the game directory",
+                  .before = GameAsReleased(
+                      {{.what = Do::LinkOutside, .name = Release().originalsFolder}}),
+                  .press = Press::Install,
+                  .box = InstallFailed({{Release().originalsFolder, 0, kRemoveLink, kLink}}),
+                  .archive = Is::Old,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Release().originalsFolder, Is::Directory}}},
+                 {.what = "remove there",
+                  .press = Press::Remove,
+                  .box =
+                      OriginalsRemovalFailed({{Release().originalsFolder, 0, kRemoveLink, kLink}}),
+                  .archive = Is::Old,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Release().originalsFolder, Is::Directory}}},
+                 {.what = "install in a folder only an administrator may change: the link is "
+                          "still the fault, never the folder's protection",
+                  .before = {{.what = Do::NeedAdministrator}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{Release().originalsFolder, 0, kRemoveLink, kLink}}),
+                  .archive = Is::Old,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Release().originalsFolder, Is::Directory}}}}},
+      {.name = "originals_folder_file",
+       .steps = {{.what = "install where " + Release().originalsFolder + " is a file",
+                  .before = GameAsReleased(
+                      {{.what = Do::PutOtherFile, .name = Release().originalsFolder, .size = 100}}),
+                  .press = Press::Install,
+                  .box = InstallFailed({{Release().originalsFolder, 0, kRenameIt, kWrongKind}}),
+                  .archive = Is::Old,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Release().originalsFolder, Is::Old}}},
+                 {.what = "remove there: nothing of the translation's is installed",
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Old,
+                  .executable = Is::Old,
+                  .alsoLeft = {{Release().originalsFolder, Is::Old}}}}},
       {.name = "originals_interrupted",
        .steps =
            {{.what = "install, ended once " + archive + " is kept but not yet recorded",
@@ -656,6 +723,9 @@ struct Game {
   // By lower-case name: the old file put there last, and the first, which installation keeps.
   std::map<std::string, std::string> old, first;
   std::vector<AppRun> holders;
+  // The folder outside the game directory that a link leads to, and its files as they were made.
+  std::string outside;
+  std::map<std::string, std::string> outsideFiles;
 };
 
 void NoteOld(Game& game, const std::string& name, const std::string& bytes) {
@@ -783,6 +853,19 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                 read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
       break;
     }
+    case Do::LinkOutside: {
+      game.outside = session.work + "\\outside";
+      bool made = MakeDirectory(game.outside);
+      for (const std::string& file :
+           {std::string("record.txt"), Release().archiveName, Release().gameExecutableName,
+            Release().archiveName + ".0000abcd.installing"})
+        made = made && WriteBytes(game.outside + "\\" + file, OtherBytes("outside " + file, 1000));
+      game.outsideFiles = FilesIn(game.outside);
+      CheckTrue(name + " a link to " + game.outside + ", which holds files of its own",
+                made && game.outsideFiles.size() == 4 && RemoveEntry(path) &&
+                    MakeLink(game.outside, path));
+      break;
+    }
   }
 }
 
@@ -859,6 +942,9 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
     if (!std::binary_search(before.begin(), before.end(), name))
       left += (left.empty() ? "" : ",") + name;
   CheckText(prefix + "no new *.installing left", "", left);
+  if (!game.outside.empty())
+    CheckTrue(prefix + "the folder outside that the link leads to is unchanged, byte for byte",
+              FilesIn(game.outside) == game.outsideFiles);
 }
 
 // The box that follows a press or a Retry, checked and answered.

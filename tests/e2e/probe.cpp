@@ -304,7 +304,9 @@ HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
   NoteFirstWrite(access);
   const Surroundings around = ReadSurroundings();
   const bool readBack = access == GENERIC_READ && disposition == OPEN_EXISTING;
-  if (around.does == "protects" && (access & GENERIC_WRITE)) {
+  // Opened to be deleted, a file is changed as much as written.
+  const bool changes = access & (GENERIC_WRITE | FILE_WRITE_DATA | DELETE);
+  if (around.does == "protects" && changes) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -313,7 +315,7 @@ HANDLE WINAPI AppCreateFileW(LPCWSTR path, DWORD access, DWORD share,
     return INVALID_HANDLE_VALUE;
   }
   if (readBack && around.does == "removes" && IsNamed(path, around.name)) gDeleteFileW(path);
-  if (access & (GENERIC_WRITE | FILE_WRITE_DATA)) EndBeforeChanging(around, path);
+  if (changes) EndBeforeChanging(around, path);
   return gCreateFileW(path, access, share, security, disposition, flags, model);
 }
 

@@ -48,6 +48,10 @@ enum class Do {
   SaveAgainInEditor,
   // `name` loses its second half, as a damaged file may.
   CutShort,
+  // `name` becomes a link (made by the Unix `ln -s`) to a folder outside the game directory that
+  // holds files of the names the program uses; every later step checks that folder is unchanged,
+  // byte for byte.
+  LinkOutside,
 };
 
 struct Before {

@@ -21,6 +21,8 @@ TEST(MayPassBySelf, OnlyAFileHeldByAnotherProcess) {
       {112, TargetState::File, false},   // disk full
       {39, TargetState::File, false},        {3, TargetState::Missing, false},  // a missing folder
       {2, TargetState::Missing, false},      {0, TargetState::File, false},
+      {681, TargetState::File, false},  // a link stays a link
+      {267, TargetState::Directory, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MayPassBySelf(c.error, c.target), c.passes)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 TEST(DirectoryLength, CutsAtTheLastBackslash) {
@@ -56,5 +57,43 @@ TEST(PlainForm, UndoesTheExtendedForm) {
     EXPECT_EQ(std::wstring(PlainForm(ExtendedLengthForm(WideText(c.plain.c_str()))).c_str()),
               c.plain);
   }
+}
+}  // namespace
+
+namespace {
+// The names a walk below `folder` visits, each as the path up to its end.
+std::vector<std::wstring> NamesBelow(const std::wstring& path, const std::wstring& folder) {
+  const WideText text(path.c_str());
+  std::vector<std::wstring> names;
+  for (size_t at = FirstNameBelow(text, WideText(folder.c_str())); at < path.size();) {
+    const size_t end = NameEnd(text.c_str(), at);
+    names.push_back(path.substr(0, end));
+    at = end + 1;
+  }
+  return names;
+}
+
+TEST(NamesBelow, VisitEveryFolderOnTheWayBelowTheProgramsFolderThenThePathItself) {
+  const std::wstring folder = L"\\\\?\\C:\\Steam\\淺〜♪\\";
+  const struct {
+    std::wstring path;
+    std::vector<std::wstring> names;
+  } cases[] = {
+      {folder + L"patch.xp3", {folder + L"patch.xp3"}},
+      {folder + L"Game.originals\\record.txt",
+       {folder + L"Game.originals", folder + L"Game.originals\\record.txt"}},
+      {folder + L"a\\b\\c", {folder + L"a", folder + L"a\\b", folder + L"a\\b\\c"}},
+      // Elsewhere: the bare name only, never a folder above it.
+      {L"\\\\?\\C:\\Other\\a\\patch.xp3", {L"\\\\?\\C:\\Other\\a\\patch.xp3"}},
+      {L"\\\\?\\C:\\Steam\\淺〜♪x\\patch.xp3", {L"\\\\?\\C:\\Steam\\淺〜♪x\\patch.xp3"}},
+      {L"patch.xp3", {L"patch.xp3"}},
+      {folder, {}},  // the folder itself: nothing below it
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamesBelow(c.path, folder), c.names) << c.path;
+}
+
+TEST(NamesBelow, WalkTheBareNameWhenNoFolderIsKnown) {
+  EXPECT_EQ(NamesBelow(L"\\\\?\\C:\\Games\\a\\patch.xp3", L""),
+            std::vector<std::wstring>{L"\\\\?\\C:\\Games\\a\\patch.xp3"});
 }
 }  // namespace

@@ -17,6 +17,8 @@ TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
       {2, FileFault::Other},  // file not found
       {3, FileFault::Other},  // path not found
       {0, FileFault::Other},
+      {681, FileFault::Link},       // stopped on a link
+      {267, FileFault::WrongKind},  // a file where a directory belongs
       {1392, FileFault::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(FileFaultOf(c.error), c.fault) << c.error;
@@ -37,6 +39,10 @@ TEST(FileFaultOf, TellsAProtectedFolderFromAReadOnlyFileByWhatStandsThere) {
       {32, TargetState::File, FileFault::InUse},
       {112, TargetState::Missing, FileFault::DiskFull},
       {225, TargetState::File, FileFault::Blocked},
+      // A link is never a protected folder, whatever stands behind it.
+      {681, TargetState::File, FileFault::Link},
+      {681, TargetState::Missing, FileFault::Link},
+      {267, TargetState::Directory, FileFault::WrongKind},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FileFaultOf(c.error, c.target), c.fault)

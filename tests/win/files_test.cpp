@@ -90,6 +90,7 @@ struct RefusalCase {
   void (*prepare)(const std::wstring& path);
   FileFault fault;
   std::string left;  // what the target holds afterwards
+  bool systemWords;  // the reason is the system's; a fault of the program's own has none
 };
 
 HANDLE gHeld;
@@ -101,16 +102,16 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
          Put(path, "old read-only");
          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
        },
-       FileFault::DeniedOrReadOnly, "old read-only"},
+       FileFault::DeniedOrReadOnly, "old read-only", true},
       {L"held.exe",
        [](const std::wstring& path) {
          Put(path, "old held");
          gHeld = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
        },
-       FileFault::InUse, "old held"},
+       FileFault::InUse, "old held", true},
       {L"folder.xp3", [](const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); },
-       FileFault::DeniedOrReadOnly, "(missing)"},
-      {L"missing\\patch.xp3", [](const std::wstring&) {}, FileFault::Other, "(missing)"},
+       FileFault::WrongKind, "(missing)", false},
+      {L"missing\\patch.xp3", [](const std::wstring&) {}, FileFault::Other, "(missing)", true},
   };
   for (const RefusalCase& c : cases) {
     const std::wstring path = PathOf(c.name);
@@ -119,7 +120,7 @@ TEST_F(FilesTest, WriteWholeFileRefusesAndKeepsWhatCannotBeRewritten) {
     const FileOutcome outcome = Write(Target(path), "new");
     if (gHeld != INVALID_HANDLE_VALUE) CloseHandle(gHeld);
     EXPECT_EQ(outcome.fault, c.fault) << c.name;
-    EXPECT_FALSE(outcome.reason.empty()) << c.name;
+    EXPECT_EQ(!outcome.reason.empty(), c.systemWords) << c.name;
     EXPECT_EQ(ReadWholeFile(path), c.left) << c.name;
   }
   EXPECT_TRUE(GetFileAttributesW(PathOf(L"readonly.xp3").c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -274,7 +275,7 @@ TEST_F(FilesTest, WritesAndDeletesInAnyFolderWindowsAccepts) {
   }
 }
 
-TEST(FailureOutcome, GivesTheSystemsOwnWordsWithoutTheLineBreak) {
+TEST(FailureOutcome, GivesTheSystemsOwnWordsWithoutTheLineBreakAndItsErrorNumber) {
   wchar_t system[512];
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, ERROR_SHARING_VIOLATION, 0, system, 512, nullptr);
@@ -282,6 +283,7 @@ TEST(FailureOutcome, GivesTheSystemsOwnWordsWithoutTheLineBreak) {
   std::wstring expected(system, length);
   while (!expected.empty() && (expected.back() == L'\n' || expected.back() == L'\r'))
     expected.pop_back();
+  expected += L"（错误代码 32）";
   const FileOutcome outcome = FailureOutcome(ERROR_SHARING_VIOLATION);
   EXPECT_EQ(outcome.fault, FileFault::InUse);
   EXPECT_STREQ(outcome.reason.c_str(), Narrow(expected.c_str(), expected.size()).c_str());

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_operations.h"
+#include "platform/files/program_folder.h"
 #include "platform/files/pure/path_forms.h"
+#include "platform/files/sha256_hash.h"
 #include "tests/win/test_files.h"
 
 namespace {
@@ -46,6 +49,7 @@ class KeptFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gDirectory = MakeTestDirectory(L"kept-files-test");
+    UseProgramFolder(WideText(gDirectory.c_str()));
     ASSERT_FALSE(CreateFolderAt(At(L"Game.originals")).failed());
   }
   void TearDown() override { RemoveTree(gDirectory); }
@@ -160,19 +164,66 @@ TEST_F(KeptFilesTest, MoveWholeFileRefusesWhatAWriteWouldAndMovesNothing) {
   }
 }
 
-TEST_F(KeptFilesTest, RemoveFolderAtRemovesItOnlyWhenNothingButTemporariesIsLeft) {
+TEST_F(KeptFilesTest, RemoveFolderAtRemovesOnlyAnEmptyFolder) {
   EXPECT_FALSE(CreateFolderAt(At(L"Game.originals")).failed()) << "a folder made twice";
   Put(L"Game.originals\\record.txt.0000abcd.installing", "left by an interrupted run");
   Put(L"Game.originals\\notes.txt", "the player's");
   EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed());
   EXPECT_EQ(DirectoryEntries(gDirectory + L"\\Game.originals"),
-            std::vector<std::wstring>{L"notes.txt"});
+            (std::vector<std::wstring>{L"notes.txt", L"record.txt.0000abcd.installing"}));
+  // Deleting the record takes its temporaries with it, even where the record itself is gone.
+  EXPECT_EQ(DeleteFileAt(At(L"Game.originals\\record.txt")).fault, FileFault::Other);
   DeleteFileW(At(L"Game.originals\\notes.txt").c_str());
   EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed());
   EXPECT_TRUE(DirectoryEntries(gDirectory).empty());
   EXPECT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed()) << "a folder that is not there";
+}
+
+TEST_F(KeptFilesTest, AFileWhereTheFolderBelongsIsOfTheWrongKind) {
+  ASSERT_FALSE(RemoveFolderAt(At(L"Game.originals")).failed());
   Put(L"Game.originals", "a file of that name");
-  EXPECT_TRUE(CreateFolderAt(At(L"Game.originals")).failed());
+  EXPECT_EQ(CreateFolderAt(At(L"Game.originals")).fault, FileFault::WrongKind);
+  EXPECT_EQ(RemoveFolderAt(At(L"Game.originals")).fault, FileFault::WrongKind);
+  Text text;
+  EXPECT_EQ(ReadTextFileAt(At(L"Game.originals\\record.txt"), text).fault, FileFault::WrongKind);
+  FileContent content;
+  EXPECT_EQ(ReadFileContentAt(At(L"Game.originals\\Tarnwick.exe"), content).fault,
+            FileFault::WrongKind);
+  EXPECT_EQ(Read(L"Game.originals"), "a file of that name");
+}
+
+TEST_F(KeptFilesTest, AFolderWhereAFileBelongsIsOfTheWrongKind) {
+  Put(L"Tarnwick.exe", "abc");
+  ASSERT_TRUE(CreateDirectoryW(At(L"Game.originals\\record.txt").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(At(L"Game.originals\\Tarnwick.exe").c_str(), nullptr));
+  Text text;
+  const FileOutcome read = ReadTextFileAt(At(L"Game.originals\\record.txt"), text);
+  EXPECT_EQ(read.fault, FileFault::WrongKind);
+  EXPECT_TRUE(read.reason.empty());
+  unsigned char digest[kFileDigestSize];
+  EXPECT_EQ(CopyWholeFile(At(L"Tarnwick.exe"), At(L"Game.originals\\Tarnwick.exe"), digest).fault,
+            FileFault::WrongKind);
+  ASSERT_TRUE(DeleteFileW(At(L"Tarnwick.exe").c_str()));
+  ASSERT_TRUE(CreateDirectoryW(At(L"Tarnwick.exe").c_str(), nullptr));
+  Put(L"Game.originals\\kept.exe", "abc");
+  unsigned char abc[kFileDigestSize];
+  ASSERT_EQ(DigestAt(At(L"Game.originals\\kept.exe"), abc), 0u);
+  EXPECT_EQ(MoveWholeFile(At(L"Game.originals\\kept.exe"), At(L"Tarnwick.exe"), abc).fault,
+            FileFault::WrongKind);
+  EXPECT_EQ(Read(L"Game.originals\\kept.exe"), "abc");
+  EXPECT_EQ(DeleteFileAt(At(L"Tarnwick.exe")).fault, FileFault::WrongKind);
+  EXPECT_TRUE(GetFileAttributesW(At(L"Tarnwick.exe").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(KeptFilesTest, ATextFileLargerThanARecordIsDamaged) {
+  Put(L"Game.originals\\record.txt", std::string(64 * 1024, 'k'));
+  Text text;
+  EXPECT_FALSE(ReadTextFileAt(At(L"Game.originals\\record.txt"), text).failed());
+  EXPECT_EQ(text.length(), 64u * 1024);
+  Put(L"Game.originals\\record.txt", std::string(64 * 1024 + 1, 'k'));
+  const FileOutcome outcome = ReadTextFileAt(At(L"Game.originals\\record.txt"), text);
+  EXPECT_EQ(outcome.fault, FileFault::Damaged);
+  EXPECT_STREQ(text.c_str(), "");
 }
 
 TEST_F(KeptFilesTest, ReadTextFileAtReadsTheWholeFileOrNothing) {

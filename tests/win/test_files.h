@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-// The \\?\ form, so that helpers reach paths longer than MAX_PATH too.
-inline std::wstring Reachable(const std::wstring& path) {
-  return path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0 ? path : L"\\\\?\\" + path;
-}
+#include "tests/wine/unix_side.h"
 
 // A file's whole content, or "(missing)".
 inline std::string ReadWholeFile(const std::wstring& path) {

@@ -36,3 +36,15 @@ WideText PlainForm(const WideText& path) {
     plain.Append(path);
   return plain;
 }
+
+size_t FirstNameBelow(const WideText& path, const WideText& folder) {
+  if (!folder.empty() && folder.length() < path.length() && StartsWith(path, folder.c_str()))
+    return folder.length();
+  const size_t directory = DirectoryLength(path.c_str());
+  return directory == 0 && path.c_str()[0] != L'\\' ? 0 : directory + 1;
+}
+
+size_t NameEnd(const wchar_t* path, size_t at) {
+  while (path[at] && path[at] != L'\\') ++at;
+  return at;
+}

@@ -14,3 +14,10 @@ size_t DirectoryLength(const wchar_t* path);
 WideText ExtendedLengthForm(const WideText& path);
 // The plain form of a path in the extended one, as other programs name it (C:\..., \\server\...).
 WideText PlainForm(const WideText& path);
+// Where the walk over the names of `path` that lie below `folder` (a full path with its trailing
+// separator) starts: right past the folder when the path lies in it. A path elsewhere is walked
+// from its own bare name only: nothing else of it is the program's to judge.
+size_t FirstNameBelow(const WideText& path, const WideText& folder);
+// Where the name that starts at `at` ends: at the next separator or the path's end. The folders
+// on the way end at each separator; the last name ends at the path's end.
+size_t NameEnd(const wchar_t* path, size_t at);

@@ -22,6 +22,8 @@ const Meaning kMeanings[] = {
     {112, FileFault::DiskFull, Passes::Never},         // ERROR_DISK_FULL
     {225, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_INFECTED
     {226, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_DELETED
+    {kLinkRefusal, FileFault::Link, Passes::Never},
+    {kWrongKindRefusal, FileFault::WrongKind, Passes::Never},
 };
 
 const Meaning* MeaningOf(unsigned long systemError) {

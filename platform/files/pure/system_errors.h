@@ -5,6 +5,11 @@
 
 #include "platform/platform.h"
 
+// The program's own refusals, in the system's codes so that they travel as its failures do: a link
+// on the way (ERROR_STOPPED_ON_SYMLINK) and a file or folder of the wrong kind (ERROR_DIRECTORY).
+constexpr unsigned long kLinkRefusal = 681;
+constexpr unsigned long kWrongKindRefusal = 267;
+
 // What stands at the path an operation failed on.
 enum class TargetState { Missing, File, ReadOnlyFile, Directory };
 

@@ -1,0 +1,115 @@
+#include "platform/files/within_folder.h"
+
+#include "platform/files/file_handle.h"
+#include "platform/files/program_folder.h"
+#include "platform/files/pure/path_forms.h"
+#include "platform/files/pure/system_errors.h"
+
+namespace {
+// The path checked lies in the program's folder (not elsewhere, as in a test).
+bool InProgramFolder(const WideText& path) {
+  return FirstNameBelow(path, ProgramFolder()) == ProgramFolder().length();
+}
+
+// Whether an open file is where its path says, below the program's folder: its final path is the
+// folder's final path and then the same names, letter case aside. A link anywhere below the folder
+// leads elsewhere (under Wine, a link to a file shows no reparse point at all).
+bool IsWhereItsPathSays(HANDLE file, const WideText& path) {
+  const WideText& folder = ProgramFolderFinalPath();
+  if (folder.empty() || !InProgramFolder(path)) return true;
+  const bool separated = folder.c_str()[folder.length() - 1] == L'\\';
+  WideText expected;
+  expected.Append(folder).Append(path.c_str() + ProgramFolder().length() - (separated ? 0 : 1));
+  const WideText final = FinalPathOf(file);
+  // Wine cannot name a path longer than MAX_PATH: there the walk's look at each name stands alone.
+  if (final.empty()) return true;
+  return CompareStringOrdinal(final.c_str(), static_cast<int>(final.length()), expected.c_str(),
+                              static_cast<int>(expected.length()), TRUE) == CSTR_EQUAL;
+}
+
+// An open file's attributes, or INVALID_FILE_ATTRIBUTES. (GetFileInformationByHandle asks the
+// volume too, which takes Wine hundreds of microseconds.)
+DWORD AttributesOf(HANDLE file) {
+  FILE_BASIC_INFO basic;
+  return GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+             ? basic.FileAttributes
+             : INVALID_FILE_ATTRIBUTES;
+}
+
+// Why an opened file may not be used: it is a link itself, or it is not where its path says (a
+// link on its way that the walk could not see, or that appeared after it).
+DWORD HandleRefusal(HANDLE file, const WideText& path) {
+  const DWORD attributes = AttributesOf(file);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return kLinkRefusal;
+  return IsWhereItsPathSays(file, path) ? 0 : kLinkRefusal;
+}
+
+// Marks an open file for deletion once its last handle closes.
+bool Dispose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+}  // namespace
+
+DWORD WayRefusal(const WideText& path) {
+  const wchar_t* text = path.c_str();
+  for (size_t at = FirstNameBelow(path, ProgramFolder()); at < path.length();) {
+    const size_t end = NameEnd(text, at);
+    const DWORD attributes = GetFileAttributesW(WideText().Append(text, end).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing further is there
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kLinkRefusal;
+    if (end < path.length() && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kWrongKindRefusal;
+    at = end + 1;
+  }
+  return 0;
+}
+
+bool LinkOnTheWay(const WideText& path) { return WayRefusal(path) == kLinkRefusal; }
+
+HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                  SECURITY_ATTRIBUTES* security) {
+  if (const DWORD refusal = WayRefusal(path)) {
+    SetLastError(refusal);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A new file that turns out to be elsewhere is the program's own: it goes again at once.
+  const bool creates = disposition == CREATE_NEW;
+  HANDLE file = CreateFileW(path.c_str(), creates ? access | DELETE : access, share, security,
+                            disposition, flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  if (const DWORD refusal = HandleRefusal(file, path)) {
+    if (creates) Dispose(file);
+    CloseHandle(file);
+    SetLastError(refusal);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+DWORD DeleteWithin(const WideText& path) {
+  FileHandle file(OpenWithin(path, DELETE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS));
+  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
+  const DWORD attributes = AttributesOf(file.get());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kWrongKindRefusal;
+  if (!Dispose(file.get())) return GetLastError();
+  return file.Close();
+}
+
+WideText FinalPathOf(HANDLE file) {
+  WideText path;
+  if (file == INVALID_HANDLE_VALUE) return path;
+  for (DWORD capacity = MAX_PATH;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, path.Extend(capacity), capacity, FILE_NAME_NORMALIZED);
+    if (length < capacity) {
+      path.Truncate(length);  // 0 when the system could not say
+      return path;
+    }
+    path.Truncate(0);
+    capacity = length + 1;
+  }
+}
