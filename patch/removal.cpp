@@ -2,6 +2,8 @@
 
 FileOutcome RemoveFileBesideProgram(const char* name) {
   FileOutcome deleted = DeleteFileBesideProgram(name);
-  if (deleted.failed() && !FileExistsBesideProgram(name)) deleted = {FileFault::None, Text()};
+  // A folder of that name is no file removed.
+  if (deleted.failed() && !FileExistsBesideProgram(name) && !FolderExistsBesideProgram(name))
+    deleted = {FileFault::None, Text()};
   return deleted;
 }

@@ -3,6 +3,6 @@
 
 #include "platform/platform.h"
 
-// Deletes the file; it counts as removed when it is gone afterwards, also when something else
-// removed it meanwhile.
+// Deletes the file; it counts as removed when nothing stands at its name afterwards, also when
+// something else removed it meanwhile.
 FileOutcome RemoveFileBesideProgram(const char* name);

@@ -149,7 +149,8 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
   if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (failure) return Outcome(failure);
-  if (FileWhereFolderBelongs(name)) return {FileFault::WrongKind, Text()};
+  if (FileWhereFolderBelongs(name) || !StoredName(fake.directories, name).empty())
+    return {FileFault::WrongKind, Text()};
   if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
   std::string stored = StoredName(fake.files, name);
   fake.files[stored.empty() ? name : stored] =
@@ -194,6 +195,7 @@ FileOutcome DeleteFileBesideProgram(const char* name) {
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
+  if (!StoredName(fake.directories, name).empty()) return {FileFault::WrongKind, Text()};
   if (stored.empty()) return {FileFault::Other, Text("not found")};
   fake.files.erase(stored);
   Changed();

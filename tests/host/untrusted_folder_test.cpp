@@ -10,6 +10,7 @@
 
 #include "patch/elevation.h"
 #include "patch/handlers.h"
+#include "patch/removal.h"
 #include "tests/host/fake_platform.h"
 
 namespace {
@@ -142,6 +143,14 @@ TEST(UntrustedFolder, ALinkOrAnEntryOfTheWrongKindIsNamedAndNeverGoneThrough) {
       EXPECT_EQ(fake.boxes[0].kind, FakeBoxKind::Retry) << what;
     }
   }
+}
+
+TEST(UntrustedFolder, AFolderWhereAFileIsRemovedIsNoFileRemoved) {
+  ResetFake(Keeping(false));
+  fake.directories = {"patch.xp3"};
+  EXPECT_EQ(RemoveFileBesideProgram("patch.xp3").fault, FileFault::WrongKind);
+  fake.directories.clear();
+  EXPECT_FALSE(RemoveFileBesideProgram("patch.xp3").failed()) << "nothing there: removed";
 }
 
 // The administrator's run is started for a folder it trusts no more than the player's run does.
