@@ -22,12 +22,12 @@ bool NextRequest(int index, ElevatedRequest& request) {
   return true;
 }
 
-// Whether this release's removal ever asks for the request.
-bool Made(const ElevatedRequest& request) {
+// Whether this release ever asks an elevated run for the request: its removal may not.
+bool AskedForByThisRelease(const ElevatedRequest& request) {
   if (request.operation == PayloadOperation::Install || CurrentRelease().originalsFolder)
     return true;
   for (int i = 0; i < kInstalledPayloadCount; ++i)
-    if (request.files[i] != (i == kArchivePayload)) return false;
+    if (request.files[i] != InstalledPayload(i).goesOnRemoval) return false;
   return true;
 }
 
@@ -45,7 +45,8 @@ bool ParseArguments(const char* arguments, ElevatedRequest& request) {
   // Exactly one of the command lines ArgumentsOf makes, word for word.
   ElevatedRequest candidate;
   for (int index = 0; NextRequest(index, candidate); ++index) {
-    if (!Made(candidate) || strcmp(ArgumentsOf(candidate).c_str(), arguments) != 0) continue;
+    if (!AskedForByThisRelease(candidate) || strcmp(ArgumentsOf(candidate).c_str(), arguments) != 0)
+      continue;
     request = candidate;
     return true;
   }

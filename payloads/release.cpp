@@ -95,6 +95,8 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
       !ReadPayload(section, size, kGameExecutableRecordEntry, kGameExecutableNameEntry,
                    &release->gameExecutable))
     return false;
+  release->archive.goesOnRemoval = true;
+  release->gameExecutable.goesOnRemoval = false;
   release->picture = picture.bytes;
   release->pictureSize = picture.size;
   Entry editions;

@@ -34,6 +34,7 @@ TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
       {"--elevated install ..\\archive", false},
       {"--elevated delete archive", false},
   };
+  ResetFake();  // the release this game's program carries: it keeps no originals
   for (const auto& c : cases) {
     ElevatedRequest request = {};
     ASSERT_EQ(ParseArguments(c.arguments, request), c.taken) << c.arguments;
