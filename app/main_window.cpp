@@ -11,6 +11,8 @@ const ButtonDescription kButtons[] = {
     {2, "访问汉化组论坛", 20, 312, 120, 30, true, HandleForumClicked},
 };
 
+// Tab goes by the buttons' numbers, "按钮1" to "按钮3", as in the form the window comes from, not
+// top to bottom.
 const int kTabOrder[] = {1, 2, 3};
 }  // namespace
 

@@ -1,5 +1,3 @@
-#include "app/program.h"
-
 #include "app/main_window.h"
 #include "patch/elevation.h"
 #include "payloads/release.h"

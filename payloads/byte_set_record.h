@@ -1,12 +1,11 @@
 // A byte set as the program stores it: a 32-bit dimension count (always 1), a 32-bit signed byte
-// count and the bytes, little-endian and packed. The build writes records (cmake/embed.S.in takes
-// the layout from here) and only payloads/ reads them.
+// count and the bytes, little-endian and packed. The release program writes records and only
+// payloads/ reads them.
 #pragma once
 
 #define BYTE_SET_RECORD_DIMENSIONS 1
 #define BYTE_SET_RECORD_HEADER_SIZE 8  // the dimension count and the byte count
 
-#ifndef __ASSEMBLER__
 #include <stddef.h>
 #include <stdint.h>
 
@@ -28,4 +27,3 @@ inline size_t RecordSize(const unsigned char* record) {
   const int32_t count = RecordByteCount(record);
   return count > 0 ? static_cast<size_t>(count) : 0;
 }
-#endif

@@ -9,6 +9,10 @@
 
 #include "platform/text/pure/owned_string.h"
 
+// What the platform calls: the program's entry routine, once on the main thread at process
+// start-up. It returns when the message loop has ended.
+void ProgramMain();
+
 // An event handler: no arguments, no result.
 using Routine = void (*)();
 

@@ -3,9 +3,8 @@
 #include <windows.h>
 
 void RaiseFatalError(FatalReason reason) {
-  const wchar_t* detail = reason == FatalReason::OutOfMemory ? L"内存不足，无法继续运行。"
-                          : reason == FatalReason::WindowNotCreated ? L"无法创建程序窗口。"
-                                                                    : L"无法读取程序窗口的描述。";
+  const wchar_t* detail =
+      reason == FatalReason::OutOfMemory ? L"内存不足，无法继续运行。" : L"无法创建程序窗口。";
   MessageBoxW(nullptr, detail, L"严重错误", MB_OK | MB_ICONERROR | MB_TASKMODAL);
   ExitProcess(static_cast<UINT>(-1));
 }

@@ -2,7 +2,7 @@
 // other one may call and which calls none of them.
 #pragma once
 
-enum class FatalReason { OutOfMemory, WindowDescriptionUnreadable, WindowNotCreated };
+enum class FatalReason { OutOfMemory, WindowNotCreated };
 
 // Tells the user in a box and ends the process with exit code -1. The system frees what the
 // process held.

@@ -1,9 +1,9 @@
-// Process start-up: the command line is not used. The DLL search is narrowed before anything else
-// can load one.
+// Process start-up: the DLL search is narrowed before anything else can load one, then the program
+// runs.
 #include <windows.h>
 
-#include "app/program.h"
 #include "platform/libraries/dll_search.h"
+#include "platform/platform.h"
 #include "platform/process/lifetime.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -165,7 +165,7 @@ void RegisterMainWindowClass() {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassW(&windowClass)) RaiseFatalError(FatalReason::WindowDescriptionUnreadable);
+  if (!RegisterClassW(&windowClass)) RaiseFatalError(FatalReason::WindowNotCreated);
 }
 
 void LoadStartWindow(const WindowDescription& description) {

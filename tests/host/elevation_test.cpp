@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program.h"
 #include "patch/handlers.h"
+#include "platform/platform.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

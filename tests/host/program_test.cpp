@@ -1,9 +1,8 @@
-#include "app/program.h"
-
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "patch/handlers.h"
+#include "platform/platform.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/program.h"
 #include "payloads/release_layout.h"
+#include "platform/platform.h"
 #include "release_section.h"
 #include "tests/host/fake_platform.h"
 
