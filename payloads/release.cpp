@@ -119,7 +119,8 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
 }
 
 bool LoadRelease() {
-  const ProgramBytes section = ReleaseSection();
+  // What the release program wrote into this program for one game.
+  const ProgramBytes section = OwnImageSection(kReleaseSectionName);
   return section.data && ReadRelease(section.data, section.size, &loaded);
 }
 

@@ -48,8 +48,9 @@ struct ProgramBytes {
   const unsigned char* data;
   size_t size;
 };
-// What the release program wrote into this program for one game; no data when it wrote nothing.
-ProgramBytes ReleaseSection();
+// The section of the program's own image that its section table names `name` (eight bytes, no
+// terminator); no data where there is none.
+ProgramBytes OwnImageSection(const char (&name)[8]);
 
 // The program's own command line past its name: empty when a player starts it.
 Text ProgramArguments();

@@ -1,19 +1,18 @@
-// The program's own image as the loader mapped it: the release section is found by name in the
-// section table, and its pages are read only when something touches them.
+// The program's own image as the loader mapped it: a section is found by name in the section
+// table, and its pages are read only when something touches them.
 #include <string.h>
 #include <windows.h>
 
-#include "payloads/release_layout.h"
 #include "platform/platform.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-ProgramBytes ReleaseSection() {
+ProgramBytes OwnImageSection(const char (&name)[8]) {
   const auto* base = reinterpret_cast<const unsigned char*>(&__ImageBase);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + __ImageBase.e_lfanew);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
   for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
-    if (memcmp(section->Name, kReleaseSectionName, sizeof kReleaseSectionName) != 0) continue;
+    if (memcmp(section->Name, name, sizeof name) != 0) continue;
     return {base + section->VirtualAddress, section->Misc.VirtualSize};
   }
   return {nullptr, 0};

@@ -1,9 +1,11 @@
 #include "tests/host/fake_platform.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include "patch/elevation.h"
 #include "payloads/release.h"
+#include "payloads/release_layout.h"
 #include "release_section.h"
 #include "sha256.h"
 
@@ -126,8 +128,9 @@ void ResetFake(const TestRelease& release) {
   LoadRelease();
 }
 
-ProgramBytes ReleaseSection() {
-  if (fake.release.empty()) return {nullptr, 0};
+ProgramBytes OwnImageSection(const char (&name)[8]) {
+  if (fake.release.empty() || memcmp(name, kReleaseSectionName, sizeof name) != 0)
+    return {nullptr, 0};
   return {fake.release.data(), fake.release.size()};
 }
 
