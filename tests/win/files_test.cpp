@@ -24,15 +24,6 @@ FileOutcome Write(const WideText& path, const std::string& bytes) {
   return WriteWholeFile(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-void Put(const std::wstring& path, const std::string& content) {
-  HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 std::string Read(const std::wstring& name) { return ReadWholeFile(PathOf(name)); }
 
 std::vector<std::wstring> Entries() { return DirectoryEntries(gDirectory); }

@@ -22,15 +22,6 @@ std::wstring Game(const std::wstring& name) { return gDirectory + L"\\game\\" + 
 std::wstring Outside(const std::wstring& name) { return gDirectory + L"\\outside\\" + name; }
 WideText At(const std::wstring& path) { return ExtendedLengthForm(WideText(path.c_str())); }
 
-void Put(const std::wstring& path, const std::string& content) {
-  HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 // Every entry of a folder, with its content (folders as "(folder)"), one level deep.
 std::map<std::wstring, std::string> Contents(const std::wstring& folder) {
   std::map<std::wstring, std::string> contents;

@@ -22,6 +22,16 @@ inline std::string ReadWholeFile(const std::wstring& path) {
   return content;
 }
 
+// Makes the file hold exactly `content`.
+inline void Put(const std::wstring& path, const std::string& content) {
+  HANDLE file = CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 // The names in a directory, without "." and "..".
 inline std::vector<std::wstring> DirectoryEntries(const std::wstring& directory) {
   std::vector<std::wstring> names;
