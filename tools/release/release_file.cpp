@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "file_bytes.h"
+#include "input_file.h"
 #include "windows_names.h"
 
 namespace {
@@ -553,7 +554,7 @@ class Reader {
     // The path as the file gives it may hold a line break.
     const std::string shown = OneLine(path.u8string());
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(LongPathForm(path), error);
     if (status.type() == std::filesystem::file_type::not_found) {
       Fault(Dotted(prefix, key), "names a file that does not exist: " + shown);
     } else if (error) {

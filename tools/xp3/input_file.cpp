@@ -13,16 +13,16 @@
 #endif
 
 #ifdef _WIN32
-std::wstring WidePathOf(const std::filesystem::path& path) {
-  std::wstring wide = path.wstring();
+std::filesystem::path LongPathForm(const std::filesystem::path& path) {
+  const std::wstring wide = path.wstring();
   // A folder's limit is MAX_PATH less room for a file name of 8.3 characters.
-  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return path;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return wide;
-  wide = absolute.lexically_normal().make_preferred().wstring();
-  if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-  return L"\\\\?\\" + wide;
+  if (error) return path;
+  const std::wstring normal = absolute.lexically_normal().make_preferred().wstring();
+  if (normal.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + normal.substr(2);
+  return L"\\\\?\\" + normal;
 }
 
 namespace {
@@ -44,7 +44,7 @@ std::string WindowsFault(DWORD error) {
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) {
-  const std::wstring wide = WidePathOf(path);
+  const std::wstring wide = LongPathForm(path).wstring();
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     fault_ = "is a folder, not a file";
@@ -94,6 +94,8 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* out, std::size_t size)
   return total;
 }
 #else
+std::filesystem::path LongPathForm(const std::filesystem::path& path) { return path; }
+
 namespace {
 const char* KindFault(mode_t mode) {
   if (S_ISDIR(mode)) return "is a folder, not a file";

@@ -37,8 +37,6 @@ class InputFile {
   bool failed_ = false;
 };
 
-#ifdef _WIN32
-// The path as Windows' wide functions take it at any length: absolute paths of MAX_PATH
-// characters or more in their \\?\ form.
-std::wstring WidePathOf(const std::filesystem::path& path);
-#endif
+// The path as the system takes it at any length: on Windows, a path of MAX_PATH characters or
+// more in its absolute \\?\ form; elsewhere the path itself.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
