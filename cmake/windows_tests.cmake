@@ -80,8 +80,15 @@ add_test(NAME release_command
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/release_command_test.py
           ${RELEASE_TOOL} $<TARGET_FILE:generic_program> ${DEFAULTS_DIR} ${EXAMPLE_DIR}
           ${PROJECT_SOURCE_DIR}/tests/release/data)
+# Signing there goes through a stand-in for osslsigncode, which takes its arguments as the real
+# one does.
+add_executable(osslsigncode_standin tests/release/osslsigncode_standin.c)
+target_link_libraries(osslsigncode_standin PRIVATE test_program_runtime)
+set_target_properties(osslsigncode_standin PROPERTIES OUTPUT_NAME osslsigncode
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/osslsigncode-standin)
 add_test(NAME release_command.windows
   COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_release_test ${WINE_ARCH} ${WINE_SESSION}
           $<TARGET_FILE:release> $<TARGET_FILE:generic_program> ${DEFAULTS_DIR}
-          ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
+          ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT}
+          $<TARGET_FILE:osslsigncode_standin>)
 set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)

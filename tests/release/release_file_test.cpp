@@ -3,6 +3,7 @@
 #include "release_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -92,6 +93,7 @@ class ReleaseFileTest : public testing::Test {
       WriteFile(folder_ / name, "placeholder");
     }
     fs::create_directory(folder_ / "sub");
+    mkfifo((folder_ / "pipe").c_str(), 0600);
     base_.archive = folder_ / "base.xp3";
     base_.gameExecutable = folder_ / "base.exe";
     base_.archiveName = "patch.xp3";
@@ -174,6 +176,13 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
       {"a folder for the icon", R"({"icon": "sub"})", true, "icon",
        "names a folder, not a file: " + Shown("sub")},
       {"an empty picture path", R"({"picture": ""})", true, "picture", "is empty"},
+      {"a pipe for the picture", R"({"picture": "pipe"})", true, "picture",
+       "names a pipe, not a file: " + Shown("pipe")},
+      {"a device for the archive", R"({"archive": "/dev/zero"})", true, "archive",
+       "names a device, not a file: /dev/zero"},
+      {"a device for the password",
+       R"({"signing": {"pkcs12": "key.p12", "password_file": "/dev/urandom"}})", true,
+       "signing.password_file", "names a device, not a file: /dev/urandom"},
       {"a line break in a path", R"({"icon": "sub/a\nb.ico"})", true, "icon",
        "names a file that does not exist: " + Shown("sub/a") + "\\u000Ab.ico"},
       {"a missing signing key",

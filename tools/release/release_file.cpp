@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "file_bytes.h"
+#include "input_file.h"
 #include "windows_names.h"
 
 namespace {
@@ -552,19 +553,32 @@ class Reader {
     path = path.lexically_normal();
     // The path as the file gives it may hold a line break.
     const std::string shown = OneLine(path.u8string());
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-      Fault(Dotted(prefix, key), "names a file that does not exist: " + shown);
-    } else if (error) {
-      Fault(Dotted(prefix, key),
-            "names a file that cannot be looked at: " + shown + ": " + error.message());
-    } else if (std::filesystem::is_directory(status)) {
-      Fault(Dotted(prefix, key), "names a folder, not a file: " + shown);
-    } else if (!std::filesystem::is_regular_file(status)) {
-      Fault(Dotted(prefix, key), "names something other than a file: " + shown);
-    } else {
-      return path;
+    // Opened, not only looked at, so that it is judged as it will be read.
+    const InputFile file(path);
+    using Refusal = InputFile::Refusal;
+    const std::string at = Dotted(prefix, key);
+    switch (file.refusal()) {
+      case Refusal::kNone:
+        return path;
+      case Refusal::kMissing:
+        Fault(at, "names a file that does not exist: " + shown);
+        break;
+      case Refusal::kFolder:
+        Fault(at, "names a folder, not a file: " + shown);
+        break;
+      case Refusal::kPipe:
+        Fault(at, "names a pipe, not a file: " + shown);
+        break;
+      case Refusal::kDevice:
+        Fault(at, "names a device, not a file: " + shown);
+        break;
+      case Refusal::kSocket:
+      case Refusal::kOtherKind:
+        Fault(at, "names something other than a file: " + shown);
+        break;
+      case Refusal::kUnreadable:
+        Fault(at, "names a file that cannot be read: " + shown + ": " + file.Fault());
+        break;
     }
     return std::nullopt;
   }

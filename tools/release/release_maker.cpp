@@ -31,7 +31,7 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 // A new file to write, in place of any of that name.
 File Create(const fs::path& path) {
 #ifdef _WIN32
-  return File(_wfopen(WidePathOf(path).c_str(), L"wb"), std::fclose);
+  return File(_wfopen(LongPathForm(path).c_str(), L"wb"), std::fclose);
 #else
   return File(std::fopen(path.c_str(), "wb"), std::fclose);
 #endif
@@ -72,8 +72,8 @@ class ReleaseWriter {
 
 bool ReplaceFile(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
-  return MoveFileExW(WidePathOf(from).c_str(), WidePathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
-         0;
+  return MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
 #endif

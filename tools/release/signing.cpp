@@ -50,8 +50,10 @@ std::string FirstLine(const ByteVector& bytes) {
 // characters for the folders' names: here it is only given these names, relative to the folder.
 class PrivateFolder {
  public:
-  explicit PrivateFolder(const fs::path& beside) {
+  explicit PrivateFolder(fs::path beside) {
 #ifdef _WIN32
+    // A program's current folder must be shorter than MAX_PATH less a file name of 8.3.
+    if (beside.wstring().size() + 30 >= MAX_PATH - 12) beside = fs::temp_directory_path();
     for (unsigned n = 0; path_.empty() && n < 1000; ++n) {
       const fs::path candidate =
           beside /
@@ -315,6 +317,8 @@ std::string SignRelease(const fs::path& unsignedFile, const fs::path& signedFile
   }
   fs::remove(signedFile, error);
   fs::rename(here / "signed.exe", signedFile, error);
+  // The folder may lie on another volume than the release.
+  if (error) fs::copy_file(here / "signed.exe", signedFile, error);
   if (error) return "signing: cannot move the signed release into place: " + error.message();
   return "";
 }

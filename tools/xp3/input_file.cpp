@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,26 +13,27 @@
 #include <unistd.h>
 #endif
 
+void InputFile::Refuse(Refusal refusal, std::string fault) {
+  refusal_ = refusal;
+  fault_ = std::move(fault);
+}
+
 #ifdef _WIN32
-std::wstring WidePathOf(const std::filesystem::path& path) {
-  std::wstring wide = path.wstring();
+std::filesystem::path LongPathForm(const std::filesystem::path& path) {
+  const std::wstring wide = path.wstring();
   // A folder's limit is MAX_PATH less room for a file name of 8.3 characters.
-  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return path;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return wide;
-  wide = absolute.lexically_normal().make_preferred().wstring();
-  if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-  return L"\\\\?\\" + wide;
+  if (error) return path;
+  const std::wstring normal = absolute.lexically_normal().make_preferred().wstring();
+  if (normal.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + normal.substr(2);
+  return L"\\\\?\\" + normal;
 }
 
 namespace {
 std::string WindowsFault(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return "No such file or directory";
     case ERROR_ACCESS_DENIED:
       return "Permission denied";
     case ERROR_SHARING_VIOLATION:
@@ -41,26 +43,41 @@ std::string WindowsFault(DWORD error) {
       return "Windows error " + std::to_string(error);
   }
 }
+
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) {
-  const std::wstring wide = WidePathOf(path);
+  const std::wstring wide = LongPathForm(path).wstring();
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fault_ = "is a folder, not a file";
+    Refuse(Refusal::kFolder, "is a folder, not a file");
     return;
   }
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    fault_ = WindowsFault(GetLastError());
+    const DWORD error = GetLastError();
+    if (IsMissing(error)) {
+      Refuse(Refusal::kMissing, "No such file or directory");
+    } else {
+      Refuse(Refusal::kUnreadable, WindowsFault(error));
+    }
     return;
   }
   LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    fault_ = "is a device or a pipe, not a file";
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    Refuse(Refusal::kPipe, "is a pipe, not a file");
+  } else if (type == FILE_TYPE_CHAR) {
+    Refuse(Refusal::kDevice, "is a device, not a file");
+  } else if (type != FILE_TYPE_DISK) {
+    Refuse(Refusal::kOtherKind, "is not a regular file");
   } else if (!GetFileSizeEx(handle, &size)) {
-    fault_ = WindowsFault(GetLastError());
+    Refuse(Refusal::kUnreadable, WindowsFault(GetLastError()));
   } else {
     handle_ = handle;
     size_ = static_cast<std::uint64_t>(size.QuadPart);
@@ -94,28 +111,30 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* out, std::size_t size)
   return total;
 }
 #else
-namespace {
-const char* KindFault(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a folder, not a file";
-  if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
-  if (S_ISSOCK(mode)) return "is a socket, not a file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
-  return "is not a regular file";
-}
-}  // namespace
+std::filesystem::path LongPathForm(const std::filesystem::path& path) { return path; }
 
 InputFile::InputFile(const std::filesystem::path& path) {
   // Without O_NONBLOCK, opening a pipe would wait for a writer.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
-    fault_ = std::strerror(errno);
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    Refuse(missing ? Refusal::kMissing : Refusal::kUnreadable, std::strerror(errno));
     return;
   }
   struct stat status;
-  if (fstat(descriptor, &status) != 0) {
-    fault_ = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    fault_ = KindFault(status.st_mode);
+  const mode_t mode = fstat(descriptor, &status) == 0 ? status.st_mode : 0;
+  if (mode == 0) {
+    Refuse(Refusal::kUnreadable, std::strerror(errno));
+  } else if (S_ISDIR(mode)) {
+    Refuse(Refusal::kFolder, "is a folder, not a file");
+  } else if (S_ISFIFO(mode)) {
+    Refuse(Refusal::kPipe, "is a pipe (FIFO), not a file");
+  } else if (S_ISSOCK(mode)) {
+    Refuse(Refusal::kSocket, "is a socket, not a file");
+  } else if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    Refuse(Refusal::kDevice, "is a device, not a file");
+  } else if (!S_ISREG(mode)) {
+    Refuse(Refusal::kOtherKind, "is not a regular file");
   } else {
     descriptor_ = descriptor;
     size_ = static_cast<std::uint64_t>(status.st_size);

@@ -11,12 +11,16 @@
 
 class InputFile {
  public:
+  // Why a file is not open.
+  enum class Refusal { kNone, kMissing, kFolder, kPipe, kDevice, kSocket, kOtherKind, kUnreadable };
+
   explicit InputFile(const std::filesystem::path& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool IsOpen() const { return fault_.empty(); }
+  bool IsOpen() const { return refusal_ == Refusal::kNone; }
+  Refusal refusal() const { return refusal_; }
   // Why it is not open, one line: "No such file or directory", "is a pipe (FIFO), not a file".
   const std::string& Fault() const { return fault_; }
   // Its size when it was opened.
@@ -32,13 +36,14 @@ class InputFile {
 #else
   int descriptor_ = -1;
 #endif
+  void Refuse(Refusal refusal, std::string fault);
+
+  Refusal refusal_ = Refusal::kNone;
   std::string fault_;
   std::uint64_t size_ = 0;
   bool failed_ = false;
 };
 
-#ifdef _WIN32
-// The path as Windows' wide functions take it at any length: absolute paths of MAX_PATH
-// characters or more in their \\?\ form.
-std::wstring WidePathOf(const std::filesystem::path& path);
-#endif
+// The path as the system takes it at any length: on Windows, a path of MAX_PATH characters or
+// more in its absolute \\?\ form; elsewhere the path itself.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
