@@ -87,7 +87,9 @@ TEST_F(FileBytesTest, ReadsAFileUpToItsLimit) {
     std::string fault;
     EXPECT_EQ(ReadFileBytes(path, c.limit, &bytes, &fault), c.fault.empty()) << c.limit;
     EXPECT_EQ(fault, c.fault);
-    if (c.fault.empty()) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+    if (c.fault.empty()) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+    }
   }
 }
 
