@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/text/pure/owned_string.h"
 
 // Why the path may not be used, or 0: each name below the program's folder is looked at in turn,
 // up to the first that is not there.
