@@ -4,7 +4,6 @@
 
 #include "platform/handles/owned_handle.h"
 #include "platform/paths/pure/path_forms.h"
-#include "platform/paths/within_folder.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -61,4 +60,19 @@ WideText PathBesideProgram(const char* name) {
   WideText path;
   path.Append(gFolder).Append(Widen(name));
   return path;
+}
+
+WideText FinalPathOf(HANDLE file) {
+  WideText path;
+  if (file == INVALID_HANDLE_VALUE) return path;
+  for (DWORD capacity = MAX_PATH;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, path.Extend(capacity), capacity, FILE_NAME_NORMALIZED);
+    if (length < capacity) {
+      path.Truncate(length);  // 0 when the system could not say
+      return path;
+    }
+    path.Truncate(0);
+    capacity = length + 1;
+  }
 }

@@ -98,18 +98,3 @@ DWORD DeleteWithin(const WideText& path) {
   if (!Dispose(file.get())) return GetLastError();
   return file.Close();
 }
-
-WideText FinalPathOf(HANDLE file) {
-  WideText path;
-  if (file == INVALID_HANDLE_VALUE) return path;
-  for (DWORD capacity = MAX_PATH;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(file, path.Extend(capacity), capacity, FILE_NAME_NORMALIZED);
-    if (length < capacity) {
-      path.Truncate(length);  // 0 when the system could not say
-      return path;
-    }
-    path.Truncate(0);
-    capacity = length + 1;
-  }
-}

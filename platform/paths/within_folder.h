@@ -21,5 +21,3 @@ HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposi
                   SECURITY_ATTRIBUTES* security = nullptr);
 // Deletes the file at the path, opened as itself: never a link, never a folder. 0, or the error.
 DWORD DeleteWithin(const WideText& path);
-// Where an open file really is (GetFinalPathNameByHandleW); empty when the system cannot say.
-WideText FinalPathOf(HANDLE file);
