@@ -6,6 +6,7 @@
 namespace {
 const wchar_t kLayoutDpiProperty[] = L"LayoutDpi";
 
+// Functions of Windows 10, which the headers for Windows 7 do not declare: typed here by hand.
 template <typename Function>
 Function FromUser32(const char* name) {
   return FunctionOf<Function>(GetModuleHandleW(L"user32.dll"), name);

@@ -16,6 +16,10 @@ Function FunctionOf(HMODULE library, const char* name) {
              : nullptr;
 }
 
+// A function of a loaded DLL, named once and typed from the headers' own declaration of it, which
+// decltype only reads: the program imports nothing by that name.
+#define SYSTEM_FUNCTION(library, name) FunctionOf<decltype(&name)>(library, #name)
+
 // Loads a DLL of the system by its full path in the system folder, so that no DLL of that name
 // lying beside the program can stand in for it; nullptr when it cannot. It stays loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);

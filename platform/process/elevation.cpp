@@ -4,15 +4,12 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "platform/files/program_folder.h"
+#include "platform/handles/owned_handle.h"
 #include "platform/libraries/dll_search.h"
+#include "platform/paths/program_folder.h"
 #include "platform/platform.h"
 #include "platform/process/pure/command_line.h"
 #include "platform/text/utf16.h"
-
-namespace {
-using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-}  // namespace
 
 Text ProgramArguments() {
   const wchar_t* arguments = ArgumentsAfterProgramName(GetCommandLineW(), ExecutablePath().c_str());
@@ -21,7 +18,7 @@ Text ProgramArguments() {
 
 ElevatedRun RunAsAdministrator(const char* arguments) {
   static const auto shellExecuteEx =
-      FunctionOf<ShellExecuteExFunction>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
+      SYSTEM_FUNCTION(LoadSystemLibrary(L"shell32.dll"), ShellExecuteExW);
   if (!shellExecuteEx) return {false, 0};
   const WideText program = ExecutablePath(), parameters = Widen(arguments);
   SHELLEXECUTEINFOW run = {};
@@ -33,10 +30,10 @@ ElevatedRun RunAsAdministrator(const char* arguments) {
   run.nShow = SW_HIDE;
   // Declined by the user (ERROR_CANCELLED) or not started at all.
   if (!shellExecuteEx(&run) || !run.hProcess) return {false, 0};
-  WaitForSingleObject(run.hProcess, INFINITE);
+  const OwnedHandle process(run.hProcess);
+  WaitForSingleObject(process.get(), INFINITE);
   DWORD exitCode = 0;
-  const bool ended = GetExitCodeProcess(run.hProcess, &exitCode) != FALSE;
-  CloseHandle(run.hProcess);
+  const bool ended = GetExitCodeProcess(process.get(), &exitCode) != FALSE;
   return {ended, exitCode};
 }
 

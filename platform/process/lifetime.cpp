@@ -1,6 +1,6 @@
 #include "platform/process/lifetime.h"
 
-#include "platform/files/program_folder.h"
+#include "platform/paths/program_folder.h"
 #include "platform/process/message_loop.h"
 #include "platform/skin/control_skin.h"
 #include "platform/window/main_window.h"

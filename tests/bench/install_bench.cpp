@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_operations.h"
-#include "platform/files/program_folder.h"
+#include "platform/paths/program_folder.h"
+#include "platform/replacement/file_operations.h"
 #include "platform/text/utf16.h"
 
 namespace {

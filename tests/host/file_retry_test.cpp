@@ -1,4 +1,4 @@
-#include "platform/files/pure/file_retry.h"
+#include "platform/replacement/pure/file_retry.h"
 
 #include <gtest/gtest.h>
 

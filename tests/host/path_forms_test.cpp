@@ -1,4 +1,4 @@
-#include "platform/files/pure/path_forms.h"
+#include "platform/paths/pure/path_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "platform/files/pure/temporary_names.h"
+#include "platform/replacement/pure/temporary_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 TEST(TemporaryPath, PutsTheRunsNumberBetweenTheTargetAndTheSuffix) {
@@ -41,5 +42,34 @@ TEST(IsTemporaryOf, KnowsOnlyTheProgramsOwnTemporaryNames) {
   };
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryOf(c.name, L"patch.xp3"), c.temporary) << c.name;
   EXPECT_TRUE(IsTemporaryOf(L"Tarnwick.exe.0a0b0c0d.installing", L"Tarnwick.exe"));
+}
+// The pattern a search for stale temporaries takes: what comes before its one wildcard and what
+// comes after it start and end every temporary name of the target, the older fixed one included.
+TEST(TemporariesPattern, ListsEveryTemporaryNameOfTheTarget) {
+  const wchar_t* targets[] = {L"C:\\Games\\patch.xp3", L"\\\\?\\D:\\游戏\\Tarnwick.exe",
+                              L"patch.xp3"};
+  for (const wchar_t* target : targets) {
+    const std::wstring pattern(TemporariesPattern(WideText(target)).c_str());
+    const size_t wildcard = pattern.find(L'*');
+    ASSERT_NE(wildcard, std::wstring::npos) << pattern;
+    EXPECT_EQ(pattern.find_first_of(L"*?", wildcard + 1), std::wstring::npos) << pattern;
+    const std::wstring before = pattern.substr(0, wildcard), after = pattern.substr(wildcard + 1);
+    EXPECT_EQ(before, target);
+    std::vector<std::wstring> names = {std::wstring(target) + L".installing"};
+    for (unsigned long unique : {0x0ul, 0x1234abcdul, 0xfffffffful})
+      names.push_back(TemporaryPath(WideText(target), unique).c_str());
+    for (const std::wstring& name : names) {
+      ASSERT_GE(name.size(), before.size() + after.size()) << name;
+      EXPECT_EQ(name.compare(0, before.size(), before), 0) << name;
+      EXPECT_EQ(name.compare(name.size() - after.size(), after.size(), after), 0) << name;
+    }
+    // The folder's other files are not listed.
+    for (const wchar_t* other : {L".bak", L".1234abcd.installing.txt", L""}) {
+      const std::wstring name = std::wstring(target) + other;
+      EXPECT_FALSE(name.size() >= before.size() + after.size() &&
+                   name.compare(name.size() - after.size(), after.size(), after) == 0)
+          << name;
+    }
+  }
 }
 }  // namespace

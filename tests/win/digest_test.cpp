@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/files/program_folder.h"
+#include "platform/paths/program_folder.h"
 #include "platform/platform.h"
 #include "platform/text/utf16.h"
 #include "tests/win/test_files.h"

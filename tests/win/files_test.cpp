@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure_reason.h"
-#include "platform/files/file_operations.h"
-#include "platform/files/holders.h"
-#include "platform/files/pure/path_forms.h"
+#include "platform/failures/failure_reason.h"
+#include "platform/failures/holders.h"
+#include "platform/paths/pure/path_forms.h"
+#include "platform/replacement/file_operations.h"
 #include "platform/text/utf16.h"
 #include "tests/win/test_files.h"
 

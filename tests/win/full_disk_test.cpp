@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files/file_operations.h"
+#include "platform/replacement/file_operations.h"
 #include "tests/win/test_files.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The operations that keep originals and put them back, on real files under Wine.
-#include "platform/files/kept_files.h"
+#include "platform/replacement/kept_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_operations.h"
-#include "platform/files/program_folder.h"
-#include "platform/files/pure/path_forms.h"
-#include "platform/files/sha256_hash.h"
+#include "platform/hashing/sha256_hash.h"
+#include "platform/paths/program_folder.h"
+#include "platform/paths/pure/path_forms.h"
+#include "platform/replacement/file_operations.h"
 #include "tests/win/test_files.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_digest.h"
-#include "platform/files/file_operations.h"
-#include "platform/files/kept_files.h"
-#include "platform/files/program_folder.h"
-#include "platform/files/pure/path_forms.h"
-#include "platform/files/sha256_hash.h"
+#include "platform/hashing/file_digest.h"
+#include "platform/hashing/sha256_hash.h"
+#include "platform/paths/program_folder.h"
+#include "platform/paths/pure/path_forms.h"
+#include "platform/replacement/file_operations.h"
+#include "platform/replacement/kept_files.h"
 #include "tests/win/test_files.h"
 
 namespace {

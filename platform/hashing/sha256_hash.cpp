@@ -1,7 +1,6 @@
-#include "platform/files/sha256_hash.h"
+#include "platform/hashing/sha256_hash.h"
 
-#include "platform/files/file_handle.h"
-#include "platform/files/within_folder.h"
+#include "platform/paths/within_folder.h"
 
 Sha256Hash::Sha256Hash() {
   if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
@@ -32,22 +31,18 @@ HANDLE OpenToDigest(const WideText& path) {
                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
-DWORD DigestOfOpenFile(HANDLE file, unsigned char (&digest)[kFileDigestSize],
+DWORD DigestOfOpenFile(File& file, unsigned char (&digest)[kFileDigestSize],
                        const volatile LONG* stop) {
   Sha256Hash hash;
-  unsigned char chunk[64 * 1024];
-  for (;;) {
+  const DWORD error = ReadPieces(file, [&](const unsigned char* piece, DWORD size) -> DWORD {
     if (stop && *stop) return ERROR_OPERATION_ABORTED;
-    DWORD read = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) return GetLastError();
-    if (read == 0) break;
-    if (const DWORD error = hash.Add(chunk, read)) return error;
-  }
-  return hash.Finish(digest);
+    return hash.Add(piece, size);
+  });
+  return error ? error : hash.Finish(digest);
 }
 
 DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
-  FileHandle file(OpenToDigest(path));
-  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
-  return DigestOfOpenFile(file.get(), digest);
+  File file(OpenToDigest(path));
+  if (!file.IsOpen()) return GetLastError();
+  return DigestOfOpenFile(file, digest);
 }

@@ -1,19 +1,18 @@
 // The originals that installation keeps in a folder beside the program, and their way back: each
 // copy is streamed to a temporary file, flushed and put in place in one step, as every write is;
 // putting a copy back is one rename on the same volume, refused where a write would be.
-#include "platform/files/kept_files.h"
+#include "platform/replacement/kept_files.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "platform/files/failure_reason.h"
-#include "platform/files/file_handle.h"
-#include "platform/files/file_operations.h"
-#include "platform/files/program_folder.h"
-#include "platform/files/pure/system_errors.h"
-#include "platform/files/replacement_steps.h"
-#include "platform/files/sha256_hash.h"
-#include "platform/files/within_folder.h"
+#include "platform/failures/failure_reason.h"
+#include "platform/failures/pure/system_errors.h"
+#include "platform/handles/file.h"
+#include "platform/hashing/sha256_hash.h"
+#include "platform/paths/target_state.h"
+#include "platform/paths/within_folder.h"
+#include "platform/replacement/replacement_steps.h"
 
 namespace {
 // The most a text file read whole may hold: the record is a few lines.
@@ -31,20 +30,15 @@ FileOutcome FolderRefused(DWORD error) {
 }
 
 // Reads `from` to its end into `to`, hashing what passes; then flushes and closes `to`.
-DWORD CopyContent(HANDLE from, FileHandle& to, unsigned char (&digest)[kFileDigestSize]) {
+DWORD CopyContent(File& from, File& to, unsigned char (&digest)[kFileDigestSize]) {
   Sha256Hash hash;
-  unsigned char chunk[64 * 1024];
-  for (;;) {
-    DWORD read = 0, written = 0;
-    if (!ReadFile(from, chunk, sizeof chunk, &read, nullptr)) return GetLastError();
-    if (read == 0) break;
-    if (!WriteFile(to.get(), chunk, read, &written, nullptr)) return GetLastError();
-    // A full disk can report success for a short write.
-    if (written != read) return ERROR_DISK_FULL;
-    if (const DWORD error = hash.Add(chunk, read)) return error;
-  }
+  const DWORD error = ReadPieces(from, [&](const unsigned char* piece, DWORD size) {
+    if (const DWORD error = to.WriteFull(piece, size)) return error;
+    return hash.Add(piece, size);
+  });
+  if (error) return error;
   if (const DWORD error = hash.Finish(digest)) return error;
-  if (!FlushFileBuffers(to.get())) return GetLastError();
+  if (const DWORD error = to.Flush()) return error;
   return to.Close();
 }
 
@@ -101,17 +95,17 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
   RemoveStaleTemporaries(copy);
   DWORD error = WhileHeld(copy, [&] { return RewriteRefusal(copy); });
   if (error) return TargetFailure(copy, error);
-  FileHandle from(INVALID_HANDLE_VALUE);
+  File from;
   error = WhileHeld(source, [&] {
     from.Reset(OpenToDigest(source));
-    return from.get() == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    return from.IsOpen() ? 0 : GetLastError();
   });
   if (error) return TargetFailure(source, error);
 
   WideText temporary;
-  FileHandle to(CreateTemporary(copy, temporary));
-  if (to.get() == INVALID_HANDLE_VALUE) return Refused(copy, GetLastError());
-  error = CopyContent(from.get(), to, digest);
+  File to(CreateTemporary(copy, temporary));
+  if (!to.IsOpen()) return Refused(copy, GetLastError());
+  error = CopyContent(from, to, digest);
   if (error) {
     to.Close();
     DeleteWithin(temporary);
@@ -140,11 +134,11 @@ FileOutcome ReadTextFileAt(const WideText& path, Text& text) {
   text = Text();
   if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
   if (IsFolder(path)) return FailureOutcome(kWrongKindRefusal);
-  FileHandle file(INVALID_HANDLE_VALUE);
+  File file;
   DWORD error = WhileHeld(path, [&] {
     file.Reset(
         OpenWithin(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
-    return file.get() == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    return file.IsOpen() ? 0 : GetLastError();
   });
   if (IsNotFound(error)) return Success();
   if (error) return TargetFailure(path, error);
@@ -152,40 +146,8 @@ FileOutcome ReadTextFileAt(const WideText& path, Text& text) {
   if (size == INVALID_FILE_SIZE) return FailureOutcome(GetLastError());
   // It cannot be the program's record.
   if (size > kMostTextBytes) return {FileFault::Damaged, Text()};
-  DWORD read = 0;
-  char* bytes = text.Extend(size);
-  if (size && !ReadFile(file.get(), bytes, size, &read, nullptr)) error = GetLastError();
+  size_t read = 0;
+  error = file.ReadFull(text.Extend(size), size, &read);
   text.Truncate(read);
   return error ? FailureOutcome(error) : Success();
-}
-
-FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
-  return ReadFileContentAt(PathBesideProgram(name), content);
-}
-
-bool FolderExistsBesideProgram(const char* name) {
-  const WideText path = PathBesideProgram(name);
-  return LinkOnTheWay(path) || IsFolder(path);
-}
-
-FileOutcome CreateFolderBesideProgram(const char* name) {
-  return CreateFolderAt(PathBesideProgram(name));
-}
-
-FileOutcome RemoveFolderBesideProgram(const char* name) {
-  return RemoveFolderAt(PathBesideProgram(name));
-}
-
-FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
-                                  unsigned char (&digest)[kFileDigestSize]) {
-  return CopyWholeFile(PathBesideProgram(source), PathBesideProgram(copy), digest);
-}
-
-FileOutcome MoveFileBesideProgram(const char* source, const char* target,
-                                  const unsigned char (&digest)[kFileDigestSize]) {
-  return MoveWholeFile(PathBesideProgram(source), PathBesideProgram(target), digest);
-}
-
-FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
-  return ReadTextFileAt(PathBesideProgram(name), text);
 }

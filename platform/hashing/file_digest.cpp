@@ -1,12 +1,11 @@
 // The SHA-256 of a file beside the program, telling an absent file from one it cannot read, and
 // noting which file it read.
-#include "platform/files/file_digest.h"
+#include "platform/hashing/file_digest.h"
 
 #include <windows.h>
 
-#include "platform/files/file_handle.h"
-#include "platform/files/file_operations.h"
-#include "platform/files/sha256_hash.h"
+#include "platform/hashing/sha256_hash.h"
+#include "platform/paths/target_state.h"
 
 namespace {
 ULONGLONG Joined(DWORD high, DWORD low) { return static_cast<ULONGLONG>(high) << 32 | low; }
@@ -25,8 +24,8 @@ bool StampOf(const WideText& path, FileStamp* stamp) {
 DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize],
                           FileStamp* stamp, const volatile LONG* stop) {
   if (!FileExistsAt(path)) return DigestResult::Absent;
-  FileHandle file(OpenToDigest(path));
-  if (file.get() == INVALID_HANDLE_VALUE) {
+  File file(OpenToDigest(path));
+  if (!file.IsOpen()) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                ? DigestResult::Absent
@@ -37,5 +36,5 @@ DigestResult FileDigestAt(const WideText& path, unsigned char (&digest)[kFileDig
   *stamp = {Joined(information.nFileSizeHigh, information.nFileSizeLow),
             Joined(information.ftLastWriteTime.dwHighDateTime,
                    information.ftLastWriteTime.dwLowDateTime)};
-  return DigestOfOpenFile(file.get(), digest, stop) ? DigestResult::Unreadable : DigestResult::Done;
+  return DigestOfOpenFile(file, digest, stop) ? DigestResult::Unreadable : DigestResult::Done;
 }

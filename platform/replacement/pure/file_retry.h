@@ -5,7 +5,7 @@
 // folder fails at once.
 #pragma once
 
-#include "platform/files/pure/system_errors.h"
+#include "platform/failures/pure/system_errors.h"
 
 // The pauses between the tries of an operation, in milliseconds: 8 tries over 2 s, the first ones
 // soon, since most holds last a moment.

@@ -1,8 +1,10 @@
-#include "platform/files/failure_reason.h"
+#include "platform/failures/failure_reason.h"
 
 #include <windows.h>
 
-#include "platform/files/pure/system_errors.h"
+#include "platform/failures/holders.h"
+#include "platform/failures/pure/system_errors.h"
+#include "platform/paths/target_state.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -28,6 +30,8 @@ bool HasNoSystemWords(FileFault fault) {
 }
 }  // namespace
 
+FileOutcome Success() { return {FileFault::None, Text()}; }
+
 FileOutcome FailureOutcome(unsigned long systemError) {
   return FailureOutcome(FileFaultOf(systemError), systemError);
 }
@@ -35,4 +39,20 @@ FileOutcome FailureOutcome(unsigned long systemError) {
 FileOutcome FailureOutcome(FileFault fault, unsigned long systemError) {
   if (HasNoSystemWords(fault)) return {fault, Text()};
   return {fault, DescribeSystemError(systemError)};
+}
+
+FileOutcome Refused(const WideText& path, unsigned long systemError) {
+  return FailureOutcome(FileFaultOf(systemError, StateOf(path)), systemError);
+}
+
+// A program that holds the file makes it in use, whatever code Windows gave (a running program's
+// image is refused with access denied when it is replaced).
+FileOutcome TargetFailure(const WideText& path, unsigned long systemError) {
+  FileOutcome outcome = Refused(path, systemError);
+  // What stands there, not who holds it, is the fault.
+  if (outcome.fault == FileFault::Link || outcome.fault == FileFault::WrongKind) return outcome;
+  outcome.holders = WhoHolds(path);
+  if (outcome.holders.runningImage || !outcome.holders.programs.empty())
+    outcome.fault = FileFault::InUse;
+  return outcome;
 }

@@ -1,9 +1,9 @@
-#include "platform/files/within_folder.h"
+#include "platform/paths/within_folder.h"
 
-#include "platform/files/file_handle.h"
-#include "platform/files/program_folder.h"
-#include "platform/files/pure/path_forms.h"
-#include "platform/files/pure/system_errors.h"
+#include "platform/handles/owned_handle.h"
+#include "platform/paths/program_folder.h"
+#include "platform/paths/pure/path_forms.h"
+#include "platform/paths/pure/refusals.h"
 
 namespace {
 // The path checked lies in the program's folder (not elsewhere, as in a test).
@@ -75,41 +75,26 @@ HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposi
   }
   // A new file that turns out to be elsewhere is the program's own: it goes again at once.
   const bool creates = disposition == CREATE_NEW;
-  HANDLE file = CreateFileW(path.c_str(), creates ? access | DELETE : access, share, security,
-                            disposition, flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return file;
-  if (const DWORD refusal = HandleRefusal(file, path)) {
-    if (creates) Dispose(file);
-    CloseHandle(file);
+  OwnedHandle file(CreateFileW(path.c_str(), creates ? access | DELETE : access, share, security,
+                               disposition, flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.IsValid()) return INVALID_HANDLE_VALUE;
+  if (const DWORD refusal = HandleRefusal(file.get(), path)) {
+    if (creates) Dispose(file.get());
+    file.Close();
     SetLastError(refusal);
     return INVALID_HANDLE_VALUE;
   }
-  return file;
+  return file.Release();
 }
 
 DWORD DeleteWithin(const WideText& path) {
-  FileHandle file(OpenWithin(path, DELETE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS));
-  if (file.get() == INVALID_HANDLE_VALUE) return GetLastError();
+  OwnedHandle file(OpenWithin(path, DELETE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS));
+  if (!file.IsValid()) return GetLastError();
   const DWORD attributes = AttributesOf(file.get());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kWrongKindRefusal;
   if (!Dispose(file.get())) return GetLastError();
   return file.Close();
-}
-
-WideText FinalPathOf(HANDLE file) {
-  WideText path;
-  if (file == INVALID_HANDLE_VALUE) return path;
-  for (DWORD capacity = MAX_PATH;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(file, path.Extend(capacity), capacity, FILE_NAME_NORMALIZED);
-    if (length < capacity) {
-      path.Truncate(length);  // 0 when the system could not say
-      return path;
-    }
-    path.Truncate(0);
-    capacity = length + 1;
-  }
 }

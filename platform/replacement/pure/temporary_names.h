@@ -10,3 +10,6 @@ WideText TemporaryPath(const WideText& target, unsigned long unique);
 // Whether a bare file name is one that TemporaryPath gives (or the older fixed
 // "<target>.installing") for a target of that bare name.
 bool IsTemporaryOf(const wchar_t* name, const wchar_t* targetName);
+// What FindFirstFileW takes to list, among others, every name that IsTemporaryOf accepts for the
+// target at the full path `target`.
+WideText TemporariesPattern(const WideText& target);

@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <wincrypt.h>
 
+#include "platform/handles/file.h"
 #include "platform/platform.h"
 
 class Sha256Hash {
@@ -28,7 +29,7 @@ class Sha256Hash {
 HANDLE OpenToDigest(const WideText& path);
 // The SHA-256 of the rest of an open file. Reading ends early, with ERROR_OPERATION_ABORTED, once
 // `stop` is no longer zero. 0, or the system's error code.
-DWORD DigestOfOpenFile(HANDLE file, unsigned char (&digest)[kFileDigestSize],
+DWORD DigestOfOpenFile(File& file, unsigned char (&digest)[kFileDigestSize],
                        const volatile LONG* stop = nullptr);
 // The SHA-256 of a file on a full path; 0, or the system's error code.
 DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]);

@@ -2,6 +2,8 @@
 // every file it looks for, writes or deletes is there, whatever the current directory is.
 #pragma once
 
+#include <windows.h>
+
 #include "platform/text/pure/owned_string.h"
 
 // The executable's own full path.
@@ -18,3 +20,5 @@ const WideText& ProgramFolder();
 const WideText& ProgramFolderFinalPath();
 // The full path of a file in the folder, in the form Windows takes at any length.
 WideText PathBesideProgram(const char* name);
+// Where an open file really is (GetFinalPathNameByHandleW); empty when the system cannot say.
+WideText FinalPathOf(HANDLE file);

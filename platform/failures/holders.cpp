@@ -1,12 +1,13 @@
-#include "platform/files/holders.h"
+#include "platform/failures/holders.h"
 
 #include <windows.h>
 // After windows.h, which they need.
 #include <restartmanager.h>
 #include <tlhelp32.h>
 
-#include "platform/files/pure/path_forms.h"
+#include "platform/handles/owned_handle.h"
 #include "platform/libraries/dll_search.h"
+#include "platform/paths/pure/path_forms.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -21,40 +22,33 @@ bool SamePath(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
 // program's image cannot be replaced, whatever error Windows gives for it.
 bool IsRunningImage(const WideText& path) {
   const wchar_t* name = path.c_str() + DirectoryLength(path.c_str()) + 1;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  const OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid()) return false;
   PROCESSENTRY32W entry;
   entry.dwSize = sizeof entry;
   bool running = false;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
-       more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more && !running;
+       more = Process32NextW(snapshot.get(), &entry)) {
     if (!SamePath(entry.szExeFile, -1, name, -1)) continue;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-    if (!process) continue;
+    const OwnedHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    if (!process.IsValid()) continue;
     wchar_t image[32768];
     DWORD length = sizeof image / sizeof image[0];
-    if (QueryFullProcessImageNameW(process, 0, image, &length))
+    if (QueryFullProcessImageNameW(process.get(), 0, image, &length))
       running =
           SamePath(image, static_cast<int>(length), path.c_str(), static_cast<int>(path.length()));
-    CloseHandle(process);
   }
-  CloseHandle(snapshot);
   return running;
 }
-
-using RmStartSessionFunction = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
-using RmEndSessionFunction = DWORD(WINAPI*)(DWORD);
-using RmRegisterResourcesFunction = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*,
-                                                   UINT, LPCWSTR*);
-using RmGetListFunction = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, DWORD*);
 
 // The programs the Restart Manager says hold the file, by the names they show.
 Text ProgramsHolding(const WideText& path) {
   static HMODULE library = LoadSystemLibrary(L"rstrtmgr.dll");
-  const auto start = FunctionOf<RmStartSessionFunction>(library, "RmStartSession");
-  const auto end = FunctionOf<RmEndSessionFunction>(library, "RmEndSession");
-  const auto add = FunctionOf<RmRegisterResourcesFunction>(library, "RmRegisterResources");
-  const auto list = FunctionOf<RmGetListFunction>(library, "RmGetList");
+  const auto start = SYSTEM_FUNCTION(library, RmStartSession);
+  const auto end = SYSTEM_FUNCTION(library, RmEndSession);
+  const auto add = SYSTEM_FUNCTION(library, RmRegisterResources);
+  const auto list = SYSTEM_FUNCTION(library, RmGetList);
   Text programs;
   if (!start || !end || !add || !list) return programs;
   DWORD session;

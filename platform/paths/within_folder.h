@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/text/pure/owned_string.h"
 
 // Why the path may not be used, or 0: each name below the program's folder is looked at in turn,
 // up to the first that is not there.
@@ -21,5 +21,3 @@ HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposi
                   SECURITY_ATTRIBUTES* security = nullptr);
 // Deletes the file at the path, opened as itself: never a link, never a folder. 0, or the error.
 DWORD DeleteWithin(const WideText& path);
-// Where an open file really is (GetFinalPathNameByHandleW); empty when the system cannot say.
-WideText FinalPathOf(HANDLE file);

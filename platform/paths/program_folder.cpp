@@ -1,10 +1,9 @@
-#include "platform/files/program_folder.h"
+#include "platform/paths/program_folder.h"
 
 #include <windows.h>
 
-#include "platform/files/file_handle.h"
-#include "platform/files/pure/path_forms.h"
-#include "platform/files/within_folder.h"
+#include "platform/handles/owned_handle.h"
+#include "platform/paths/pure/path_forms.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -47,9 +46,9 @@ void EstablishProgramFolder() {
 void UseProgramFolder(const WideText& directory) {
   gFolder = directory.empty() ? WideText() : ExtendedLengthForm(directory);
   gFolder.Append(L"\\");
-  FileHandle folder(CreateFileW(gFolder.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  OwnedHandle folder(CreateFileW(gFolder.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   gFolderFinalPath = FinalPathOf(folder.get());
 }
 
@@ -61,4 +60,19 @@ WideText PathBesideProgram(const char* name) {
   WideText path;
   path.Append(gFolder).Append(Widen(name));
   return path;
+}
+
+WideText FinalPathOf(HANDLE file) {
+  WideText path;
+  if (file == INVALID_HANDLE_VALUE) return path;
+  for (DWORD capacity = MAX_PATH;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, path.Extend(capacity), capacity, FILE_NAME_NORMALIZED);
+    if (length < capacity) {
+      path.Truncate(length);  // 0 when the system could not say
+      return path;
+    }
+    path.Truncate(0);
+    capacity = length + 1;
+  }
 }

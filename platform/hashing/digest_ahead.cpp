@@ -1,13 +1,15 @@
-// A file's SHA-256 worked out before it is asked for: reading a game executable of tens of
-// megabytes takes longer than a click may wait. A thread of its own reads the file while the
-// player looks at the window. It shares nothing with the rest of the program but its work, which
-// the main thread reads only once the thread has said it is done, or has ended.
+// A thread of its own reads the file while the player looks at the window. It shares nothing
+// with the rest of the program but its work, which the main thread reads only once the thread has
+// said it is done, or has ended.
+#include "platform/hashing/digest_ahead.h"
+
 #include <string.h>
 #include <windows.h>
 
-#include "platform/files/file_digest.h"
-#include "platform/files/program_folder.h"
-#include "platform/platform.h"
+#include <utility>
+
+#include "platform/handles/owned_handle.h"
+#include "platform/hashing/file_digest.h"
 
 namespace {
 struct DigestWork {
@@ -35,26 +37,25 @@ class DigestAhead {
   DigestAhead& operator=(const DigestAhead&) = delete;
   ~DigestAhead() { LetGo(); }
 
-  void Start(const char* name) {
+  void Start(const char* name, WideText path) {
     LetGo();
-    work_.path = PathBesideProgram(name);
+    work_.path = std::move(path);
     work_.stop = 0;
     work_.done = 0;
     work_.result = DigestResult::Unreadable;
-    thread_ = CreateThread(nullptr, 0, WorkOutDigest, &work_, CREATE_SUSPENDED, nullptr);
-    if (!thread_) return;
+    thread_.Reset(CreateThread(nullptr, 0, WorkOutDigest, &work_, CREATE_SUSPENDED, nullptr));
+    if (!thread_.IsValid()) return;
     name_ = Text(name);
     // The window paints first.
-    SetThreadPriority(thread_, THREAD_PRIORITY_BELOW_NORMAL);
-    ResumeThread(thread_);
+    SetThreadPriority(thread_.get(), THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(thread_.get());
   }
 
-  // The digest worked out for `name`, once the thread is done, while the file is still the one it
-  // read.
   bool Take(const char* name, unsigned char (&digest)[kFileDigestSize]) {
-    if (!thread_ || strcmp(name_.c_str(), name) != 0) return false;
+    if (!thread_.IsValid() || strcmp(name_.c_str(), name) != 0) return false;
     // Normally done by the time the player clicks: then no call to the system is needed.
-    if (!InterlockedCompareExchange(&work_.done, 0, 0)) WaitForSingleObject(thread_, INFINITE);
+    if (!InterlockedCompareExchange(&work_.done, 0, 0))
+      WaitForSingleObject(thread_.get(), INFINITE);
     FileStamp now;
     if (work_.result != DigestResult::Done || !StampOf(work_.path, &now) || !(now == work_.stamp))
       return false;
@@ -64,27 +65,23 @@ class DigestAhead {
 
  private:
   void LetGo() {
-    if (!thread_) return;
+    if (!thread_.IsValid()) return;
     InterlockedExchange(&work_.stop, 1);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
+    WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.Close();
     name_ = Text();
   }
 
   Text name_;
   DigestWork work_;
-  HANDLE thread_ = nullptr;
+  OwnedHandle thread_;
 };
 
 DigestAhead gAhead;
 }  // namespace
 
-void PrepareFileDigestBesideProgram(const char* name) { gAhead.Start(name); }
+void StartDigestAhead(const char* name, WideText path) { gAhead.Start(name, std::move(path)); }
 
-DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]) {
-  if (gAhead.Take(name, digest)) return DigestResult::Done;
-  FileStamp stamp;
-  const LONG goOn = 0;
-  return FileDigestAt(PathBesideProgram(name), digest, &stamp, &goOn);
+bool TakeDigestAhead(const char* name, unsigned char (&digest)[kFileDigestSize]) {
+  return gAhead.Take(name, digest);
 }

@@ -1,4 +1,4 @@
-#include "platform/files/pure/temporary_names.h"
+#include "platform/replacement/pure/temporary_names.h"
 
 namespace {
 const wchar_t kSuffix[] = L".installing";
@@ -48,4 +48,10 @@ bool IsTemporaryOf(const wchar_t* name, const wchar_t* targetName) {
   for (size_t i = 1; i <= kDigits; ++i)
     if (!IsHexDigit(name[targetLength + i])) return false;
   return true;
+}
+
+WideText TemporariesPattern(const WideText& target) {
+  WideText pattern;
+  pattern.Append(target).Append(L"*").Append(kSuffix);
+  return pattern;
 }

@@ -3,15 +3,8 @@
 // can be tested natively; the codes are Windows' own.
 #pragma once
 
+#include "platform/paths/pure/refusals.h"
 #include "platform/platform.h"
-
-// The program's own refusals, in the system's codes so that they travel as its failures do: a link
-// on the way (ERROR_STOPPED_ON_SYMLINK) and a file or folder of the wrong kind (ERROR_DIRECTORY).
-constexpr unsigned long kLinkRefusal = 681;
-constexpr unsigned long kWrongKindRefusal = 267;
-
-// What stands at the path an operation failed on.
-enum class TargetState { Missing, File, ReadOnlyFile, Directory };
 
 // Only failures come here: an error code of 0 (none recorded) is still a failure.
 FileFault FileFaultOf(unsigned long systemError);

@@ -1,4 +1,4 @@
-#include "platform/files/pure/path_forms.h"
+#include "platform/paths/pure/path_forms.h"
 
 namespace {
 bool StartsWith(const WideText& text, const wchar_t* prefix) {

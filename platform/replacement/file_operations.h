@@ -5,9 +5,10 @@
 
 #include <stddef.h>
 
+// With FileExistsAt, which tells whether there is a file to replace.
+#include "platform/paths/target_state.h"
 #include "platform/platform.h"
 
-bool FileExistsAt(const WideText& path);
 // The new content goes to a temporary file beside the target, which then replaces the target in
 // one step: a failed write (a full disk) leaves the old file whole instead of half written.
 FileOutcome WriteWholeFile(const WideText& path, const unsigned char* bytes, size_t size);

@@ -1,4 +1,4 @@
-#include "platform/files/pure/system_errors.h"
+#include "platform/failures/pure/system_errors.h"
 
 namespace {
 constexpr unsigned long kAccessDenied = 5;  // ERROR_ACCESS_DENIED

@@ -1,14 +1,13 @@
-// The steps every replacement of a file takes (platform/files/file_operations.cpp), for the
-// operations that keep and put back originals too: the same waiting, refusals and temporaries.
+// The steps every replacement of a file takes, for writing a file and for keeping and putting
+// back originals alike: the same waiting, refusals and temporaries.
 #pragma once
 
 #include <windows.h>
 
-#include "platform/files/pure/file_retry.h"
+#include "platform/paths/target_state.h"
 #include "platform/platform.h"
+#include "platform/replacement/pure/file_retry.h"
 
-FileOutcome Success();
-TargetState StateOf(const WideText& path);
 DWORD Succeeded(BOOL done);
 
 // Tries a step on `path` again while another process holds it up; 0 or the last error code.
@@ -29,7 +28,3 @@ HANDLE CreateTemporary(const WideText& path, WideText& temporary);
 DWORD MoveInPlace(const WideText& from, const WideText& target);
 // The complete temporary takes the target's place; one that cannot is deleted.
 FileOutcome PutTemporaryInPlace(const WideText& temporary, const WideText& target);
-// A step refused by the system, judged by what stands at the target.
-FileOutcome Refused(const WideText& path, DWORD error);
-// A failed step on the target itself, with who holds it.
-FileOutcome TargetFailure(const WideText& path, DWORD error);
