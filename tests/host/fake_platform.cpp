@@ -3,9 +3,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include "format/release_layout.h"
 #include "patch/elevation.h"
 #include "payloads/release.h"
-#include "payloads/release_layout.h"
 #include "release_section.h"
 #include "sha256.h"
 

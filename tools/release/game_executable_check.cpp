@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "format/little_endian.h"
 #include "input_file.h"
 
 namespace {
@@ -69,12 +70,6 @@ class File {
   InputFile file_;
 };
 
-std::uint32_t Little(const ByteVector& bytes, size_t at, size_t size) {
-  std::uint32_t value = 0;
-  for (size_t i = size; i-- > 0;) value = value << 8 | bytes[at + i];
-  return value;
-}
-
 // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF, and no character cut off
 // at the end.
 bool IsUtf8(const ByteVector& bytes) {
@@ -131,7 +126,7 @@ std::string Describe(File& file, std::uint64_t size) {
   if (head.size() < 0x40) {
     return "cut off inside its DOS header (" + std::to_string(head.size()) + " bytes)";
   }
-  const std::uint64_t pe = Little(head, 0x3C, 4);
+  const std::uint64_t pe = ReadLittleEndian32(&head[0x3C]);
   const ByteVector signature = file.Read(pe, 4);
   const auto startsWith = [&](const char* two) {
     return signature.size() >= 2 && signature[0] == two[0] && signature[1] == two[1];
@@ -147,10 +142,10 @@ std::string Describe(File& file, std::uint64_t size) {
   if (size < pe + 24) return "cut off inside its PE header";
   const ByteVector header = file.Read(pe + 4, 20);
   if (header.size() < 20) return "cut off inside its PE header";
-  const std::uint16_t machine = Little(header, 0, 2);
-  const std::uint32_t sections = Little(header, 2, 2);
-  const std::uint32_t optionalSize = Little(header, 16, 2);
-  const std::uint16_t characteristics = Little(header, 18, 2);
+  const std::uint16_t machine = ReadLittleEndian16(&header[0]);
+  const std::uint32_t sections = ReadLittleEndian16(&header[2]);
+  const std::uint32_t optionalSize = ReadLittleEndian16(&header[16]);
+  const std::uint16_t characteristics = ReadLittleEndian16(&header[18]);
   if (machine != kMachineI386) {
     for (const auto& [other, what] : kOtherMachines) {
       if (machine == other) return what;
@@ -163,7 +158,7 @@ std::string Describe(File& file, std::uint64_t size) {
   if (optionalSize < 70 || size < optional + 70) return "cut off inside its optional header";
   const ByteVector optionalHeader = file.Read(optional, 70);
   if (optionalHeader.size() < 70) return "cut off inside its optional header";
-  const std::uint16_t magic = Little(optionalHeader, 0, 2);
+  const std::uint16_t magic = ReadLittleEndian16(&optionalHeader[0]);
   if (magic != kPe32Magic) {
     char what[64];
     std::snprintf(what, sizeof what, "not a PE32 image (optional header magic 0x%x)", magic);
@@ -173,7 +168,7 @@ std::string Describe(File& file, std::uint64_t size) {
   if (!(characteristics & kExecutableImage)) {
     return "not marked executable (an object file or an unfinished link)";
   }
-  const std::uint16_t subsystem = Little(optionalHeader, 68, 2);
+  const std::uint16_t subsystem = ReadLittleEndian16(&optionalHeader[68]);
   if (subsystem != kSubsystemGui) {
     for (const auto& [other, what] : kOtherSubsystems) {
       if (subsystem == other) return what;
@@ -185,15 +180,15 @@ std::string Describe(File& file, std::uint64_t size) {
   if (entries.size() < 40 * sections) return "cut off inside its section table";
   if (sections == 0) return "a PE image without sections, so with nothing for Windows to load";
   // Each section's size and place in the file, and whether the entry point lies in it.
-  const std::uint32_t entryPoint = Little(optionalHeader, 16, 4);
+  const std::uint32_t entryPoint = ReadLittleEndian32(&optionalHeader[16]);
   std::uint64_t needed = 0;
   bool entryInside = false;
   for (size_t i = 0; i < sections; ++i) {
-    const std::uint32_t virtualSize = Little(entries, 40 * i + 8, 4);
-    const std::uint32_t address = Little(entries, 40 * i + 12, 4);
-    const std::uint32_t rawSize = Little(entries, 40 * i + 16, 4);
-    needed =
-        std::max<std::uint64_t>(needed, std::uint64_t{rawSize} + Little(entries, 40 * i + 20, 4));
+    const std::uint32_t virtualSize = ReadLittleEndian32(&entries[40 * i + 8]);
+    const std::uint32_t address = ReadLittleEndian32(&entries[40 * i + 12]);
+    const std::uint32_t rawSize = ReadLittleEndian32(&entries[40 * i + 16]);
+    needed = std::max<std::uint64_t>(
+        needed, std::uint64_t{rawSize} + ReadLittleEndian32(&entries[40 * i + 20]));
     // Windows maps a section's virtual size, or its raw size where that is 0.
     const std::uint64_t mapped = virtualSize != 0 ? virtualSize : rawSize;
     entryInside |= entryPoint >= address && entryPoint - address < mapped;

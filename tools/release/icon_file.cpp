@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/little_endian.h"
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 6, kEntrySize = 16, kBitmapInfoHeaderSize = 40;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 std::uint16_t Word(const ByteVector& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+  return ReadLittleEndian16(&bytes[at]);
 }
 
 std::uint32_t Dword(const ByteVector& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(Word(bytes, at)) |
-         static_cast<std::uint32_t>(Word(bytes, at + 2)) << 16;
+  return ReadLittleEndian32(&bytes[at]);
 }
 
 std::uint32_t BigEndianDword(const ByteVector& bytes, std::size_t at) {

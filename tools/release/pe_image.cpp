@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "format/little_endian.h"
+
 namespace {
 constexpr std::uint32_t kResourceDirectory = 2, kRelocationDirectory = 5, kSecurityDirectory = 4;
 constexpr std::uint32_t kManifestType = 24;
@@ -10,19 +12,16 @@ constexpr std::uint32_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kPage = 4096;
 
 std::uint16_t Read16(const ByteVector& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+  return ReadLittleEndian16(&bytes[at]);
 }
 std::uint32_t Read32(const ByteVector& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(Read16(bytes, at)) |
-         static_cast<std::uint32_t>(Read16(bytes, at + 2)) << 16;
+  return ReadLittleEndian32(&bytes[at]);
 }
 void Write16(ByteVector& bytes, std::size_t at, std::uint32_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  WriteLittleEndian16(&bytes[at], static_cast<std::uint16_t>(value));
 }
 void Write32(ByteVector& bytes, std::size_t at, std::uint32_t value) {
-  Write16(bytes, at, value & 0xFFFF);
-  Write16(bytes, at + 2, value >> 16);
+  WriteLittleEndian32(&bytes[at], value);
 }
 std::uint64_t AlignUp(std::uint64_t value, std::uint32_t alignment) {
   return (value + alignment - 1) / alignment * alignment;

@@ -79,7 +79,7 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-std::array<std::uint8_t, 32> DigestOfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
+Digest DigestOfFile(const fs::path& path, std::vector<std::uint8_t>& buffer) {
   InputFile in(path);
   Sha256 hash;
   for (std::uint64_t at = 0, got; (got = in.ReadAt(at, buffer.data(), buffer.size())) > 0;

@@ -2,20 +2,20 @@
 
 #include <stdexcept>
 
-#include "payloads/byte_set_record.h"
-#include "payloads/release_layout.h"
+#include "format/byte_set_record.h"
+#include "format/little_endian.h"
+#include "format/release_layout.h"
 #include "sha256.h"
 
 namespace {
 void Append32(ByteVector& bytes, std::uint64_t value) {
   if (value > kLargestReleaseSection) throw std::length_error("release section over 4 GB");
-  for (int shift = 0; shift < 32; shift += 8)
-    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  bytes.resize(bytes.size() + 4);
+  WriteLittleEndian32(&bytes[bytes.size() - 4], static_cast<std::uint32_t>(value));
 }
 
 void Put32(ByteVector& bytes, std::size_t at, std::uint64_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    bytes[at + shift / 8] = static_cast<std::uint8_t>(value >> shift);
+  WriteLittleEndian32(&bytes[at], static_cast<std::uint32_t>(value));
 }
 
 ByteVector RecordHeader(std::uint64_t size) {
@@ -74,7 +74,7 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
     addText(kOriginalsFolderEntry, OriginalsFolderOf(spec));
   else
     place(kOriginalsFolderEntry, head.size(), 0);
-  const auto addDigest = [&](ReleaseEntry entry, const std::array<std::uint8_t, 32>& digest) {
+  const auto addDigest = [&](ReleaseEntry entry, const Digest& digest) {
     const bool needed = OptionsNeedDigests(spec);
     place(entry, head.size(), needed ? digest.size() : 0);
     if (needed) head.insert(head.end(), digest.begin(), digest.end());

@@ -1,4 +1,4 @@
-// The release section's bytes (payloads/release_layout.h), laid out so that the two large files
+// The release section's bytes (format/release_layout.h), laid out so that the two large files
 // can be copied into place straight from their own files.
 #pragma once
 
@@ -21,7 +21,7 @@ constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
 
 // The payloads' SHA-256, which the release's options need.
 struct PayloadDigests {
-  std::array<std::uint8_t, 32> archive{}, gameExecutable{};
+  Digest archive{}, gameExecutable{};
 };
 bool OptionsNeedDigests(const ReleaseSpec& spec);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sha256.h"
+
 // The version resource: UTF-8 strings and the four numbers of the file and product version.
 struct VersionInfo {
   std::string company, product, description, copyright;
@@ -24,7 +26,7 @@ struct Signing {
 // A game executable the patch was made for, as found in a player's folder before installation.
 struct Edition {
   std::string name;
-  std::array<std::uint8_t, 32> sha256{};
+  Digest sha256{};
 };
 
 struct ReleaseSpec {

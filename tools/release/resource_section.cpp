@@ -4,6 +4,9 @@
 #include <map>
 #include <tuple>
 
+#include "format/icon_group.h"
+#include "format/little_endian.h"
+
 namespace {
 
 constexpr std::uint16_t kRtIcon = 3, kRtGroupIcon = 14, kRtVersion = 16, kRtManifest = 24;
@@ -15,14 +18,8 @@ constexpr std::size_t kDataAlignment = 8;
 class ByteWriter {
  public:
   void Byte(std::uint8_t value) { bytes_.push_back(value); }
-  void Word(std::uint16_t value) {
-    Byte(static_cast<std::uint8_t>(value));
-    Byte(static_cast<std::uint8_t>(value >> 8));
-  }
-  void Dword(std::uint32_t value) {
-    Word(static_cast<std::uint16_t>(value));
-    Word(static_cast<std::uint16_t>(value >> 16));
-  }
+  void Word(std::uint16_t value) { WriteLittleEndian16(Grow(2), value); }
+  void Dword(std::uint32_t value) { WriteLittleEndian32(Grow(4), value); }
   void Bytes(const ByteVector& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
   void Text(const std::u16string& text) {
     for (const char16_t unit : text) Word(unit);
@@ -30,14 +27,17 @@ class ByteWriter {
   void AlignTo(std::size_t alignment) {
     while (bytes_.size() % alignment != 0) Byte(0);
   }
-  void PatchWord(std::size_t at, std::uint16_t value) {
-    bytes_[at] = static_cast<std::uint8_t>(value);
-    bytes_[at + 1] = static_cast<std::uint8_t>(value >> 8);
-  }
+  void PatchWord(std::size_t at, std::uint16_t value) { WriteLittleEndian16(&bytes_[at], value); }
   std::size_t Size() const { return bytes_.size(); }
   ByteVector Take() { return std::move(bytes_); }
 
  private:
+  // The next `count` bytes, added at the end.
+  std::uint8_t* Grow(std::size_t count) {
+    bytes_.resize(bytes_.size() + count);
+    return &bytes_[bytes_.size() - count];
+  }
+
   ByteVector bytes_;
 };
 
@@ -317,7 +317,7 @@ ByteVector BuildResourceSection(const IconFile& icon, const VersionInfo& version
   for (const IconImage& image : icon.images) {
     resources.push_back({{kRtIcon, {}}, {id++, {}}, kLanguageNeutral, image.data});
   }
-  resources.push_back({{kRtGroupIcon, {}}, {0, "DEFAULT_ICON"}, kLanguageNeutral, IconGroup(icon)});
+  resources.push_back({{kRtGroupIcon, {}}, {0, kIconGroupName}, kLanguageNeutral, IconGroup(icon)});
   resources.push_back(
       {{kRtManifest, {}}, {1, {}}, kLanguageNeutral, ByteVector(manifest.begin(), manifest.end())});
   resources.push_back({{kRtVersion, {}}, {1, {}}, kChineseSimplified, VersionResource(version)});

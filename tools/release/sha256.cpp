@@ -47,8 +47,8 @@ void Sha256::Update(const void* data, size_t size) {
   }
 }
 
-std::array<std::uint8_t, 32> Sha256::Finish() {
-  std::array<std::uint8_t, 32> digest{};
+Digest Sha256::Finish() {
+  Digest digest{};
   Require(BCryptFinishHash(state_->hash, digest.data(), digest.size(), 0), "BCryptFinishHash");
   return digest;
 }
@@ -73,8 +73,8 @@ void Sha256::Update(const void* data, size_t size) {
   Require(EVP_DigestUpdate(state_->context, data, size), "EVP_DigestUpdate");
 }
 
-std::array<std::uint8_t, 32> Sha256::Finish() {
-  std::array<std::uint8_t, 32> digest{};
+Digest Sha256::Finish() {
+  Digest digest{};
   unsigned int size = 0;
   Require(EVP_DigestFinal_ex(state_->context, digest.data(), &size), "EVP_DigestFinal_ex");
   return digest;
@@ -83,7 +83,7 @@ std::array<std::uint8_t, 32> Sha256::Finish() {
 
 Sha256::~Sha256() = default;
 
-std::string HexOf(const std::array<std::uint8_t, 32>& digest) {
+std::string HexOf(const Digest& digest) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(64);

@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "format/digest.h"
+
+using Digest = std::array<std::uint8_t, kDigestSize>;
+
 class Sha256 {
  public:
   Sha256();
@@ -18,7 +22,7 @@ class Sha256 {
 
   void Update(const void* data, size_t size);
   // The digest of everything given; call once, as the last call.
-  std::array<std::uint8_t, 32> Finish();
+  Digest Finish();
 
  private:
   struct State;
@@ -26,4 +30,4 @@ class Sha256 {
 };
 
 // Lower-case hexadecimal, 64 characters.
-std::string HexOf(const std::array<std::uint8_t, 32>& digest);
+std::string HexOf(const Digest& digest);

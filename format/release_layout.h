@@ -1,10 +1,13 @@
 // The release section: what the release program writes into the generic program for one game.
 // It starts with a table of entries, each the offset (from the section's start) and size of one
 // item; texts are UTF-8 ending in one zero byte, payloads are byte-set records. Written by
-// tools/release, read by payloads/release.cpp.
+// the release kit, read by payloads/release.cpp.
 #pragma once
 
 #include <stdint.h>
+
+#include "format/digest.h"
+#include "format/little_endian.h"
 
 // The section's name in the program's section table: exactly eight bytes, no terminator.
 inline constexpr char kReleaseSectionName[8] = {'.', 'r', 'e', 'l', 'e', 'a', 's', 'e'};
@@ -31,15 +34,8 @@ enum ReleaseEntry : uint32_t {
   kReleaseEntryCount
 };
 
-inline constexpr uint32_t kDigestSize = 32;
-
 // The magic, the entry count (32-bit little-endian), then per entry its offset and size.
 inline constexpr uint32_t kReleaseTableOffset = 12;
 inline constexpr uint32_t kReleaseEntryBytes = 8;
 inline constexpr uint32_t kReleaseHeadSize =
     kReleaseTableOffset + kReleaseEntryCount * kReleaseEntryBytes;
-
-inline uint32_t ReadLittleEndian32(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
