@@ -43,8 +43,6 @@ inline constexpr std::uint8_t kIndexContinues = 0x80;
 inline constexpr std::uint64_t kSegmentRecordSize = 28;
 // The engine reads a name's length in UTF-16 units as a signed 16-bit number.
 inline constexpr std::size_t kMaxNameUnits = 0x7FFF;
-// The real patch archive's size, from the build (cmake/standin_sizes.cmake).
-inline constexpr std::uint64_t kDefaultStandinSize = XP3_STANDIN_ARCHIVE_SIZE;
 // The stand-in is built in memory; 1 GiB is far beyond any real patch.
 inline constexpr std::uint64_t kMaxStandinSize = std::uint64_t{1} << 30;
 

@@ -14,13 +14,11 @@ constexpr int kExitFault = 1;
 constexpr int kExitUsage = 2;
 
 int Usage(std::FILE* to, int code) {
-  std::fprintf(
-      to,
-      "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE "
-      "bytes (e.g. %llu)\n"
+  std::fputs(
+      "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE bytes\n"
       "       xp3tool check FILE             check that the engine reads every entry of an "
       "archive in full\n",
-      static_cast<unsigned long long>(xp3::kDefaultStandinSize));
+      to);
   return code;
 }
 
