@@ -35,7 +35,8 @@ struct ReleaseResult {
 ReleaseResult MakeRelease(const ReleaseJob& job,
                           const std::function<void(const std::string&)>& report);
 
-// Every value of the release as a release file (JSON, paths absolute): what went into it.
+// Every value that went into the release (JSON, paths absolute): the release file's keys and
+// what the release derived from them (the originals folder), so not a release file.
 std::string RecordOf(const ReleaseSpec& spec);
 
 // The release file's path in the form the file system takes, from UTF-8.

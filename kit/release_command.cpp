@@ -1,9 +1,5 @@
-// release [--program GENERIC.exe] [--defaults FOLDER] [--record FILE] RELEASE_FILE [OUTDIR]
-//
-// --record FILE: also writes every value of the release, as a release file, to FILE.
-// Makes the release a release file describes. Keys the file leaves out take this game's values,
-// from FOLDER/release.json. Both default to what lies beside this program in the kit:
-// generic-program.exe and defaults/.
+#include "release_command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,10 +8,6 @@
 
 #include "release_file.h"
 #include "release_maker.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -33,20 +25,11 @@ int Usage() {
   return kExitUsage;
 }
 
-fs::path OwnFolder() {
-#ifdef _WIN32
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return fs::path(path).parent_path();
-#else
-  std::error_code error;
-  return fs::read_symlink("/proc/self/exe", error).parent_path();
-#endif
-}
+}  // namespace
 
-int Run(const std::vector<std::string>& arguments) {
-  fs::path program = OwnFolder() / "generic-program.exe";
-  fs::path defaults = OwnFolder() / "defaults";
+int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
+  fs::path program = kitFolder / "generic-program.exe";
+  fs::path defaults = kitFolder / "defaults";
   std::uint64_t payloadLimit = kPayloadLimit;
   fs::path record;
   std::vector<std::string> positional;
@@ -105,17 +88,3 @@ int Run(const std::vector<std::string>& arguments) {
               static_cast<unsigned long long>(result.size), result.sha256.c_str());
   return 0;
 }
-}  // namespace
-
-#ifdef _WIN32
-int wmain(int count, wchar_t** wide) {
-  SetConsoleOutputCP(CP_UTF8);
-  std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(fs::path(wide[i]).u8string());
-  return Run(arguments);
-}
-#else
-int main(int count, char** narrow) {
-  return Run(std::vector<std::string>(narrow + 1, narrow + count));
-}
-#endif

@@ -11,6 +11,7 @@
 #include "input_file.h"
 #include "pe_image.h"
 #include "picture_check.h"
+#include "release_keys.h"
 #include "release_section.h"
 #include "resource_section.h"
 #include "sha256.h"
@@ -99,32 +100,34 @@ std::string RecordOf(const ReleaseSpec& spec) {
   const auto path = [](const fs::path& file) { return Utf8Of(fs::absolute(file)); };
   const auto& number = spec.version.number;
   nlohmann::ordered_json record = {
-      {"archive", path(spec.archive)},
-      {"archive_name", spec.archiveName},
-      {"game_executable", path(spec.gameExecutable)},
-      {"game_executable_name", spec.gameExecutableName},
-      {"marker", spec.marker},
-      {"title", spec.title},
-      {"missing_folder_text", spec.missingFolderText},
-      {"notice_text", spec.noticeText},
-      {"notice_caption", spec.noticeCaption},
-      {"forum", spec.forum},
-      {"picture", path(spec.picture)},
-      {"icon", path(spec.icon)},
-      {"version",
-       {{"company", spec.version.company},
-        {"product", spec.version.product},
-        {"description", spec.version.description},
-        {"version", std::to_string(number[0]) + "." + std::to_string(number[1]) + "." +
-                        std::to_string(number[2]) + "." + std::to_string(number[3])},
-        {"copyright", spec.version.copyright}}},
-      {"output", spec.output},
+      {release_key::kArchive, path(spec.archive)},
+      {release_key::kArchiveName, spec.archiveName},
+      {release_key::kGameExecutable, path(spec.gameExecutable)},
+      {release_key::kGameExecutableName, spec.gameExecutableName},
+      {release_key::kMarker, spec.marker},
+      {release_key::kTitle, spec.title},
+      {release_key::kMissingFolderText, spec.missingFolderText},
+      {release_key::kNoticeText, spec.noticeText},
+      {release_key::kNoticeCaption, spec.noticeCaption},
+      {release_key::kForum, spec.forum},
+      {release_key::kPicture, path(spec.picture)},
+      {release_key::kIcon, path(spec.icon)},
+      {release_key::kVersion,
+       {{release_key::kCompany, spec.version.company},
+        {release_key::kProduct, spec.version.product},
+        {release_key::kDescription, spec.version.description},
+        {release_key::kVersionNumber, std::to_string(number[0]) + "." + std::to_string(number[1]) +
+                                          "." + std::to_string(number[2]) + "." +
+                                          std::to_string(number[3])},
+        {release_key::kCopyright, spec.version.copyright}}},
+      {release_key::kOutput, spec.output},
   };
   if (!spec.editions.empty()) {
     nlohmann::ordered_json editions = nlohmann::ordered_json::array();
     for (const Edition& edition : spec.editions)
-      editions.push_back({{"name", edition.name}, {"sha256", HexOf(edition.sha256)}});
-    record["editions"] = editions;
+      editions.push_back({{release_key::kEditionName, edition.name},
+                          {release_key::kEditionSha256, HexOf(edition.sha256)}});
+    record[release_key::kEditions] = editions;
   }
   if (spec.keepOriginals) record["originals_folder"] = OriginalsFolderOf(spec);
   return record.dump(2) + "\n";

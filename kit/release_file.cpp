@@ -12,6 +12,7 @@
 
 #include "file_bytes.h"
 #include "input_file.h"
+#include "release_keys.h"
 #include "windows_names.h"
 
 namespace {
@@ -30,28 +31,6 @@ constexpr size_t kEditionNameLimit = 100;
 constexpr size_t kShownKeyLimit = 100;
 // Objects and lists within each other: a release file has three (editions, an edition's keys).
 constexpr size_t kNestingLimit = 20;
-
-const std::vector<std::string> kTopKeys = {"archive",
-                                           "archive_name",
-                                           "game_executable",
-                                           "game_executable_name",
-                                           "marker",
-                                           "title",
-                                           "missing_folder_text",
-                                           "notice_text",
-                                           "notice_caption",
-                                           "forum",
-                                           "picture",
-                                           "icon",
-                                           "version",
-                                           "output",
-                                           "signing",
-                                           "editions",
-                                           "keep_originals"};
-const std::vector<std::string> kEditionKeys = {"name", "sha256"};
-const std::vector<std::string> kVersionKeys = {"company", "product", "description", "copyright",
-                                               "version"};
-const std::vector<std::string> kSigningKeys = {"pkcs12", "password_file", "timestamp_url"};
 
 // What a string's value must be: the fault in it, or empty when it is sound.
 using Rule = std::function<std::string(const std::string&)>;
@@ -481,27 +460,27 @@ class Reader {
   }
 
   void ReadTop(const json& root, ReleaseSpec* spec) {
-    ReadPath(root, "", "archive", required_, &spec->archive);
-    ReadName(root, "archive_name", ".xp3", &spec->archiveName);
-    ReadPath(root, "", "game_executable", required_, &spec->gameExecutable);
-    ReadName(root, "game_executable_name", ".exe", &spec->gameExecutableName);
-    ReadName(root, "marker", "", &spec->marker);
-    ReadString(root, "", "title", required_, TextRule(kTitleLimit), &spec->title);
-    ReadString(root, "", "missing_folder_text", required_, TextRule(kBoxTextLimit, true),
+    ReadPath(root, "", release_key::kArchive, required_, &spec->archive);
+    ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName);
+    ReadPath(root, "", release_key::kGameExecutable, required_, &spec->gameExecutable);
+    ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName);
+    ReadName(root, release_key::kMarker, "", &spec->marker);
+    ReadString(root, "", release_key::kTitle, required_, TextRule(kTitleLimit), &spec->title);
+    ReadString(root, "", release_key::kMissingFolderText, required_, TextRule(kBoxTextLimit, true),
                &spec->missingFolderText);
-    ReadString(root, "", "notice_text", required_, TextRule(kBoxTextLimit, true),
+    ReadString(root, "", release_key::kNoticeText, required_, TextRule(kBoxTextLimit, true),
                &spec->noticeText);
-    ReadString(root, "", "notice_caption", required_, TextRule(kCaptionLimit),
+    ReadString(root, "", release_key::kNoticeCaption, required_, TextRule(kCaptionLimit),
                &spec->noticeCaption);
-    ReadString(root, "", "forum", required_, ForumFault, &spec->forum);
-    ReadPath(root, "", "picture", required_, &spec->picture);
-    ReadPath(root, "", "icon", required_, &spec->icon);
+    ReadString(root, "", release_key::kForum, required_, ForumFault, &spec->forum);
+    ReadPath(root, "", release_key::kPicture, required_, &spec->picture);
+    ReadPath(root, "", release_key::kIcon, required_, &spec->icon);
     ReadVersion(root, &spec->version);
-    ReadName(root, "output", ".exe", &spec->output);
+    ReadName(root, release_key::kOutput, ".exe", &spec->output);
     ReadSigning(root, &spec->signing);
     ReadEditions(root, &spec->editions);
     ReadKeepOriginals(root, &spec->keepOriginals);
-    ReportUnknownKeys(root, "", kTopKeys);
+    ReportUnknownKeys(root, "", release_key::kTopKeys);
     ReportSameNames();
   }
 
@@ -600,53 +579,60 @@ class Reader {
   }
 
   void ReadVersion(const json& root, VersionInfo* version) {
-    const json* object = Find(root, "", "version", required_);
+    const json* object = Find(root, "", release_key::kVersion, required_);
     if (!object) return;
     if (!object->is_object()) {
-      Fault("version", "must be an object, not " + TypeName(*object));
+      Fault(release_key::kVersion, "must be an object, not " + TypeName(*object));
       return;
     }
     const Rule rule = TextRule(kVersionTextLimit);
-    ReadString(*object, "version", "company", required_, rule, &version->company);
-    ReadString(*object, "version", "product", required_, rule, &version->product);
-    ReadString(*object, "version", "description", required_, rule, &version->description);
-    ReadString(*object, "version", "copyright", required_, rule, &version->copyright);
+    ReadString(*object, release_key::kVersion, release_key::kCompany, required_, rule,
+               &version->company);
+    ReadString(*object, release_key::kVersion, release_key::kProduct, required_, rule,
+               &version->product);
+    ReadString(*object, release_key::kVersion, release_key::kDescription, required_, rule,
+               &version->description);
+    ReadString(*object, release_key::kVersion, release_key::kCopyright, required_, rule,
+               &version->copyright);
     if (std::optional<std::string> number =
-            String(*object, "version", "version", required_, VersionNumberFault)) {
+            String(*object, release_key::kVersion, release_key::kVersionNumber, required_,
+                   VersionNumberFault)) {
       version->number = *ParseVersionNumber(*number);
     }
-    ReportUnknownKeys(*object, "version", kVersionKeys);
+    ReportUnknownKeys(*object, release_key::kVersion, release_key::kVersionKeys);
   }
 
   // Signing is never required; given, it is whole: nothing of it merges with the base's.
   void ReadSigning(const json& root, std::optional<Signing>* signing) {
-    const auto object = root.find("signing");
+    const auto object = root.find(release_key::kSigning);
     if (object == root.end()) return;
     if (object->is_null()) {
       signing->reset();
       return;
     }
     if (!object->is_object()) {
-      Fault("signing", "must be an object (or null for no signing), not " + TypeName(*object));
+      Fault(release_key::kSigning,
+            "must be an object (or null for no signing), not " + TypeName(*object));
       return;
     }
-    const std::optional<std::filesystem::path> pkcs12 = Path(*object, "signing", "pkcs12", true);
+    const std::optional<std::filesystem::path> pkcs12 =
+        Path(*object, release_key::kSigning, release_key::kPkcs12, true);
     const std::optional<std::filesystem::path> passwordFile =
-        Path(*object, "signing", "password_file", true);
-    const std::optional<std::string> timestampUrl =
-        String(*object, "signing", "timestamp_url", false, TimestampUrlFault);
-    ReportUnknownKeys(*object, "signing", kSigningKeys);
-    if (pkcs12 && passwordFile && (timestampUrl || !object->contains("timestamp_url"))) {
+        Path(*object, release_key::kSigning, release_key::kPasswordFile, true);
+    const std::optional<std::string> timestampUrl = String(
+        *object, release_key::kSigning, release_key::kTimestampUrl, false, TimestampUrlFault);
+    ReportUnknownKeys(*object, release_key::kSigning, release_key::kSigningKeys);
+    if (pkcs12 && passwordFile && (timestampUrl || !object->contains(release_key::kTimestampUrl))) {
       *signing = Signing{*pkcs12, *passwordFile, timestampUrl.value_or("")};
     }
   }
 
   // Never required; given, the list replaces the base's. An empty list turns the check off.
   void ReadEditions(const json& root, std::vector<Edition>* editions) {
-    const auto list = root.find("editions");
+    const auto list = root.find(release_key::kEditions);
     if (list == root.end()) return;
     if (!list->is_array()) {
-      Fault("editions",
+      Fault(release_key::kEditions,
             "must be a list of {\"name\": ..., \"sha256\": ...}, not " + TypeName(*list));
       return;
     }
@@ -661,9 +647,10 @@ class Reader {
         continue;
       }
       const std::optional<std::string> name =
-          String(item, prefix, "name", true, TextRule(kEditionNameLimit));
-      const std::optional<std::string> digest = String(item, prefix, "sha256", true, DigestFault);
-      ReportUnknownKeys(item, prefix, kEditionKeys);
+          String(item, prefix, release_key::kEditionName, true, TextRule(kEditionNameLimit));
+      const std::optional<std::string> digest =
+          String(item, prefix, release_key::kEditionSha256, true, DigestFault);
+      ReportUnknownKeys(item, prefix, release_key::kEditionKeys);
       if (!name || !digest) {
         sound = false;
         continue;
@@ -678,10 +665,10 @@ class Reader {
   }
 
   void ReadKeepOriginals(const json& root, bool* keepOriginals) {
-    const auto value = root.find("keep_originals");
+    const auto value = root.find(release_key::kKeepOriginals);
     if (value == root.end()) return;
     if (!value->is_boolean()) {
-      Fault("keep_originals", "must be true or false, not " + TypeName(*value));
+      Fault(release_key::kKeepOriginals, "must be true or false, not " + TypeName(*value));
       return;
     }
     *keepOriginals = value->get<bool>();
