@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "format/little_endian.h"
 #include "input_file.h"
+#include "pe_headers.h"
 
 namespace {
 constexpr std::uint16_t kMachineI386 = 0x14C;
@@ -123,10 +124,10 @@ std::string Describe(File& file, std::uint64_t size) {
   if (head.size() < 2 || head[0] != 'M' || head[1] != 'Z') {
     return "not a Windows program: " + NotAProgram(head);
   }
-  if (head.size() < 0x40) {
+  if (head.size() < kDosHeaderSize) {
     return "cut off inside its DOS header (" + std::to_string(head.size()) + " bytes)";
   }
-  const std::uint64_t pe = ReadLittleEndian32(&head[0x3C]);
+  const std::uint64_t pe = ReadLittleEndian32(&head[kPeOffsetField]);
   const ByteVector signature = file.Read(pe, 4);
   const auto startsWith = [&](const char* two) {
     return signature.size() >= 2 && signature[0] == two[0] && signature[1] == two[1];
@@ -139,13 +140,14 @@ std::string Describe(File& file, std::uint64_t size) {
   if (signature != ByteVector{'P', 'E', 0, 0}) {
     return "a DOS program, not a Windows one (no PE header)";
   }
-  if (size < pe + 24) return "cut off inside its PE header";
-  const ByteVector header = file.Read(pe + 4, 20);
-  if (header.size() < 20) return "cut off inside its PE header";
-  const std::uint16_t machine = ReadLittleEndian16(&header[0]);
-  const std::uint32_t sections = ReadLittleEndian16(&header[2]);
-  const std::uint32_t optionalSize = ReadLittleEndian16(&header[16]);
-  const std::uint16_t characteristics = ReadLittleEndian16(&header[18]);
+  if (size < pe + kOptionalHeaderAt) return "cut off inside its PE header";
+  const ByteVector headerBytes = file.Read(pe + kPeSignatureSize, kFileHeaderSize);
+  if (headerBytes.size() < kFileHeaderSize) return "cut off inside its PE header";
+  const PeFileHeader header = ReadPeFileHeader(headerBytes.data());
+  const std::uint16_t machine = header.machine;
+  const std::uint32_t sections = header.sectionCount;
+  const std::uint32_t optionalSize = header.optionalHeaderSize;
+  const std::uint16_t characteristics = header.characteristics;
   if (machine != kMachineI386) {
     for (const auto& [other, what] : kOtherMachines) {
       if (machine == other) return what;
@@ -154,11 +156,13 @@ std::string Describe(File& file, std::uint64_t size) {
     std::snprintf(what, sizeof what, "a program for machine 0x%04x, not i386", machine);
     return what;
   }
-  const std::uint64_t optional = pe + 24;
-  if (optionalSize < 70 || size < optional + 70) return "cut off inside its optional header";
-  const ByteVector optionalHeader = file.Read(optional, 70);
-  if (optionalHeader.size() < 70) return "cut off inside its optional header";
-  const std::uint16_t magic = ReadLittleEndian16(&optionalHeader[0]);
+  const std::uint64_t optional = pe + kOptionalHeaderAt;
+  if (optionalSize < kOptionalFieldsSize || size < optional + kOptionalFieldsSize)
+    return "cut off inside its optional header";
+  const ByteVector optionalBytes = file.Read(optional, kOptionalFieldsSize);
+  if (optionalBytes.size() < kOptionalFieldsSize) return "cut off inside its optional header";
+  const PeOptionalFields optionalHeader = ReadPeOptionalFields(optionalBytes.data());
+  const std::uint16_t magic = optionalHeader.magic;
   if (magic != kPe32Magic) {
     char what[64];
     std::snprintf(what, sizeof what, "not a PE32 image (optional header magic 0x%x)", magic);
@@ -168,7 +172,7 @@ std::string Describe(File& file, std::uint64_t size) {
   if (!(characteristics & kExecutableImage)) {
     return "not marked executable (an object file or an unfinished link)";
   }
-  const std::uint16_t subsystem = ReadLittleEndian16(&optionalHeader[68]);
+  const std::uint16_t subsystem = optionalHeader.subsystem;
   if (subsystem != kSubsystemGui) {
     for (const auto& [other, what] : kOtherSubsystems) {
       if (subsystem == other) return what;
@@ -176,19 +180,19 @@ std::string Describe(File& file, std::uint64_t size) {
     return "a program for subsystem " + std::to_string(subsystem) + ", not GUI";
   }
   const std::uint64_t table = optional + optionalSize;
-  const ByteVector entries = file.Read(table, 40 * sections);
-  if (entries.size() < 40 * sections) return "cut off inside its section table";
+  const ByteVector entries = file.Read(table, kSectionHeaderSize * sections);
+  if (entries.size() < kSectionHeaderSize * sections) return "cut off inside its section table";
   if (sections == 0) return "a PE image without sections, so with nothing for Windows to load";
   // Each section's size and place in the file, and whether the entry point lies in it.
-  const std::uint32_t entryPoint = ReadLittleEndian32(&optionalHeader[16]);
+  const std::uint32_t entryPoint = optionalHeader.entryPoint;
   std::uint64_t needed = 0;
   bool entryInside = false;
   for (size_t i = 0; i < sections; ++i) {
-    const std::uint32_t virtualSize = ReadLittleEndian32(&entries[40 * i + 8]);
-    const std::uint32_t address = ReadLittleEndian32(&entries[40 * i + 12]);
-    const std::uint32_t rawSize = ReadLittleEndian32(&entries[40 * i + 16]);
-    needed = std::max<std::uint64_t>(
-        needed, std::uint64_t{rawSize} + ReadLittleEndian32(&entries[40 * i + 20]));
+    const PeSection section = ReadPeSection(&entries[kSectionHeaderSize * i]);
+    const std::uint32_t virtualSize = section.virtualSize;
+    const std::uint32_t address = section.virtualAddress;
+    const std::uint32_t rawSize = section.rawSize;
+    needed = std::max<std::uint64_t>(needed, std::uint64_t{rawSize} + section.rawOffset);
     // Windows maps a section's virtual size, or its raw size where that is 0.
     const std::uint64_t mapped = virtualSize != 0 ? virtualSize : rawSize;
     entryInside |= entryPoint >= address && entryPoint - address < mapped;

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "format/little_endian.h"
+#include "pe_headers.h"
 
 namespace {
 constexpr std::uint32_t kResourceDirectory = 2, kRelocationDirectory = 5, kSecurityDirectory = 4;
 constexpr std::uint32_t kManifestType = 24;
 constexpr std::uint32_t kInitialisedData = 0x00000040, kReadable = 0x40000000;
-constexpr std::uint32_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kPage = 4096;
 
 std::uint16_t Read16(const ByteVector& bytes, std::size_t at) {
@@ -61,18 +61,21 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
     *fault = why;
     return false;
   };
-  if (size < 0x40 || in[0] != 'M' || in[1] != 'Z') return refuse("is not a Windows program");
+  if (size < kDosHeaderSize || in[0] != 'M' || in[1] != 'Z')
+    return refuse("is not a Windows program");
   // Every offset in the headers is 32-bit.
   if (size > 0xFFFFFFFFu) return refuse("is larger than a Windows program can be");
-  const std::uint32_t pe = Read32(in, 0x3C);
-  if (!Inside(pe, 24, size) || std::memcmp(&in[pe], "PE\0\0", 4) != 0)
+  const std::uint32_t pe = Read32(in, kPeOffsetField);
+  if (!Inside(pe, kOptionalHeaderAt, size) || std::memcmp(&in[pe], "PE\0\0", 4) != 0)
     return refuse("is not a Windows program (no PE header)");
-  const std::uint32_t sectionCount = Read16(in, pe + 6);
-  const std::uint32_t optionalSize = Read16(in, pe + 20);
-  optionalHeader_ = pe + 24;
+  const PeFileHeader header = ReadPeFileHeader(&in[pe + kPeSignatureSize]);
+  const std::uint32_t sectionCount = header.sectionCount;
+  const std::uint32_t optionalSize = header.optionalHeaderSize;
+  optionalHeader_ = pe + kOptionalHeaderAt;
   if (!Inside(optionalHeader_, optionalSize, size) || optionalSize < 96)
     return refuse("has a truncated optional header");
-  const std::uint16_t magic = Read16(in, optionalHeader_);
+  const PeOptionalFields optional = ReadPeOptionalFields(&in[optionalHeader_]);
+  const std::uint16_t magic = optional.magic;
   if (magic != 0x10B && magic != 0x20B) return refuse("is neither a PE32 nor a PE32+ image");
   const std::uint32_t directoriesAt = magic == 0x10B ? 96 : 112;
   if (optionalSize < directoriesAt) return refuse("has a truncated optional header");
@@ -81,10 +84,10 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
   if (directoryCount_ <= kRelocationDirectory ||
       std::uint64_t{8} * directoryCount_ > optionalSize - directoriesAt)
     return refuse("has too few data directories");
-  sectionAlignment_ = Read32(in, optionalHeader_ + 32);
-  fileAlignment_ = Read32(in, optionalHeader_ + 36);
-  headersSize_ = Read32(in, optionalHeader_ + 60);
-  checkSumOffset_ = optionalHeader_ + 64;
+  sectionAlignment_ = optional.sectionAlignment;
+  fileAlignment_ = optional.fileAlignment;
+  headersSize_ = optional.headersSize;
+  checkSumOffset_ = optionalHeader_ + kCheckSumField;
   sectionTable_ = optionalHeader_ + optionalSize;
   if (!PowerOfTwo(fileAlignment_) || fileAlignment_ < kSmallestFileAlignment ||
       fileAlignment_ > kLargestFileAlignment || !PowerOfTwo(sectionAlignment_) ||
@@ -99,14 +102,7 @@ bool GenericProgram::Read(ByteVector image, std::string* fault) {
     const std::uint64_t at = sectionTable_ + std::uint64_t{kSectionHeaderSize} * i;
     if (!Inside(at, kSectionHeaderSize, headersSize_))
       return refuse("has a truncated section table");
-    PeSection section;
-    section.name.assign(reinterpret_cast<const char*>(&in[at]), 8);
-    section.name.resize(std::strlen(section.name.c_str()));
-    section.virtualSize = Read32(in, at + 8);
-    section.virtualAddress = Read32(in, at + 12);
-    section.rawSize = Read32(in, at + 16);
-    section.rawOffset = Read32(in, at + 20);
-    section.characteristics = Read32(in, at + 36);
+    const PeSection section = ReadPeSection(&in[at]);
     if (section.name == ".release") return refuse("already carries a release");
     if (section.rawSize != 0) {
       if (section.rawOffset != end) return refuse("has sections out of order in the file");
@@ -191,22 +187,23 @@ ByteVector GenericProgram::ReleaseStart(const ByteVector& resources,
   out.resize(AlignUp(out.size(), kPage));
   add(".release", nullptr, releaseSize, kInitialisedData | kReadable);
 
-  Write16(out, optionalHeader_ - 18, static_cast<std::uint32_t>(sections.size()));
+  const std::uint32_t fileHeader = optionalHeader_ - kFileHeaderSize;
+  Write16(out, fileHeader + kSectionCountField, static_cast<std::uint32_t>(sections.size()));
   std::uint32_t initialisedData = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const PeSection& section = sections[i];
     const std::size_t at = sectionTable_ + kSectionHeaderSize * i;
     std::memset(&out[at], 0, kSectionHeaderSize);
     std::memcpy(&out[at], section.name.data(), section.name.size());
-    Write32(out, at + 8, section.virtualSize);
-    Write32(out, at + 12, section.virtualAddress);
-    Write32(out, at + 16, section.rawSize);
-    Write32(out, at + 20, section.rawSize ? section.rawOffset : 0);
-    Write32(out, at + 36, section.characteristics);
+    Write32(out, at + kSectionVirtualSizeField, section.virtualSize);
+    Write32(out, at + kSectionAddressField, section.virtualAddress);
+    Write32(out, at + kSectionRawSizeField, section.rawSize);
+    Write32(out, at + kSectionRawOffsetField, section.rawSize ? section.rawOffset : 0);
+    Write32(out, at + kSectionCharacteristicsField, section.characteristics);
     if (section.characteristics & kInitialisedData) initialisedData += section.rawSize;
   }
-  Write32(out, optionalHeader_ + 12, initialisedData);
-  Write32(out, optionalHeader_ + 56, static_cast<std::uint32_t>(nextAddress));
+  Write32(out, optionalHeader_ + kInitialisedDataField, initialisedData);
+  Write32(out, optionalHeader_ + kImageSizeField, static_cast<std::uint32_t>(nextAddress));
   Write32(out, checkSumOffset_, 0);
   Write32(out, directories_ + 8 * kResourceDirectory, sections[resourceIndex_].virtualAddress);
   Write32(out, directories_ + 8 * kResourceDirectory + 4,

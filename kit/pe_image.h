@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "file_bytes.h"
-
-struct PeSection {
-  std::string name;
-  std::uint32_t virtualSize = 0, virtualAddress = 0, rawSize = 0, rawOffset = 0;
-  std::uint32_t characteristics = 0;
-};
+#include "pe_headers.h"
 
 class GenericProgram {
  public:
