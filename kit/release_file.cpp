@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 #include "input_file.h"
 #include "release_keys.h"
 #include "windows_names.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "release_spec.h"
+#include "base/release_spec.h"
 
 struct ReleaseFileFault {
   // The key at fault, dotted for nested ones: "version.version", "signing.pkcs12"; "" for the file

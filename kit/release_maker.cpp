@@ -6,16 +6,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "game_executable_check.h"
-#include "icon_file.h"
+#include "base/sha256.h"
+#include "checks/game_executable_check.h"
+#include "checks/icon_file.h"
+#include "checks/picture_check.h"
+#include "image/pe_image.h"
+#include "image/release_section.h"
+#include "image/resource_section.h"
+#include "image/signing.h"
 #include "input_file.h"
-#include "pe_image.h"
-#include "picture_check.h"
 #include "release_keys.h"
-#include "release_section.h"
-#include "resource_section.h"
-#include "sha256.h"
-#include "signing.h"
 #include "xp3.h"
 
 #ifdef _WIN32

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "release_spec.h"
+#include "base/release_spec.h"
 
 // What the 32-bit program can carry. Measured on the 32-bit route here (qemu-i386 and 32-bit
 // Wine, scripts/payload-limit): the program still starts and installs with 1,068,359,375 bytes

@@ -1,10 +1,10 @@
 // The .ico reader on any bytes: a fault or the images, never a read outside the file nor copies
 // beyond the file's size.
+#include "checks/icon_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "icon_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   IconFile icon;

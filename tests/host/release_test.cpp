@@ -7,8 +7,8 @@
 #include <string>
 
 #include "format/release_layout.h"
+#include "image/release_section.h"
 #include "platform/platform.h"
-#include "release_section.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 struct IconImage {
   int width, height;         // pixels; a 0 in the directory means 256

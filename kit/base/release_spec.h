@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sha256.h"
+#include "base/sha256.h"
 
 // The version resource: UTF-8 strings and the four numbers of the file and product version.
 struct VersionInfo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "pe_headers.h"
+#include "base/file_bytes.h"
+#include "checks/pe_headers.h"
 
 class GenericProgram {
  public:

@@ -1,11 +1,11 @@
-#include "release_section.h"
+#include "image/release_section.h"
 
 #include <stdexcept>
 
+#include "base/sha256.h"
 #include "format/byte_set_record.h"
 #include "format/little_endian.h"
 #include "format/release_layout.h"
-#include "sha256.h"
 
 namespace {
 void Append32(ByteVector& bytes, std::uint64_t value) {

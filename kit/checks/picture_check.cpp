@@ -2,7 +2,7 @@
 // program (platform/graphics/picture.cpp); nothing with a destructor lives across the jump. So do
 // the first warning past the header and a scan past the limit: either refuses the picture, so the
 // decode stops there rather than working through what follows.
-#include "picture_check.h"
+#include "checks/picture_check.h"
 
 #include <setjmp.h>
 

@@ -1,4 +1,4 @@
-#include "signing.h"
+#include "image/signing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 #ifdef _WIN32
 #include <windows.h>

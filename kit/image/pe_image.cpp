@@ -1,9 +1,9 @@
-#include "pe_image.h"
+#include "image/pe_image.h"
 
 #include <cstring>
 
+#include "checks/pe_headers.h"
 #include "format/little_endian.h"
-#include "pe_headers.h"
 
 namespace {
 constexpr std::uint32_t kResourceDirectory = 2, kRelocationDirectory = 5, kSecurityDirectory = 4;

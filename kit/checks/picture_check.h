@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 // The most pixels on a side the program takes: it keeps the picture decoded.
 constexpr int kLargestPictureSide = 4096;

@@ -1,4 +1,4 @@
-#include "game_executable_check.h"
+#include "checks/game_executable_check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
+#include "checks/pe_headers.h"
 #include "format/little_endian.h"
 #include "input_file.h"
-#include "pe_headers.h"
 
 namespace {
 constexpr std::uint16_t kMachineI386 = 0x14C;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "file_bytes.h"
-#include "release_spec.h"
+#include "base/file_bytes.h"
+#include "base/release_spec.h"
 
 // The section is `head`, the game executable's bytes, `archiveRecordHeader`, the archive's bytes.
 struct ReleaseSectionPlan {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "release_spec.h"
+#include "base/release_spec.h"
 
 // Signs `unsignedFile` into `signedFile` (replaced) with SHA-256. "" on success, else one line
 // naming the release file's key at fault. The signing time is the certificate's notBefore, so

@@ -1,4 +1,4 @@
-#include "icon_file.h"
+#include "checks/icon_file.h"
 
 #include <algorithm>
 #include <cstring>

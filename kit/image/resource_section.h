@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "icon_file.h"
-#include "release_spec.h"
+#include "base/file_bytes.h"
+#include "base/release_spec.h"
+#include "checks/icon_file.h"
 
 // A resource's type or name: a string when `name` is not empty, else the number `id`.
 struct ResourceKey {
