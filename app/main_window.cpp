@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "format/icon_group.h"
 #include "patch/handlers.h"
 
 namespace {
@@ -29,7 +30,7 @@ WindowDescription MainWindowOf(const Release& release) {
       /*escapeCloses=*/true,
       release.picture,
       release.picture + release.pictureSize,
-      "DEFAULT_ICON",
+      kIconGroupName,
       kButtons,
       sizeof kButtons / sizeof kButtons[0],
       kTabOrder,

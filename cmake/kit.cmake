@@ -3,7 +3,7 @@
 # values and stand-ins (defaults/), an example release file with its picture and icon, and a
 # how-to. The example is also the second release the tests make and use (second-release/).
 set(KIT_DIR ${CMAKE_BINARY_DIR}/kit)
-set(EXAMPLE_DIR ${PROJECT_SOURCE_DIR}/tools/release/example)
+set(EXAMPLE_DIR ${PROJECT_SOURCE_DIR}/kit/example)
 add_custom_target(kit ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KIT_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KIT_DIR}
@@ -12,7 +12,7 @@ add_custom_target(kit ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_TOOL} ${KIT_DIR}/release
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEFAULTS_DIR} ${KIT_DIR}/defaults
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${EXAMPLE_DIR} ${KIT_DIR}/example
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/release/HOWTO.txt ${KIT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/kit/HOWTO.txt ${KIT_DIR}
   DEPENDS generic_program release host_tools this_game_defaults
   COMMENT "Gathering the release kit in ${KIT_DIR}")
 

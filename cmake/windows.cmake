@@ -25,7 +25,7 @@ target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 advapi32)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
 # The generic program: everything but a game's release, which the release program writes into it
-# (tools/release). Its only resource is the manifest.
+# (kit). Its only resource is the manifest.
 add_executable(generic_program WIN32 ${PROGRAM_ENTRY} app/resources.rc)
 set_target_properties(generic_program PROPERTIES OUTPUT_NAME generic-program)
 target_link_libraries(generic_program PRIVATE program_logic)
@@ -46,7 +46,7 @@ set(PRODUCT ${CMAKE_BINARY_DIR}/${THIS_GAME_OUTPUT})
 release_of(BrindlemoorPatch ${DEFAULT_RELEASE_FILE} ${CMAKE_BINARY_DIR} ${THIS_GAME_OUTPUT})
 
 # The release program as a Windows console program, for groups without a compiler (the kit).
-add_subdirectory(tools/release)
+add_subdirectory(kit release-program)
 include(cmake/kit.cmake)
 
 if(BUILD_TESTING)

@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "payloads/byte_set_record.h"
+#include "format/byte_set_record.h"
 
 struct PatchPayload {
   const char* fileName;         // in the program's directory

@@ -1,6 +1,6 @@
 #include "payloads/release.h"
 
-#include "payloads/release_layout.h"
+#include "format/release_layout.h"
 #include "platform/platform.h"
 
 namespace {

@@ -17,7 +17,7 @@ struct Release {
   size_t pictureSize;
   PatchPayload archive, gameExecutable;
   // Options, off unless the release turns them on.
-  const unsigned char* editions;  // the editions' table (payloads/release_layout.h); null: none
+  const unsigned char* editions;  // the editions' table (format/release_layout.h); null: none
   size_t editionsSize;
   const char* originalsFolder;  // where installation keeps what it replaces; null: it keeps nothing
 };

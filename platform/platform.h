@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 
+#include "format/digest.h"
 #include "platform/text/pure/owned_string.h"
 
 // What the platform calls: the program's entry routine, once on the main thread at process
@@ -107,7 +108,7 @@ FileOutcome DeleteFileBesideProgram(const char* name);
 // none); Unreadable: it is there but cannot be read whole. Where it was prepared for that name, the
 // answer waits for that work and is taken from it while the file is still the one it read (the
 // same size and last-write time); otherwise the file is read now.
-constexpr size_t kFileDigestSize = 32;
+constexpr size_t kFileDigestSize = kDigestSize;
 enum class DigestResult { Done, Absent, Unreadable };
 DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]);
 // Starts reading a file beside the program for its SHA-256 on a thread of its own, so that a later

@@ -1,6 +1,6 @@
 // The game-executable check on any bytes, written to a file of this process's own since the check
 // reads from a file: it says what the file is instead or passes it.
-#include "game_executable_check.h"
+#include "checks/game_executable_check.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The .ico reader on any bytes: a fault or the images, never a read outside the file nor copies
 // beyond the file's size.
-#include "icon_file.h"
+#include "checks/icon_file.h"
 
 #include <cstddef>
 #include <cstdint>

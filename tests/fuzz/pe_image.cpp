@@ -1,6 +1,6 @@
 // The generic program's reader on any bytes, and the release's headers written from what it read:
 // a fault or a release start, never a read outside the image.
-#include "pe_image.h"
+#include "image/pe_image.h"
 
 #include <cstddef>
 #include <cstdint>

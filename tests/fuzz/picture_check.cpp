@@ -1,6 +1,6 @@
 // The picture check on any bytes: it names a fault or passes, and stops early on pictures that
 // would take long to decode.
-#include "picture_check.h"
+#include "checks/picture_check.h"
 
 #include <cstddef>
 #include <cstdint>

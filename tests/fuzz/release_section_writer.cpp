@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "image/release_section.h"
 #include "payloads/release.h"
-#include "release_section.h"
 
 namespace {
 // Touches every byte the reader hands out, so a sanitizer sees any that lies outside the section.

@@ -1,4 +1,4 @@
-#include "payloads/byte_set_record.h"
+#include "format/byte_set_record.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -2,9 +2,9 @@
 // first, and what the player's answer leaves behind.
 #include <gtest/gtest.h>
 
+#include "base/sha256.h"
 #include "patch/handlers.h"
 #include "payloads/release.h"
-#include "sha256.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string.h>
 #include <strings.h>
 
+#include "base/sha256.h"
+#include "format/release_layout.h"
+#include "image/release_section.h"
 #include "patch/elevation.h"
 #include "payloads/release.h"
-#include "payloads/release_layout.h"
-#include "release_section.h"
-#include "sha256.h"
 
 FakePlatform fake;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/release_spec.h"
 #include "platform/platform.h"
-#include "release_spec.h"
 
 // The kinds of box a user can meet: an OK box without or with the information icon, an error box
 // with Retry and Cancel, or a warning with Yes and No.

@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 
+#include "base/sha256.h"
 #include "patch/elevation.h"
 #include "patch/handlers.h"
-#include "sha256.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "payloads/release_layout.h"
+#include "format/release_layout.h"
+#include "image/release_section.h"
 #include "platform/platform.h"
-#include "release_section.h"
 #include "tests/host/fake_platform.h"
 
 namespace {

@@ -13,6 +13,9 @@
 
 namespace {
 
+// This game's patch archive's size, from the build (cmake/standin_sizes.cmake).
+constexpr std::uint64_t kThisGameArchiveSize = THIS_GAME_ARCHIVE_SIZE;
+
 using xp3::Bytes;
 
 // Field access written here rather than taken from the library, so a shared mistake cannot hide.
@@ -853,7 +856,7 @@ TEST(Xp3Standin, RefusesSizesOutOfRange) {
 TEST(Xp3Standin, HasExactSizeAndIsTheSameEveryRun) {
   const std::uint64_t smallest = xp3::StandinMinSize();
   for (const std::uint64_t size : {smallest + 4321, smallest + 49151, smallest + 49152,
-                                   std::uint64_t{1234567}, xp3::kDefaultStandinSize}) {
+                                   std::uint64_t{1234567}, kThisGameArchiveSize}) {
     SCOPED_TRACE(size);
     Bytes first;
     Bytes second;
@@ -871,7 +874,7 @@ TEST(Xp3Standin, HasExactSizeAndIsTheSameEveryRun) {
 
 TEST(Xp3Standin, CarriesRealLookingDemoEntries) {
   Bytes archive;
-  const std::vector<xp3::Entry> entries = StandinEntries(xp3::kDefaultStandinSize, &archive);
+  const std::vector<xp3::Entry> entries = StandinEntries(kThisGameArchiveSize, &archive);
 
   const xp3::Entry* scenario = Named(entries, "first.ks");
   ASSERT_NE(scenario, nullptr);

@@ -1,5 +1,5 @@
 // Reading input files: only regular files, each within its limit, the same for every reader.
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "game_executable_check.h"
+#include "checks/game_executable_check.h"
 #include "input_file.h"
 #include "release_file.h"
 #include "xp3.h"

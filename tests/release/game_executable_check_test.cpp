@@ -1,4 +1,4 @@
-#include "game_executable_check.h"
+#include "checks/game_executable_check.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // Reading an .ico: the images as stored, and a one-line fault for each way a file can be unsound.
-#include "icon_file.h"
+#include "checks/icon_file.h"
 
 #include <gtest/gtest.h>
 

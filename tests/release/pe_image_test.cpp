@@ -1,6 +1,6 @@
 // The generic program's reader: a program the linker made is read, and a damaged one is refused
 // with what is wrong, whatever its offsets and sizes add up to.
-#include "pe_image.h"
+#include "image/pe_image.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "picture_check.h"
+#include "checks/picture_check.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 #include "windows_names.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The resource section read back the way Windows reads it: directories, data entries, the icon
 // group and the version resource; and compared with what the platform's resource compiler makes.
-#include "resource_section.h"
+#include "image/resource_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "signing.h"
+#include "image/signing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace {
 namespace fs = std::filesystem;

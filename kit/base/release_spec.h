@@ -1,0 +1,50 @@
+// A release as its release file describes it, every value given: the files it carries and the
+// names, texts, picture, icon and version it shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/sha256.h"
+
+// The version resource: UTF-8 strings and the four numbers of the file and product version.
+struct VersionInfo {
+  std::string company, product, description, copyright;
+  std::array<std::uint16_t, 4> number{};
+};
+
+// Authenticode signing with a PKCS#12 file whose password is the first line of another file.
+struct Signing {
+  std::filesystem::path pkcs12, passwordFile;
+  std::string timestampUrl;  // empty: no time stamp
+};
+
+// A game executable the patch was made for, as found in a player's folder before installation.
+struct Edition {
+  std::string name;
+  Digest sha256{};
+};
+
+struct ReleaseSpec {
+  // The files installation writes and the names it writes them under.
+  std::filesystem::path archive, gameExecutable;
+  std::string archiveName, gameExecutableName;
+  // The file whose presence beside the program marks the game's folder.
+  std::string marker;
+  // Texts, UTF-8.
+  std::string title, missingFolderText, noticeText, noticeCaption;
+  std::string forum;                    // http:// or https:// and a host name only
+  std::filesystem::path picture, icon;  // a JPEG; an .ico
+  VersionInfo version;
+  std::string output;  // the release's file name
+  std::optional<Signing> signing;
+  // Options, off unless a release file turns them on: installation warns when the game
+  // executable in the folder is none of these editions; it keeps what it replaces, so that
+  // removal can put it back.
+  std::vector<Edition> editions;
+  bool keepOriginals = false;
+};
