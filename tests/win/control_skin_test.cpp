@@ -137,6 +137,18 @@ Picture Capture(HWND control, bool fromScreen) {
 
 Picture Render(HWND control) { return Capture(control, false); }
 
+// The pointer's move reaches the button through the display server, which takes its time on a
+// busy machine: up to 2 s for the button to look otherwise, then the test judges what it shows.
+void MoveCursorAndWaitForNewLook(HWND button, int x, int y) {
+  const Picture before = Render(button);
+  SetCursorPos(x, y);
+  for (int i = 0; i < 100; ++i) {
+    Sleep(20);
+    PumpMessages();
+    if (Render(button).DifferingPixels(before) > 0) break;
+  }
+}
+
 int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
 
 bool LooksPlum(COLORREF c) {
@@ -329,19 +341,9 @@ TEST_F(ControlSkinTest, EveryStateRendersItsOwnWay) {
        [](HWND b) {
          RECT r;
          GetWindowRect(b, &r);
-         SetCursorPos(r.left + 5, r.top + 5);
-         for (int i = 0; i < 20; ++i) {
-           Sleep(10);
-           PumpMessages();
-         }
+         MoveCursorAndWaitForNewLook(b, r.left + 5, r.top + 5);
        },
-       [](HWND) {
-         SetCursorPos(1000, 740);
-         for (int i = 0; i < 20; ++i) {
-           Sleep(10);
-           PumpMessages();
-         }
-       }},
+       [](HWND b) { MoveCursorAndWaitForNewLook(b, 1000, 740); }},
   };
   EnableControlSkin(SkinScheme::Heather);
   SendMessageA(parent, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
