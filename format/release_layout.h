@@ -11,11 +11,9 @@
 
 // The section's name in the program's section table: exactly eight bytes, no terminator.
 inline constexpr char kReleaseSectionName[8] = {'.', 'r', 'e', 'l', 'e', 'a', 's', 'e'};
-inline constexpr unsigned char kReleaseMagic[8] = {'K', 'R', 'P', 'A', 'T', 'C', 'H', '1'};
+inline constexpr unsigned char kReleaseMagic[8] = {'K', 'R', 'P', 'A', 'T', 'C', 'H', '2'};
 
 enum ReleaseEntry : uint32_t {
-  kArchiveNameEntry,
-  kGameExecutableNameEntry,
   kMarkerEntry,
   kTitleEntry,
   kMissingFolderTextEntry,
@@ -23,14 +21,14 @@ enum ReleaseEntry : uint32_t {
   kNoticeCaptionEntry,
   kForumEntry,
   kPictureEntry,
-  kGameExecutableRecordEntry,
-  kArchiveRecordEntry,
+  // The game's program, named also where the release does not carry it: the editions are its.
+  kGameExecutableNameEntry,
   // Options, empty when off. The editions: per edition its 32-byte SHA-256, then its name. The
-  // folder installation keeps originals in. The payloads' SHA-256, which the options compare with.
+  // folder installation keeps originals in.
   kEditionsEntry,
   kOriginalsFolderEntry,
-  kArchiveDigestEntry,
-  kGameExecutableDigestEntry,
+  // The payloads, in the order installation writes them (see below).
+  kPayloadTableEntry,
   kReleaseEntryCount
 };
 
@@ -39,3 +37,16 @@ inline constexpr uint32_t kReleaseTableOffset = 12;
 inline constexpr uint32_t kReleaseEntryBytes = 8;
 inline constexpr uint32_t kReleaseHeadSize =
     kReleaseTableOffset + kReleaseEntryCount * kReleaseEntryBytes;
+
+// The payload table: per payload its flags (32-bit), then the offset and size of its name (a
+// text: bare Windows names joined by '\'), of its byte-set record, and of its SHA-256 (empty where
+// the release's options do not need it).
+enum PayloadFlag : uint32_t {
+  kPayloadGoesOnRemoval = 1,     // removal deletes it where nothing was kept of what it replaced
+  kPayloadIsGameExecutable = 2,  // the game's program, which the editions describe
+};
+inline constexpr uint32_t kPayloadFlagsKnown = kPayloadGoesOnRemoval | kPayloadIsGameExecutable;
+inline constexpr uint32_t kPayloadEntryBytes = 4 + 3 * kReleaseEntryBytes;
+// What one release may carry: files, and levels of a name (three folders and the file).
+inline constexpr uint32_t kMaxPayloads = 1000;
+inline constexpr uint32_t kMaxNameLevels = 4;

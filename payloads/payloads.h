@@ -1,4 +1,4 @@
-// The two files the program carries and installs beside itself.
+// The files the program carries and installs beside itself.
 #pragma once
 
 #include <stddef.h>
@@ -6,18 +6,18 @@
 #include "format/byte_set_record.h"
 
 struct PatchPayload {
-  const char* fileName;         // in the program's directory
+  const char* fileName;         // beside the program; "<folder>\\<name>" in a folder there
   const unsigned char* record;  // a byte-set record holding the file's exact bytes
   const unsigned char* digest;  // its SHA-256 where the release's options need it, else null
-  // Where nothing was kept of what it replaced, removal deletes it (the archive) or leaves it (the
-  // game executable: the player is never left without one).
+  // Where nothing was kept of what it replaced, removal deletes it (the archive, a file the group
+  // marks so) or leaves it (the game executable: the player is never left without one).
   bool goesOnRemoval;
+  bool isGameExecutable;  // the game's program, which the editions describe
 
   const unsigned char* bytes() const { return RecordBytes(record); }
   size_t size() const { return RecordSize(record); }
 };
 
-// What installation writes, in this order: the archive, then the game executable.
-constexpr int kInstalledPayloadCount = 2;
-constexpr int kArchivePayload = 0;
+// What installation writes, in this order: the archive, the further files, the game executable.
+int InstalledPayloadCount();
 const PatchPayload& InstalledPayload(int index);

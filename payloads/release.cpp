@@ -1,6 +1,7 @@
 #include "payloads/release.h"
 
-#include "format/release_layout.h"
+#include <string.h>
+
 #include "platform/platform.h"
 
 namespace {
@@ -9,43 +10,30 @@ struct Entry {
   size_t size;
 };
 
-bool EntryOf(const unsigned char* section, size_t size, uint32_t index, Entry* entry) {
-  const unsigned char* table = section + kReleaseTableOffset + index * kReleaseEntryBytes;
-  const size_t offset = ReadLittleEndian32(table);
-  const size_t length = ReadLittleEndian32(table + 4);
+// The item an (offset, size) pair at `pair` describes, when it lies inside the section.
+bool EntryAt(const unsigned char* section, size_t size, const unsigned char* pair, Entry* entry) {
+  const size_t offset = ReadLittleEndian32(pair);
+  const size_t length = ReadLittleEndian32(pair + 4);
   if (offset > size || length > size - offset) return false;
   *entry = {section + offset, length};
   return true;
 }
 
+bool EntryOf(const unsigned char* section, size_t size, uint32_t index, Entry* entry) {
+  return EntryAt(section, size, section + kReleaseTableOffset + index * kReleaseEntryBytes, entry);
+}
+
 // UTF-8 ending in its only zero byte, not empty.
+bool IsText(const Entry& entry) {
+  if (entry.size < 2 || entry.bytes[entry.size - 1] != 0) return false;
+  return memchr(entry.bytes, 0, entry.size - 1) == nullptr;
+}
+
 bool ReadText(const unsigned char* section, size_t size, uint32_t index, const char** text) {
   Entry entry;
-  if (!EntryOf(section, size, index, &entry) || entry.size < 2) return false;
-  for (size_t i = 0; i + 1 < entry.size; ++i)
-    if (entry.bytes[i] == 0) return false;
-  if (entry.bytes[entry.size - 1] != 0) return false;
+  if (!EntryOf(section, size, index, &entry) || !IsText(entry)) return false;
   *text = reinterpret_cast<const char*>(entry.bytes);
   return true;
-}
-
-bool ReadPayload(const unsigned char* section, size_t size, uint32_t recordIndex,
-                 uint32_t nameIndex, PatchPayload* payload) {
-  Entry record;
-  if (!ReadText(section, size, nameIndex, &payload->fileName) ||
-      !EntryOf(section, size, recordIndex, &record) || record.size < BYTE_SET_RECORD_HEADER_SIZE)
-    return false;
-  payload->record = record.bytes;
-  return BYTE_SET_RECORD_HEADER_SIZE + RecordSize(record.bytes) == record.size;
-}
-
-// Empty, or exactly a digest.
-bool ReadDigest(const unsigned char* section, size_t size, uint32_t index,
-                const unsigned char** digest) {
-  Entry entry;
-  if (!EntryOf(section, size, index, &entry)) return false;
-  *digest = entry.size ? entry.bytes : nullptr;
-  return entry.size == 0 || entry.size == kDigestSize;
 }
 
 // Empty, or a text.
@@ -63,6 +51,77 @@ size_t EditionSize(const unsigned char* at, size_t left) {
   for (size_t i = kDigestSize + 1; i < left; ++i)
     if (at[i] == 0) return i + 1;
   return 0;
+}
+
+bool IsNameCharacter(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && !strchr("<>:\"/|?*", c);
+}
+
+// Bare names joined by '\', at most kMaxNameLevels of them: nothing that leads above or beside
+// the program's folder (no drive, no leading '\', no "." or ".." level, no stream).
+bool IsPayloadName(const char* name) {
+  for (uint32_t levels = 1;; ++levels) {
+    const char* end = strchr(name, '\\');
+    const size_t length = end ? static_cast<size_t>(end - name) : strlen(name);
+    if (length == 0 || levels > kMaxNameLevels) return false;
+    if (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (!IsNameCharacter(name[i])) return false;
+    if (!end) return true;
+    name = end + 1;
+  }
+}
+
+// One row of the payload table: its flags, then the entries of its name, record and digest.
+bool ReadPayload(const unsigned char* section, size_t size, const unsigned char* row,
+                 PatchPayload* payload) {
+  const uint32_t flags = ReadLittleEndian32(row);
+  Entry name, record, digest;
+  if ((flags & ~kPayloadFlagsKnown) || !EntryAt(section, size, row + 4, &name) ||
+      !IsText(name) || !EntryAt(section, size, row + 4 + kReleaseEntryBytes, &record) ||
+      !EntryAt(section, size, row + 4 + 2 * kReleaseEntryBytes, &digest))
+    return false;
+  payload->fileName = reinterpret_cast<const char*>(name.bytes);
+  payload->record = record.bytes;
+  payload->digest = digest.size ? digest.bytes : nullptr;
+  payload->goesOnRemoval = (flags & kPayloadGoesOnRemoval) != 0;
+  payload->isGameExecutable = (flags & kPayloadIsGameExecutable) != 0;
+  return IsPayloadName(payload->fileName) && record.size >= BYTE_SET_RECORD_HEADER_SIZE &&
+         BYTE_SET_RECORD_HEADER_SIZE + RecordSize(record.bytes) == record.size &&
+         (digest.size == 0 || digest.size == kDigestSize);
+}
+
+// Names the same file: Windows' names are the same in any ASCII letter case.
+bool SameName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// At least one payload, each named once; the game executable, if any, is the last and has the
+// game executable's name.
+bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
+  Entry table;
+  if (!EntryOf(section, size, kPayloadTableEntry, &table) || table.size == 0 ||
+      table.size % kPayloadEntryBytes || table.size / kPayloadEntryBytes > kMaxPayloads)
+    return false;
+  release->payloadCount = static_cast<int>(table.size / kPayloadEntryBytes);
+  release->gameExecutable = nullptr;
+  for (int i = 0; i < release->payloadCount; ++i) {
+    PatchPayload& payload = release->payloads[i];
+    if (!ReadPayload(section, size, table.bytes + i * kPayloadEntryBytes, &payload)) return false;
+    for (int j = 0; j < i; ++j)
+      if (SameName(release->payloads[j].fileName, payload.fileName)) return false;
+    if (!payload.isGameExecutable) continue;
+    if (i + 1 != release->payloadCount || payload.goesOnRemoval ||
+        strcmp(payload.fileName, release->gameExecutableName) != 0)
+      return false;
+    release->gameExecutable = &payload;
+  }
+  return true;
 }
 
 Release loaded;
@@ -83,7 +142,7 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
   for (size_t i = 0; i < sizeof kReleaseMagic; ++i)
     if (section[i] != kReleaseMagic[i]) return false;
   if (ReadLittleEndian32(section + sizeof kReleaseMagic) != kReleaseEntryCount) return false;
-  Entry picture;
+  Entry picture, editions;
   if (!ReadText(section, size, kMarkerEntry, &release->marker) ||
       !ReadText(section, size, kTitleEntry, &release->title) ||
       !ReadText(section, size, kMissingFolderTextEntry, &release->missingFolderText) ||
@@ -91,20 +150,15 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
       !ReadText(section, size, kNoticeCaptionEntry, &release->noticeCaption) ||
       !ReadText(section, size, kForumEntry, &release->forum) ||
       !EntryOf(section, size, kPictureEntry, &picture) ||
-      !ReadPayload(section, size, kArchiveRecordEntry, kArchiveNameEntry, &release->archive) ||
-      !ReadPayload(section, size, kGameExecutableRecordEntry, kGameExecutableNameEntry,
-                   &release->gameExecutable))
+      !ReadText(section, size, kGameExecutableNameEntry, &release->gameExecutableName) ||
+      !IsPayloadName(release->gameExecutableName) ||
+      !EntryOf(section, size, kEditionsEntry, &editions) ||
+      !ReadOptionalText(section, size, kOriginalsFolderEntry, &release->originalsFolder) ||
+      (release->originalsFolder && !IsPayloadName(release->originalsFolder)) ||
+      !ReadPayloads(section, size, release))
     return false;
-  release->archive.goesOnRemoval = true;
-  release->gameExecutable.goesOnRemoval = false;
   release->picture = picture.bytes;
   release->pictureSize = picture.size;
-  Entry editions;
-  if (!EntryOf(section, size, kEditionsEntry, &editions) ||
-      !ReadOptionalText(section, size, kOriginalsFolderEntry, &release->originalsFolder) ||
-      !ReadDigest(section, size, kArchiveDigestEntry, &release->archive.digest) ||
-      !ReadDigest(section, size, kGameExecutableDigestEntry, &release->gameExecutable.digest))
-    return false;
   release->editions = editions.size ? editions.bytes : nullptr;
   release->editionsSize = editions.size;
   for (size_t at = 0; at < editions.size;) {
@@ -113,8 +167,9 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
     at += edition;
   }
   // What the options compare with: our own payloads, by their digests.
-  const bool optionsOn = release->editions || release->originalsFolder;
-  if (optionsOn && (!release->archive.digest || !release->gameExecutable.digest)) return false;
+  if (release->editions || release->originalsFolder)
+    for (int i = 0; i < release->payloadCount; ++i)
+      if (!release->payloads[i].digest) return false;
   return true;
 }
 
@@ -126,6 +181,6 @@ bool LoadRelease() {
 
 const Release& CurrentRelease() { return loaded; }
 
-const PatchPayload& InstalledPayload(int index) {
-  return index == kArchivePayload ? loaded.archive : loaded.gameExecutable;
-}
+int InstalledPayloadCount() { return loaded.payloadCount; }
+
+const PatchPayload& InstalledPayload(int index) { return loaded.payloads[index]; }

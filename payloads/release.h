@@ -1,9 +1,10 @@
-// What one game's release carries: the names, texts and picture the program shows and the two
-// files it installs. The release program writes them into the program; they are read in place.
+// What one game's release carries: the names, texts and picture the program shows and the files
+// it installs. The release program writes them into the program; they are read in place.
 #pragma once
 
 #include <stddef.h>
 
+#include "format/release_layout.h"
 #include "payloads/payloads.h"
 
 struct Release {
@@ -15,7 +16,10 @@ struct Release {
   const char* forum;
   const unsigned char* picture;  // a JPEG file
   size_t pictureSize;
-  PatchPayload archive, gameExecutable;
+  const char* gameExecutableName;  // named whether or not the release carries it
+  PatchPayload payloads[kMaxPayloads];
+  int payloadCount;
+  const PatchPayload* gameExecutable;  // among the payloads; null where the release carries none
   // Options, off unless the release turns them on.
   const unsigned char* editions;  // the editions' table (format/release_layout.h); null: none
   size_t editionsSize;
@@ -30,7 +34,8 @@ struct ReleaseEdition {
 // The edition after `*at` (0 for the first) in the release's table; false past the last.
 bool NextEdition(const Release& release, size_t* at, ReleaseEdition* edition);
 
-// Reads a release section: false unless every entry lies inside it and has its form.
+// Reads a release section: false unless every entry lies inside it and has its form, and every
+// payload's name stays below the program's folder.
 bool ReadRelease(const unsigned char* section, size_t size, Release* release);
 
 // The release this program carries, read once at start by LoadRelease; false when the program

@@ -29,10 +29,24 @@ struct Edition {
   Digest sha256{};
 };
 
+// What removal does to a file installation wrote where nothing was kept of what it replaced.
+enum class Removal { kDelete, kKeep };
+
+// One file installation writes: where its bytes come from and the name it goes under, relative to
+// the game folder, with '\\' between a folder and what it holds.
+struct PayloadFile {
+  std::filesystem::path source;
+  std::string name;
+  Removal removal = Removal::kDelete;
+};
+
 struct ReleaseSpec {
-  // The files installation writes and the names it writes them under.
-  std::filesystem::path archive, gameExecutable;
+  // The files installation writes and the names it writes them under; a release may carry no
+  // archive or no game executable. The game executable's name is given either way: the editions
+  // are its.
+  std::optional<std::filesystem::path> archive, gameExecutable;
   std::string archiveName, gameExecutableName;
+  std::vector<PayloadFile> files;
   // The file whose presence beside the program marks the game's folder.
   std::string marker;
   // Texts, UTF-8.
@@ -47,4 +61,11 @@ struct ReleaseSpec {
   // removal can put it back.
   std::vector<Edition> editions;
   bool keepOriginals = false;
+  std::string originalsFolder;  // empty: the output's name without ".exe", then ".originals"
 };
+
+// Every file installation writes, in its order: the archive (deleted on removal), the further
+// files, the game executable (which stays: the player is never left without one).
+std::vector<PayloadFile> InstalledFiles(const ReleaseSpec& spec);
+// The folder beside the program where installation keeps the originals.
+std::string OriginalsFolderOf(const ReleaseSpec& spec);

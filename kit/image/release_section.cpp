@@ -15,6 +15,7 @@ void Append32(ByteVector& bytes, std::uint64_t value) {
 }
 
 void Put32(ByteVector& bytes, std::size_t at, std::uint64_t value) {
+  if (value > kLargestReleaseSection) throw std::length_error("release section over 4 GB");
   WriteLittleEndian32(&bytes[at], static_cast<std::uint32_t>(value));
 }
 
@@ -25,43 +26,54 @@ ByteVector RecordHeader(std::uint64_t size) {
   Append32(header, size);
   return header;
 }
+
+std::uint32_t FlagsOf(const PayloadFile& file, bool gameExecutable) {
+  std::uint32_t flags = 0;
+  if (file.removal == Removal::kDelete) flags |= kPayloadGoesOnRemoval;
+  if (gameExecutable) flags |= kPayloadIsGameExecutable;
+  return flags;
+}
 }  // namespace
 
 bool OptionsNeedDigests(const ReleaseSpec& spec) {
   return !spec.editions.empty() || spec.keepOriginals;
 }
 
-std::string OriginalsFolderOf(const ReleaseSpec& spec) {
-  return spec.output.substr(0, spec.output.size() - 4) + ".originals";
-}
-
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize,
-                                      const PayloadDigests& digests) {
+                                      const std::vector<std::uint64_t>& sizes,
+                                      const std::vector<Digest>& digests) {
+  const std::vector<PayloadFile> files = InstalledFiles(spec);
+  if (sizes.size() != files.size() || (!digests.empty() && digests.size() != files.size()))
+    throw std::invalid_argument("a size and a digest per payload");
   ReleaseSectionPlan plan;
   ByteVector& head = plan.head;
   head.assign(kReleaseMagic, kReleaseMagic + sizeof kReleaseMagic);
   Append32(head, kReleaseEntryCount);
   head.resize(kReleaseHeadSize);
-  const auto place = [&head](ReleaseEntry entry, std::uint64_t offset, std::uint64_t size) {
-    Put32(head, kReleaseTableOffset + entry * kReleaseEntryBytes, offset);
-    Put32(head, kReleaseTableOffset + entry * kReleaseEntryBytes + 4, size);
+  const auto place = [&head](std::size_t at, std::uint64_t offset, std::uint64_t size) {
+    Put32(head, at, offset);
+    Put32(head, at + 4, size);
   };
-  const auto addText = [&](ReleaseEntry entry, const std::string& text) {
-    place(entry, head.size(), text.size() + 1);
+  const auto entryAt = [](ReleaseEntry entry) {
+    return kReleaseTableOffset + entry * kReleaseEntryBytes;
+  };
+  const auto addTextAt = [&](std::size_t at, const std::string& text) {
+    place(at, head.size(), text.size() + 1);
     head.insert(head.end(), text.begin(), text.end());
     head.push_back(0);
   };
-  addText(kArchiveNameEntry, spec.archiveName);
-  addText(kGameExecutableNameEntry, spec.gameExecutableName);
+  const auto addText = [&](ReleaseEntry entry, const std::string& text) {
+    addTextAt(entryAt(entry), text);
+  };
   addText(kMarkerEntry, spec.marker);
   addText(kTitleEntry, spec.title);
   addText(kMissingFolderTextEntry, spec.missingFolderText);
   addText(kNoticeTextEntry, spec.noticeText);
   addText(kNoticeCaptionEntry, spec.noticeCaption);
   addText(kForumEntry, spec.forum);
-  place(kPictureEntry, head.size(), picture.size());
+  place(entryAt(kPictureEntry), head.size(), picture.size());
   head.insert(head.end(), picture.begin(), picture.end());
+  addText(kGameExecutableNameEntry, spec.gameExecutableName);
 
   const std::size_t editionsAt = head.size();
   for (const Edition& edition : spec.editions) {
@@ -69,43 +81,53 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
     head.insert(head.end(), edition.name.begin(), edition.name.end());
     head.push_back(0);
   }
-  place(kEditionsEntry, editionsAt, head.size() - editionsAt);
+  place(entryAt(kEditionsEntry), editionsAt, head.size() - editionsAt);
   if (spec.keepOriginals)
     addText(kOriginalsFolderEntry, OriginalsFolderOf(spec));
   else
-    place(kOriginalsFolderEntry, head.size(), 0);
-  const auto addDigest = [&](ReleaseEntry entry, const Digest& digest) {
-    const bool needed = OptionsNeedDigests(spec);
-    place(entry, head.size(), needed ? digest.size() : 0);
-    if (needed) head.insert(head.end(), digest.begin(), digest.end());
-  };
-  addDigest(kArchiveDigestEntry, digests.archive);
-  addDigest(kGameExecutableDigestEntry, digests.gameExecutable);
+    place(entryAt(kOriginalsFolderEntry), head.size(), 0);
 
-  const ByteVector gameHeader = RecordHeader(gameExecutableSize);
-  place(kGameExecutableRecordEntry, head.size(), gameHeader.size() + gameExecutableSize);
-  head.insert(head.end(), gameHeader.begin(), gameHeader.end());
-  const std::uint64_t archiveAt = head.size() + gameExecutableSize;
-  plan.archiveRecordHeader = RecordHeader(archiveSize);
-  place(kArchiveRecordEntry, archiveAt, plan.archiveRecordHeader.size() + archiveSize);
-  plan.size = archiveAt + plan.archiveRecordHeader.size() + archiveSize;
+  // The table first, filled in as its items follow it.
+  const std::size_t tableAt = head.size();
+  place(entryAt(kPayloadTableEntry), tableAt, files.size() * kPayloadEntryBytes);
+  head.resize(tableAt + files.size() * kPayloadEntryBytes);
+  const bool withDigests = OptionsNeedDigests(spec);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::size_t row = tableAt + i * kPayloadEntryBytes;
+    const bool gameExecutable = spec.gameExecutable && i + 1 == files.size();
+    Put32(head, row, FlagsOf(files[i], gameExecutable));
+    addTextAt(row + 4, files[i].name);
+    const std::size_t digestAt = row + 4 + 2 * kReleaseEntryBytes;
+    place(digestAt, head.size(), withDigests ? kDigestSize : 0);
+    if (withDigests) head.insert(head.end(), digests.at(i).begin(), digests.at(i).end());
+  }
+  std::uint64_t at = head.size();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    plan.recordHeaders.push_back(RecordHeader(sizes[i]));
+    const std::uint64_t recordSize = plan.recordHeaders.back().size() + sizes[i];
+    place(tableAt + i * kPayloadEntryBytes + 4 + kReleaseEntryBytes, at, recordSize);
+    at += recordSize;
+  }
+  plan.size = at;
   if (plan.size > kLargestReleaseSection) throw std::length_error("release section over 4 GB");
   return plan;
 }
 
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
-                               const ByteVector& gameExecutable, const ByteVector& archive) {
-  const auto digestOf = [](const ByteVector& bytes) {
+                               const std::vector<ByteVector>& payloads) {
+  std::vector<std::uint64_t> sizes;
+  std::vector<Digest> digests;
+  for (const ByteVector& bytes : payloads) {
+    sizes.push_back(bytes.size());
     Sha256 hash;
     hash.Update(bytes.data(), bytes.size());
-    return hash.Finish();
-  };
-  const PayloadDigests digests = {digestOf(archive), digestOf(gameExecutable)};
-  ReleaseSectionPlan plan =
-      PlanReleaseSection(spec, picture, gameExecutable.size(), archive.size(), digests);
+    digests.push_back(hash.Finish());
+  }
+  ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, sizes, digests);
   ByteVector section = std::move(plan.head);
-  section.insert(section.end(), gameExecutable.begin(), gameExecutable.end());
-  section.insert(section.end(), plan.archiveRecordHeader.begin(), plan.archiveRecordHeader.end());
-  section.insert(section.end(), archive.begin(), archive.end());
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    section.insert(section.end(), plan.recordHeaders[i].begin(), plan.recordHeaders[i].end());
+    section.insert(section.end(), payloads[i].begin(), payloads[i].end());
+  }
   return section;
 }

@@ -1,38 +1,34 @@
-// The release section's bytes (format/release_layout.h), laid out so that the two large files
-// can be copied into place straight from their own files.
+// The release section's bytes (format/release_layout.h), laid out so that the payloads can be
+// copied into place straight from their own files.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/file_bytes.h"
 #include "base/release_spec.h"
 
-// The section is `head`, the game executable's bytes, `archiveRecordHeader`, the archive's bytes.
+// The section is `head`, then per payload its record's header and the payload's bytes, in the
+// order of InstalledFiles.
 struct ReleaseSectionPlan {
-  ByteVector head;  // the table, the texts, the picture and the game executable's record header
-  ByteVector archiveRecordHeader;
+  ByteVector head;  // the table, the texts, the picture and the payload table
+  std::vector<ByteVector> recordHeaders;
   std::uint64_t size = 0;
 };
 
 // The largest section a 32-bit table can describe; the payload limit keeps releases far below.
 constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
 
-// The payloads' SHA-256, which the release's options need.
-struct PayloadDigests {
-  Digest archive{}, gameExecutable{};
-};
+// The payloads' SHA-256 (in the order of InstalledFiles) are carried where the release's options
+// need them.
 bool OptionsNeedDigests(const ReleaseSpec& spec);
 
-// The folder beside the program where installation keeps the originals: the output's name
-// without ".exe", then ".originals".
-std::string OriginalsFolderOf(const ReleaseSpec& spec);
-
+// `sizes` and `digests` (empty where the options need none) in the order of InstalledFiles.
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      std::uint64_t gameExecutableSize, std::uint64_t archiveSize,
-                                      const PayloadDigests& digests);
+                                      const std::vector<std::uint64_t>& sizes,
+                                      const std::vector<Digest>& digests);
 
-// The whole section in memory, for small payloads.
+// The whole section in memory, for small payloads: `payloads` in the order of InstalledFiles.
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
-                               const ByteVector& gameExecutable, const ByteVector& archive);
+                               const std::vector<ByteVector>& payloads);
