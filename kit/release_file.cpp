@@ -568,6 +568,12 @@ class Reader {
       *target = std::move(*path);
     }
   }
+  void ReadPath(const json& object, const std::string& prefix, const std::string& key,
+                bool required, std::optional<std::filesystem::path>* target) {
+    if (std::optional<std::filesystem::path> path = Path(object, prefix, key, required)) {
+      *target = std::move(*path);
+    }
+  }
 
   void ReadName(const json& root, const std::string& key, const std::string& extension,
                 std::string* target) {

@@ -100,9 +100,9 @@ std::string RecordOf(const ReleaseSpec& spec) {
   const auto path = [](const fs::path& file) { return Utf8Of(fs::absolute(file)); };
   const auto& number = spec.version.number;
   nlohmann::ordered_json record = {
-      {release_key::kArchive, path(spec.archive)},
+      {release_key::kArchive, path(*spec.archive)},
       {release_key::kArchiveName, spec.archiveName},
-      {release_key::kGameExecutable, path(spec.gameExecutable)},
+      {release_key::kGameExecutable, path(*spec.gameExecutable)},
       {release_key::kGameExecutableName, spec.gameExecutableName},
       {release_key::kMarker, spec.marker},
       {release_key::kTitle, spec.title},
@@ -152,10 +152,12 @@ std::string Utf8Of(const fs::path& path) {
 ReleaseResult MakeRelease(const ReleaseJob& job,
                           const std::function<void(const std::string&)>& report) {
   const ReleaseSpec& spec = job.spec;
+  const fs::path& archivePath = *spec.archive;
+  const fs::path& gamePath = *spec.gameExecutable;
   ReleaseResult result;
   std::vector<std::string>& faults = result.faults;
 
-  xp3::FileSource archive(spec.archive);
+  xp3::FileSource archive(archivePath);
   if (!archive.IsOpen()) {
     faults.push_back("archive: cannot be read: " + archive.Fault());
   } else {
@@ -163,17 +165,17 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     if (!check.fault.empty())
       faults.push_back("archive: " + check.fault);
     else
-      report("archive " + Utf8Of(spec.archive) + ": " + SizeText(archive.Size()) + ", " +
+      report("archive " + Utf8Of(archivePath) + ": " + SizeText(archive.Size()) + ", " +
              std::to_string(check.entries) + " entries, read in full as the engine reads them");
   }
-  const std::string gameFault = CheckGameExecutable(spec.gameExecutable);
+  const std::string gameFault = CheckGameExecutable(gamePath);
   if (!gameFault.empty())
     faults.push_back("game_executable: " + gameFault);
   else
-    report("game_executable " + Utf8Of(spec.gameExecutable) + ": " +
-           SizeText(FileSize(spec.gameExecutable)) + ", a 32-bit Windows program");
-  const std::uint64_t archiveSize = FileSize(spec.archive);
-  const std::uint64_t gameSize = FileSize(spec.gameExecutable);
+    report("game_executable " + Utf8Of(gamePath) + ": " +
+           SizeText(FileSize(gamePath)) + ", a 32-bit Windows program");
+  const std::uint64_t archiveSize = FileSize(archivePath);
+  const std::uint64_t gameSize = FileSize(gamePath);
   if (archiveSize + gameSize > job.payloadLimit)
     faults.push_back("archive, game_executable: together " + SizeText(archiveSize + gameSize) +
                      ", more than the " + SizeText(job.payloadLimit) +
@@ -208,13 +210,13 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   const ByteVector resources =
       BuildResourceSection(icon, spec.version, generic.manifest(), generic.resourceAddress());
-  PayloadDigests digests;
+  std::vector<Digest> digests;
   if (OptionsNeedDigests(spec)) {
     std::vector<std::uint8_t> hashBuffer(kChunk);
-    digests = {DigestOfFile(spec.archive, hashBuffer),
-               DigestOfFile(spec.gameExecutable, hashBuffer)};
+    digests = {DigestOfFile(archivePath, hashBuffer), DigestOfFile(gamePath, hashBuffer)};
   }
-  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, gameSize, archiveSize, digests);
+  const ReleaseSectionPlan plan =
+      PlanReleaseSection(spec, picture, {archiveSize, gameSize}, digests);
   const ByteVector start = generic.ReleaseStart(resources, plan.size);
 
   std::error_code error;
@@ -231,13 +233,14 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     ReleaseWriter writer(out.get());
     const ByteVector padding(generic.TailPadding(plan.size), 0);
     bool written = writer.Write(start) && writer.Write(plan.head);
-    if (written && !writer.Copy(spec.gameExecutable, gameSize, buffer)) {
-      faults.push_back("game_executable: changed or unreadable while the release was written");
+    written = written && writer.Write(plan.recordHeaders[0]);
+    if (written && !writer.Copy(archivePath, archiveSize, buffer)) {
+      faults.push_back("archive: changed or unreadable while the release was written");
       written = false;
     }
-    written = written && writer.Write(plan.archiveRecordHeader);
-    if (written && !writer.Copy(spec.archive, archiveSize, buffer)) {
-      faults.push_back("archive: changed or unreadable while the release was written");
+    written = written && writer.Write(plan.recordHeaders[1]);
+    if (written && !writer.Copy(gamePath, gameSize, buffer)) {
+      faults.push_back("game_executable: changed or unreadable while the release was written");
       written = false;
     }
     written = written && writer.Write(padding);

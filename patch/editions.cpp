@@ -15,7 +15,7 @@ bool IsListedEdition(const Release& release, const unsigned char (&digest)[kFile
 
 // What was found, the editions the patch was made for, one a line, and the question.
 Text Warning(const Release& release, DigestResult found) {
-  const char* name = release.gameExecutable.fileName;
+  const char* name = release.gameExecutableName;
   Text text;
   if (found == DigestResult::Absent)
     text.Append("游戏目录中没有找到游戏程序 ").Append(name).Append("。");
@@ -35,17 +35,18 @@ Text Warning(const Release& release, DigestResult found) {
 
 void PrepareEditionCheck() {
   const Release& release = CurrentRelease();
-  if (release.editions) PrepareFileDigestBesideProgram(release.gameExecutable.fileName);
+  if (release.editions) PrepareFileDigestBesideProgram(release.gameExecutableName);
 }
 
 bool EditionAllowsInstall() {
   const Release& release = CurrentRelease();
   if (!release.editions) return true;
-  const PatchPayload& game = release.gameExecutable;
+  const PatchPayload* game = release.gameExecutable;
   unsigned char digest[kFileDigestSize];
-  const DigestResult found = FileDigestBesideProgram(game.fileName, digest);
-  if (found == DigestResult::Done &&
-      (IsListedEdition(release, digest) || memcmp(digest, game.digest, kFileDigestSize) == 0))
+  const DigestResult found = FileDigestBesideProgram(release.gameExecutableName, digest);
+  // The release's own game executable, already installed, is as good as an edition.
+  if (found == DigestResult::Done && (IsListedEdition(release, digest) ||
+                                      (game && memcmp(digest, game->digest, kFileDigestSize) == 0)))
     return true;
   return AskToGoAhead(Warning(release, found).c_str(), "版本不符");
 }

@@ -1,7 +1,6 @@
-// Writes the two payloads beside the program, keeping first what they replace where the release
-// says so. The game executable is written even when the archive could not be; every file that
-// failed is reported, and the player may try those again, as administrator where the folder is
-// protected.
+// Writes the payloads beside the program, keeping first what they replace where the release says
+// so. Each file is written even when one before it could not be; every file that failed is
+// reported, and the player may try those again, as administrator where the folder is protected.
 #include "patch/editions.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
@@ -9,7 +8,7 @@
 
 void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
-  PayloadOutcome outcomes[kInstalledPayloadCount];
+  static PayloadOutcome outcomes[kMaxPayloads];
   if (DoWithRetries(PayloadOperation::Install, "汉化没有安装完整，以下文件未能写入：", "安装失败",
                     outcomes))
     ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");

@@ -5,6 +5,7 @@
 namespace {
 const char kKept[] = "kept";
 const char kWrote[] = "wrote";
+const char kMade[] = "made";
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLength = 2 * kFileDigestSize;
@@ -61,9 +62,32 @@ bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
 
 // Windows' names are the same in any letter case.
 int PayloadNamed(Span name) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i)
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
     if (name.Is(InstalledPayload(i).fileName)) return i;
   return -1;
+}
+
+// A folder one of the payloads' names leads through: only those are this release's to remove.
+bool IsPayloadFolder(Span folder) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const char* name = InstalledPayload(i).fileName;
+    if (strlen(name) > folder.length && name[folder.length] == '\\' &&
+        SameIgnoringCase(name, folder.at, folder.length))
+      return true;
+  }
+  return false;
+}
+
+// The line of `folder` in a list of names, one a line; null where it has none.
+const char* LineOf(const Text& list, const char* folder) {
+  const size_t length = strlen(folder);
+  for (const char* line = list.c_str(); *line;) {
+    const char* end = strchr(line, '\n');
+    const size_t lineLength = static_cast<size_t>(end - line);
+    if (lineLength == length && SameIgnoringCase(line, folder, length)) return line;
+    line = end + 1;
+  }
+  return nullptr;
 }
 
 void AppendLine(Text& text, const char* fact, const unsigned char* digest, const char* name,
@@ -83,9 +107,18 @@ bool ReadLine(Span line, OriginalsRecord& record) {
   line.TrimEnd();
   if (line.length == 0) return true;
   const Span fact = line.Word();
+  line.SkipBlanks();
+  if (fact.Is(kMade)) {
+    if (line.length == 0) return false;
+    if (!IsPayloadFolder(line)) {
+      record.otherFiles.Append(kMade).Append(" ").Append(line.at, line.length).Append("\n");
+      return true;
+    }
+    record.AddMade(Text().Append(line.at, line.length).c_str());
+    return true;
+  }
   const bool kept = fact.Is(kKept);
   if (!kept && !fact.Is(kWrote)) return false;
-  line.SkipBlanks();
   unsigned char digest[kFileDigestSize];
   if (!ReadDigest(line.Word(), digest)) return false;
   line.SkipBlanks();
@@ -106,9 +139,24 @@ bool ReadLine(Span line, OriginalsRecord& record) {
 }  // namespace
 
 bool OriginalsRecord::empty() const {
-  for (const PayloadFacts& facts : files)
-    if (facts.any()) return false;
-  return otherFiles.empty();
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (files[i].any()) return false;
+  return madeFolders.empty() && otherFiles.empty();
+}
+
+bool OriginalsRecord::Made(const char* folder) const { return LineOf(madeFolders, folder); }
+
+void OriginalsRecord::AddMade(const char* folder) {
+  if (!Made(folder)) madeFolders.Append(folder).Append("\n");
+}
+
+void OriginalsRecord::ForgetMade(const char* folder) {
+  const char* line = LineOf(madeFolders, folder);
+  if (!line) return;
+  const size_t at = static_cast<size_t>(line - madeFolders.c_str());
+  Text rest;
+  rest.Append(madeFolders.c_str(), at).Append(line + strlen(folder) + 1);
+  madeFolders = static_cast<Text&&>(rest);
 }
 
 bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& record) {
@@ -131,11 +179,16 @@ bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& reco
 
 Text FormatOriginalsRecord(const OriginalsRecord& record) {
   Text text;
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PayloadFacts& facts = record.files[i];
     const char* name = InstalledPayload(i).fileName;
     if (facts.kept) AppendLine(text, kKept, facts.original, name, strlen(name));
     if (facts.wrote) AppendLine(text, kWrote, facts.written, name, strlen(name));
+  }
+  for (const char* line = record.madeFolders.c_str(); *line;) {
+    const char* end = strchr(line, '\n');
+    text.Append(kMade).Append(" ").Append(line, static_cast<size_t>(end - line) + 1);
+    line = end + 1;
   }
   return static_cast<Text&&>(text.Append(record.otherFiles));
 }

@@ -1,10 +1,12 @@
 // The record that installation keeps beside the originals it kept: for each file it wrote, the
-// SHA-256 of what it wrote and of the original it kept, if any. One line a fact, the file's name
-// last, so that any name reads back:
+// SHA-256 of what it wrote and of the original it kept, if any, and the folders it made for its
+// files. One line a fact, the name last, so that any name reads back:
 //   kept <64 hex digits> Tarnwick.exe
 //   wrote <64 hex digits> Tarnwick.exe
+//   made plugin
 #pragma once
 
+#include "format/release_layout.h"
 #include "payloads/payloads.h"
 #include "platform/platform.h"
 
@@ -17,16 +19,22 @@ struct PayloadFacts {
 };
 
 struct OriginalsRecord {
-  PayloadFacts files[kInstalledPayloadCount];
+  PayloadFacts files[kMaxPayloads];  // by payload number
+  // The folders installation made, one name a line, in the order made: removal takes them away
+  // again once they are empty, and never a folder that was there before.
+  Text madeFolders;
   // Lines about files this release does not carry (another release's), kept as they are: what
   // they say is not this program's to forget.
   Text otherFiles;
   bool empty() const;
+  bool Made(const char* folder) const;
+  void AddMade(const char* folder);
+  void ForgetMade(const char* folder);
 };
 
 // Reads the record as a person may have saved it again: line ends LF or CRLF, a byte order mark,
-// digests in either letter case, blank lines, blanks around a line. False when `length` bytes
-// hold anything else, such as a line cut short or two that disagree: then none of it is to be
-// trusted.
+// digests and words in either letter case, blank lines, blanks around a line. False when `length`
+// bytes hold anything else, such as a line cut short or two that disagree: then none of it is to
+// be trusted.
 bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& record);
 Text FormatOriginalsRecord(const OriginalsRecord& record);

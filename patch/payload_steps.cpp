@@ -1,13 +1,15 @@
-// Installation, per file: reads the record and the file; keeps the file in the originals folder
-// (a complete copy under its own name, then the record says "kept") unless it is ours or kept
-// already; records "wrote"; writes the file. The record never claims a copy that is not complete,
-// and is written before the file it describes is touched.
+// Installation, where originals are kept: reads the record; per file, reads it, notes the folders
+// its name needs, and keeps the file in the originals folder (a complete copy under its own name)
+// unless it is ours or kept already; then records, in one write, what it kept and is about to make
+// and write; then makes the folders and writes each file. The record never claims a copy that is
+// not complete, and is written before any file it describes is touched.
 //
 // Removal, per file: a file that still holds what was written gets its original back in one step,
-// or (nothing kept) is deleted where it goes with the patch (the archive) and stays otherwise (the
-// game executable); a file that already holds its original was given back by a removal that ended
-// early, or never written over; a file changed since is left alone. Then its lines leave the
-// record; once none are left, the folder goes.
+// or (nothing kept) is deleted where it goes with the patch and stays otherwise (the game
+// executable); a file that already holds its original was given back by a removal that ended
+// early, or never written over; a file changed since is left alone. Then the folders installation
+// made go once they are empty, the files' lines leave the record, and once none are left, the
+// originals folder goes.
 //
 // Whatever step the process ends after, running the same operation again finds each file either
 // untouched, or holding what the record says it was given, and carries on from there.
@@ -33,6 +35,28 @@ bool Same(const unsigned char* a, const unsigned char* b) {
   return memcmp(a, b, kFileDigestSize) == 0;
 }
 
+// The folders a name leads through, counted from the outermost: "plugin\\a.tpm" has one.
+int FolderLevels(const char* name) {
+  int levels = 0;
+  for (const char* at = name; (at = strchr(at, '\\')); ++at) ++levels;
+  return levels;
+}
+
+// The folder `level` (from 1, the outermost) of a name: "data\\fonts" for level 2 of
+// "data\\fonts\\patch.ttf".
+Text FolderOf(const char* name, int level) {
+  const char* end = name;
+  for (int i = 0; i < level; ++i) end = strchr(end, '\\') + 1;
+  return static_cast<Text&&>(Text().Append(name, static_cast<size_t>(end - 1 - name)));
+}
+
+FileOutcome CopyOf(const FileOutcome& outcome) {
+  FileOutcome copy = {outcome.fault, Text(outcome.reason.c_str())};
+  copy.holders.runningImage = outcome.holders.runningImage;
+  copy.holders.programs = Text(outcome.holders.programs.c_str());
+  return copy;
+}
+
 // The steps of one operation on one payload, each on the file it names: the first that fails is
 // what the outcome tells, with that file's name, and each step says whether it went well.
 class Steps {
@@ -45,6 +69,8 @@ class Steps {
     result_.file = Text(file);
     return false;
   }
+  // A failure that stopped another payload's steps at the same place stops these too.
+  bool Take(const PayloadOutcome& other) { return Take(CopyOf(other.outcome), other.file.c_str()); }
   bool Read(const char* name, FileContent& content) {
     return Take(ReadFileContentBesideProgram(name, content), name);
   }
@@ -59,6 +85,7 @@ class Steps {
             const unsigned char (&digest)[kFileDigestSize]) {
     return Take(MoveFileBesideProgram(source, target, digest), target);
   }
+  bool MakeFolder(const char* name) { return Take(CreateFolderBesideProgram(name), name); }
   // The record cannot be trusted: nothing is given back and no copy deleted, since a copy may be
   // the only original left.
   bool RecordUntrusted(const char* reason) {
@@ -69,10 +96,17 @@ class Steps {
   PayloadOutcome& result_;
 };
 
+// Tells a failure that stopped the whole operation as every chosen payload's.
+void TellChosen(const PayloadChoice& choice, const PayloadOutcome& failure,
+                PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (choice.chosen[i]) Steps(outcomes[i]).Take(failure);
+}
+
 // Whether the folder holds a copy the record does not claim whose file holds other bytes: an
 // original the record lost track of (it was deleted, emptied or saved short).
 bool HoldsUnclaimedOriginal(const OriginalsRecord& record) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
     if (record.files[i].kept) continue;
     const char* name = InstalledPayload(i).fileName;
     const Text copy = InOriginalsFolder(name);
@@ -114,6 +148,25 @@ bool WriteRecord(const OriginalsRecord& record, const Text& before, Steps& steps
                      text.length());
 }
 
+// Makes the folders a file's name needs.
+bool MakeFoldersFor(const char* name, Steps& steps) {
+  for (int level = 1; level <= FolderLevels(name); ++level) {
+    const Text folder = FolderOf(name, level);
+    if (!FolderExistsBesideProgram(folder.c_str()) && !steps.MakeFolder(folder.c_str()))
+      return false;
+  }
+  return true;
+}
+
+// The record says which folders installation is about to make before it makes them, so that
+// removal takes those away again, and only those; one it never came to make is forgotten.
+void RecordFoldersToMake(const char* name, OriginalsRecord& record) {
+  for (int level = 1; level <= FolderLevels(name); ++level) {
+    const Text folder = FolderOf(name, level);
+    if (!FolderExistsBesideProgram(folder.c_str())) record.AddMade(folder.c_str());
+  }
+}
+
 // A copy goes only once its file holds exactly its bytes: until then it may be the only original.
 // Without a copy, what goes are the temporaries an interrupted copying left.
 bool DeleteCopyOnceRestored(int index, Steps& steps) {
@@ -126,10 +179,20 @@ bool DeleteCopyOnceRestored(int index, Steps& steps) {
 }
 
 // Once the record holds nothing: copies no line claims any more (an install that ended before
-// recording one), the record, then the folder, which stays while it holds anything else.
+// recording one), the folders that held them, the record, then the folder, which stays while it
+// holds anything else.
 void ClearOriginalsFolder(Steps& steps) {
-  for (int i = 0; i < kInstalledPayloadCount; ++i)
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
     if (!DeleteCopyOnceRestored(i, steps)) return;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const char* name = InstalledPayload(i).fileName;
+    for (int level = FolderLevels(name); level >= 1; --level) {
+      const Text folder = InOriginalsFolder(FolderOf(name, level).c_str());
+      if (FolderExistsBesideProgram(folder.c_str()) &&
+          !steps.Take(RemoveFolderBesideProgram(folder.c_str()), folder.c_str()))
+        return;
+    }
+  }
   if (!steps.Remove(InOriginalsFolder(kRecordName).c_str())) return;
   steps.Take(RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
 }
@@ -143,30 +206,63 @@ bool NeedsKeeping(const FileContent& file, const PayloadFacts& facts, const Patc
   return !(facts.kept && Same(file.digest, facts.original) && FileExistsBesideProgram(copy));
 }
 
-PayloadOutcome WriteKeepingOriginal(int index) {
+// Everything before the record is written: the folders the file's name needs, and a complete copy
+// of what it replaces where that needs keeping.
+bool PrepareKeeping(int index, OriginalsRecord& record, Steps& steps) {
   const PatchPayload& payload = InstalledPayload(index);
-  PayloadOutcome result;
-  Steps steps(result);
-  OriginalsRecord record;
-  Text before;
   FileContent file;
-  if (!ReadRecord(record, before, steps) || !steps.Read(payload.fileName, file) ||
-      // Named by the file it was made for: the folder is no file of the player's.
-      !steps.Take(CreateFolderBesideProgram(OriginalsFolder()), payload.fileName))
-    return result;
+  if (!steps.Read(payload.fileName, file)) return false;
+  RecordFoldersToMake(payload.fileName, record);
   PayloadFacts& facts = record.files[index];
   const Text copy = InOriginalsFolder(payload.fileName);
-  if (NeedsKeeping(file, facts, payload, copy.c_str())) {
-    unsigned char kept[kFileDigestSize];
-    if (!steps.Copy(payload.fileName, copy.c_str(), kept)) return result;
-    facts.kept = true;
-    memcpy(facts.original, kept, kFileDigestSize);
+  if (!NeedsKeeping(file, facts, payload, copy.c_str())) return true;
+  for (int level = 1; level <= FolderLevels(payload.fileName); ++level)
+    if (!steps.MakeFolder(InOriginalsFolder(FolderOf(payload.fileName, level).c_str()).c_str()))
+      return false;
+  unsigned char kept[kFileDigestSize];
+  if (!steps.Copy(payload.fileName, copy.c_str(), kept)) return false;
+  facts.kept = true;
+  memcpy(facts.original, kept, kFileDigestSize);
+  return true;
+}
+
+int FirstChosen(const PayloadChoice& choice) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (choice.chosen[i]) return i;
+  return -1;
+}
+
+void InstallKeepingOriginals(const PayloadChoice& choice,
+                             PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  PayloadOutcome shared;
+  Steps steps(shared);
+  OriginalsRecord record;
+  Text before;
+  if (!ReadRecord(record, before, steps)) return TellChosen(choice, shared, outcomes);
+  // Told as each file's own failure: the folder is no file of the player's.
+  const FileOutcome folder = CreateFolderBesideProgram(OriginalsFolder());
+  if (folder.failed()) {
+    for (int i = 0; i < InstalledPayloadCount(); ++i)
+      if (choice.chosen[i]) Steps(outcomes[i]).Take(CopyOf(folder), InstalledPayload(i).fileName);
+    return;
   }
-  facts.wrote = true;
-  memcpy(facts.written, payload.digest, kFileDigestSize);
-  if (WriteRecord(record, before, steps))
-    steps.Write(payload.fileName, payload.bytes(), payload.size());
-  return result;
+  PayloadChoice prepared;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    Steps fileSteps(outcomes[i]);
+    if (!choice.chosen[i] || !PrepareKeeping(i, record, fileSteps)) continue;
+    prepared.chosen[i] = true;
+    PayloadFacts& facts = record.files[i];
+    facts.wrote = true;
+    memcpy(facts.written, InstalledPayload(i).digest, kFileDigestSize);
+  }
+  Steps recordSteps(shared);
+  if (!WriteRecord(record, before, recordSteps)) return TellChosen(prepared, shared, outcomes);
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const PatchPayload& payload = InstalledPayload(i);
+    Steps steps(outcomes[i]);
+    if (prepared.chosen[i] && MakeFoldersFor(payload.fileName, steps))
+      steps.Write(payload.fileName, payload.bytes(), payload.size());
+  }
 }
 
 enum class RemovalStep {
@@ -191,69 +287,143 @@ RemovalStep RemovalStepFor(const PatchPayload& payload, const FileContent& file,
   return payload.goesOnRemoval && file.present ? RemovalStep::Delete : RemovalStep::Forget;
 }
 
-PayloadOutcome GiveBackOriginal(int index) {
+// One file's step; true once the record may forget the file.
+bool GiveBackOriginal(int index, const PayloadFacts& facts, PayloadOutcome& result,
+                      RemovalStep& step) {
   const PatchPayload& payload = InstalledPayload(index);
   const char* name = payload.fileName;
-  PayloadOutcome result;
   Steps steps(result);
-  OriginalsRecord record;
-  Text before;
   FileContent file;
-  if (!ReadRecord(record, before, steps) || !steps.Read(name, file)) return result;
-  PayloadFacts& facts = record.files[index];
+  if (!steps.Read(name, file)) return false;
   const Text copy = InOriginalsFolder(name);
   const bool copyThere = FileExistsBesideProgram(copy.c_str());
-  const RemovalStep step = RemovalStepFor(payload, file, facts, copyThere);
+  step = RemovalStepFor(payload, file, facts, copyThere);
   switch (step) {
     case RemovalStep::LeaveAlone:
       result.leftAlone = true;
       result.originalStays = facts.kept && copyThere;
-      if (result.originalStays) return result;
-      break;
+      return !result.originalStays;
     case RemovalStep::Delete:
-      if (!steps.Remove(name)) return result;
-      break;
+      return steps.Remove(name);
     case RemovalStep::PutBack:
-      if (!steps.Move(copy.c_str(), name, facts.original)) return result;
-      break;
+      return steps.Move(copy.c_str(), name, facts.original);
     case RemovalStep::Nothing:
     case RemovalStep::Restored:
     case RemovalStep::Forget:
       break;
   }
-  facts = PayloadFacts();
-  if (!WriteRecord(record, before, steps)) return result;
+  return true;
+}
+
+// The number of levels in a name: the deepest folders go first.
+int Depth(const char* line, const char* end) {
+  int depth = 1;
+  for (const char* at = line; at < end; ++at) depth += *at == '\\';
+  return depth;
+}
+
+// Whether the record still claims a payload in the folder: removal has more to do there.
+bool ClaimsPayloadIn(const OriginalsRecord& record, const char* folder) {
+  const size_t length = strlen(folder);
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const char* name = InstalledPayload(i).fileName;
+    if (record.files[i].any() && strncmp(name, folder, length) == 0 && name[length] == '\\')
+      return true;
+  }
+  return false;
+}
+
+// Takes away the folders installation made that are empty now, the deepest first. A folder that
+// still holds anything stays; its line stays only while the record claims a payload in it, since
+// what else it holds (a file that stays, one the player put there) makes it no longer the patch's.
+bool RemoveMadeFolders(OriginalsRecord& record, Steps& steps) {
+  for (int depth = static_cast<int>(kMaxNameLevels) - 1; depth >= 1; --depth) {
+    const Text made(record.madeFolders.c_str());
+    for (const char* line = made.c_str(); *line;) {
+      const char* end = strchr(line, '\n');
+      const Text folder = static_cast<Text&&>(Text().Append(line, static_cast<size_t>(end - line)));
+      line = end + 1;
+      if (Depth(folder.c_str(), folder.c_str() + folder.length()) != depth) continue;
+      if (FolderExistsBesideProgram(folder.c_str()) &&
+          !steps.Take(RemoveFolderBesideProgram(folder.c_str()), folder.c_str()))
+        return false;
+      if (!FolderExistsBesideProgram(folder.c_str()) || !ClaimsPayloadIn(record, folder.c_str()))
+        record.ForgetMade(folder.c_str());
+    }
+  }
+  return true;
+}
+
+void RemoveGivingBackOriginals(const PayloadChoice& choice,
+                               PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  PayloadOutcome shared;
+  Steps steps(shared);
+  OriginalsRecord record;
+  Text before;
+  if (!ReadRecord(record, before, steps)) return TellChosen(choice, shared, outcomes);
+  PayloadChoice done, restored;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    RemovalStep step = RemovalStep::Nothing;
+    if (!choice.chosen[i] || !GiveBackOriginal(i, record.files[i], outcomes[i], step)) continue;
+    record.files[i] = PayloadFacts();
+    done.chosen[i] = true;
+    restored.chosen[i] = step == RemovalStep::Restored;
+  }
+  const int first = FirstChosen(choice);
+  if (!RemoveMadeFolders(record, steps)) Steps(outcomes[first]).Take(shared);
+  PayloadOutcome recordOutcome;
+  Steps recordSteps(recordOutcome);
+  if (!WriteRecord(record, before, recordSteps)) return TellChosen(done, recordOutcome, outcomes);
   // Only once the record no longer claims it: a claimed copy may be the only original left.
-  if (step == RemovalStep::Restored && !DeleteCopyOnceRestored(index, steps)) return result;
-  if (record.empty()) ClearOriginalsFolder(steps);
-  return result;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    Steps fileSteps(outcomes[i]);
+    if (restored.chosen[i]) DeleteCopyOnceRestored(i, fileSteps);
+  }
+  if (!record.empty()) return;
+  Steps clearSteps(outcomes[first]);
+  if (!outcomes[first].failed()) ClearOriginalsFolder(clearSteps);
 }
 
-PayloadOutcome InstallPayload(int index) {
-  if (OriginalsFolder()) return WriteKeepingOriginal(index);
-  const PatchPayload& payload = InstalledPayload(index);
-  PayloadOutcome result;
-  Steps(result).Write(payload.fileName, payload.bytes(), payload.size());
-  return result;
+void InstallPlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const PatchPayload& payload = InstalledPayload(i);
+    Steps steps(outcomes[i]);
+    if (choice.chosen[i] && MakeFoldersFor(payload.fileName, steps))
+      steps.Write(payload.fileName, payload.bytes(), payload.size());
+  }
 }
 
-PayloadOutcome RemovePayload(int index) {
-  if (OriginalsFolder()) return GiveBackOriginal(index);
-  const PatchPayload& payload = InstalledPayload(index);
-  PayloadOutcome result;
-  if (payload.goesOnRemoval) Steps(result).Remove(payload.fileName);
-  return result;
+// Without a record, removal cannot tell a folder installation made from one that was there
+// before, so the folders stay.
+void RemovePlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const PatchPayload& payload = InstalledPayload(i);
+    if (choice.chosen[i] && payload.goesOnRemoval) Steps(outcomes[i]).Remove(payload.fileName);
+  }
 }
-
 }  // namespace
 
-PayloadOutcome DoOnPayload(PayloadOperation operation, int index) {
-  return operation == PayloadOperation::Install ? InstallPayload(index) : RemovePayload(index);
+PayloadChoice AllPayloads() {
+  PayloadChoice all;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) all.chosen[i] = true;
+  return all;
+}
+
+void DoOnPayloads(PayloadOperation operation, const PayloadChoice& choice,
+                  PayloadOutcome (&outcomes)[kMaxPayloads]) {
+  if (FirstChosen(choice) < 0) return;
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (choice.chosen[i]) outcomes[i] = PayloadOutcome();
+  const bool keeping = OriginalsFolder() != nullptr;
+  if (operation == PayloadOperation::Install)
+    keeping ? InstallKeepingOriginals(choice, outcomes) : InstallPlainly(choice, outcomes);
+  else
+    keeping ? RemoveGivingBackOriginals(choice, outcomes) : RemovePlainly(choice, outcomes);
 }
 
 bool AnythingToRemove() {
   if (OriginalsFolder() && FolderExistsBesideProgram(OriginalsFolder())) return true;
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
     if (!payload.goesOnRemoval) continue;
     if (!OriginalsFolder()) {

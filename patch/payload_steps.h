@@ -1,9 +1,10 @@
-// What installation and removal do to one of the payloads, in the player's run and in the
-// elevated one alike. Where the release keeps originals, installation first keeps the file it is
-// about to replace, and removal gives it back; see patch/payload_steps.cpp for the order of the
-// steps, which leaves the folder right whenever the process ends.
+// What installation and removal do to the payloads, in the player's run and in the elevated one
+// alike. Where the release keeps originals, installation first keeps each file it is about to
+// replace, and removal gives it back; see patch/payload_steps.cpp for the order of the steps,
+// which leaves the folder right whenever the process ends.
 #pragma once
 
+#include "format/release_layout.h"
 #include "platform/platform.h"
 
 struct PayloadOutcome {
@@ -16,10 +17,20 @@ struct PayloadOutcome {
   bool failed() const { return outcome.failed(); }
 };
 
-// Install: writes the payload in its place, keeping first what it replaces where the release says
-// so. Remove: undoes what installation did to the payload: deletes the archive or puts the kept
-// original back; the game executable stays where nothing was kept of it.
+// Which of the payloads an operation is on, by number.
+struct PayloadChoice {
+  bool chosen[kMaxPayloads] = {};
+};
+PayloadChoice AllPayloads();
+
+// Install: writes each chosen payload in its place, making the folders its name needs, and keeping
+// first what it replaces where the release says so. Remove: undoes what installation did: deletes
+// what goes with the patch or puts the kept original back, and removes the folders installation
+// made once they are empty; the game executable stays where nothing was kept of it. Each chosen
+// payload's outcome is told afresh; the others' stay as they were.
 enum class PayloadOperation { Install, Remove };
-PayloadOutcome DoOnPayload(PayloadOperation operation, int index);
-// Whether removal has anything to do: an archive, or with originals kept, the folder of them.
+void DoOnPayloads(PayloadOperation operation, const PayloadChoice& choice,
+                  PayloadOutcome (&outcomes)[kMaxPayloads]);
+// Whether removal has anything to do: a file that goes with the patch, or with originals kept, the
+// folder of them.
 bool AnythingToRemove();

@@ -4,10 +4,9 @@
 
 #include "patch/elevation.h"
 #include "patch/payload_steps.h"
-#include "payloads/payloads.h"
 
 // Does `operation` on every payload, then reports those that failed (`lead` above them, the box
 // captioned `caption`) and does them again for as long as the player presses Retry. True once
 // none failed; false when the player gave up or declined to go on as administrator.
 bool DoWithRetries(PayloadOperation operation, const char* lead, const char* caption,
-                   PayloadOutcome (&outcomes)[kInstalledPayloadCount]);
+                   PayloadOutcome (&outcomes)[kMaxPayloads]);

@@ -1,7 +1,8 @@
-// Removes what installation wrote: the archive, or where the release keeps originals, puts back
-// what installation replaced. The game executable that installation wrote stays where nothing was
-// kept of it: the player is never left without one. Every file that failed is reported, and the
-// player may try those again, as administrator where the folder is protected.
+// Removes what installation wrote: the archive and the files that go with the patch, or where the
+// release keeps originals, puts back what installation replaced. The game executable that
+// installation wrote stays where nothing was kept of it: the player is never left without one.
+// Every file that failed is reported, and the player may try those again, as administrator where
+// the folder is protected.
 #include "patch/handlers.h"
 #include "patch/retries.h"
 #include "payloads/release.h"
@@ -11,9 +12,9 @@ namespace {
 
 // The files removal did not touch because they changed after installation, and where their
 // originals are.
-Text LeftAloneNote(const PayloadOutcome (&outcomes)[kInstalledPayloadCount]) {
+Text LeftAloneNote(const PayloadOutcome (&outcomes)[kMaxPayloads]) {
   Text note;
-  for (int i = 0; i < kInstalledPayloadCount; ++i) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
     if (!outcomes[i].leftAlone) continue;
     note.Append("\n").Append(InstalledPayload(i).fileName);
     if (outcomes[i].originalStays)
@@ -34,7 +35,7 @@ void HandleUninstallClicked() {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;
   }
-  PayloadOutcome outcomes[kInstalledPayloadCount];
+  static PayloadOutcome outcomes[kMaxPayloads];
   const char* lead = CurrentRelease().originalsFolder ? "汉化没有卸载完整，以下文件未能还原或删除："
                                                       : "汉化没有卸载，以下文件未能删除：";
   if (!DoWithRetries(PayloadOperation::Remove, lead, "卸载失败", outcomes)) return;

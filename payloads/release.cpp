@@ -77,8 +77,8 @@ bool ReadPayload(const unsigned char* section, size_t size, const unsigned char*
                  PatchPayload* payload) {
   const uint32_t flags = ReadLittleEndian32(row);
   Entry name, record, digest;
-  if ((flags & ~kPayloadFlagsKnown) || !EntryAt(section, size, row + 4, &name) ||
-      !IsText(name) || !EntryAt(section, size, row + 4 + kReleaseEntryBytes, &record) ||
+  if ((flags & ~kPayloadFlagsKnown) || !EntryAt(section, size, row + 4, &name) || !IsText(name) ||
+      !EntryAt(section, size, row + 4 + kReleaseEntryBytes, &record) ||
       !EntryAt(section, size, row + 4 + 2 * kReleaseEntryBytes, &digest))
     return false;
   payload->fileName = reinterpret_cast<const char*>(name.bytes);

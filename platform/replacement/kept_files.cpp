@@ -16,7 +16,7 @@
 
 namespace {
 // The most a text file read whole may hold: the record is a few lines.
-constexpr DWORD kMostTextBytes = 64 * 1024;
+constexpr DWORD kMostTextBytes = 1024 * 1024;
 
 bool IsNotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

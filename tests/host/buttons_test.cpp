@@ -121,7 +121,7 @@ TEST(HandleInstallClicked, WritesWhatItCanAndNamesEveryFileThatFailed) {
     fake.files = {{"patch.xp3", kOld}, {"Tarnwick.exe", kOld}};
     fake.failingWrites = c.failing;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, InstalledPayload(kArchivePayload), c.what);
+    ExpectHolds("patch.xp3", c.archive, InstalledPayload(0), c.what);
     ExpectHolds("Tarnwick.exe", c.executable, InstalledPayload(1), c.what);
     EXPECT_EQ(fake.boxes, std::vector<FakeBox>{c.box}) << c.what;
   }
@@ -185,7 +185,7 @@ TEST(HandleInstallClicked, TriesTheFailedFilesAgainForAsLongAsThePlayerAsks) {
     fake.failingWrites = c.failing;
     fake.retries = c.retries;
     HandleInstallClicked();
-    ExpectHolds("patch.xp3", c.archive, InstalledPayload(kArchivePayload), c.what);
+    ExpectHolds("patch.xp3", c.archive, InstalledPayload(0), c.what);
     ExpectHolds("Tarnwick.exe", c.executable, InstalledPayload(1), c.what);
     EXPECT_EQ(fake.written, c.written) << c.what << ": only the files that failed are tried again";
     EXPECT_EQ(fake.boxes, c.boxes) << c.what;
@@ -266,7 +266,7 @@ TEST(HandleUninstallClicked, AfterAnInstallRemovesTheArchiveOnceAndKeepsTheExecu
   HandleUninstallClicked();
   HandleUninstallClicked();
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved, kNotInstalled}));
-  ExpectHolds("patch.xp3", Holds::Nothing, InstalledPayload(kArchivePayload), "after removal");
+  ExpectHolds("patch.xp3", Holds::Nothing, InstalledPayload(0), "after removal");
   ExpectHolds("Tarnwick.exe", Holds::Payload, InstalledPayload(1), "after removal");
 }
 

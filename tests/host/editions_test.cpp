@@ -98,7 +98,7 @@ TEST(HandleInstallClicked, WarnsUnlessTheGameIsAnEditionThePatchWasMadeFor) {
     HandleInstallClicked();
     EXPECT_EQ(fake.boxes, c.boxes) << c.what;
     if (c.installed) {
-      EXPECT_EQ(fake.files.at("patch.xp3"), PayloadBytes(kArchivePayload)) << c.what;
+      EXPECT_EQ(fake.files.at("patch.xp3"), PayloadBytes(0)) << c.what;
       EXPECT_EQ(fake.files.at("Tarnwick.exe"), PayloadBytes(1)) << c.what;
     } else {
       EXPECT_EQ(fake.files, before) << c.what;

@@ -16,23 +16,29 @@ TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
     PayloadOperation operation = {};
     bool archive = false, gameExecutable = false;
   } cases[] = {
-      {"--elevated install archive game-executable", true, PayloadOperation::Install, true, true},
-      {"--elevated install archive", true, PayloadOperation::Install, true, false},
-      {"--elevated install game-executable", true, PayloadOperation::Install, false, true},
-      {"--elevated remove archive", true, PayloadOperation::Remove, true, false},
+      {"--elevated install 0 1", true, PayloadOperation::Install, true, true},
+      {"--elevated install 0", true, PayloadOperation::Install, true, false},
+      {"--elevated install 1", true, PayloadOperation::Install, false, true},
+      {"--elevated remove 0", true, PayloadOperation::Remove, true, false},
       {"", false},
       {"--elevated", false},
       {"--elevated install", false},
       {"--elevated remove", false},
-      {"--elevated remove game-executable", false},
-      {"--elevated install game-executable archive", false},
-      {"--elevated install archive archive", false},
-      {"--elevated install archive ", false},
-      {"--elevated  install archive", false},
-      {"--Elevated install archive", false},
+      {"--elevated remove 1", false},
+      {"--elevated install 1 0", false},
+      {"--elevated install 0 0", false},
+      {"--elevated install 0 ", false},
+      {"--elevated  install 0", false},
+      {"--Elevated install 0", false},
       {"--elevated install C:\\Windows\\System32\\kernel32.dll", false},
-      {"--elevated install ..\\archive", false},
-      {"--elevated delete archive", false},
+      {"--elevated install ..\\0", false},
+      {"--elevated delete 0", false},
+      {"--elevated install 2", false},
+      {"--elevated install 01", false},
+      {"--elevated install 0-1", false},
+      {"--elevated install -1", false},
+      {"--elevated install 4294967296", false},
+      {"--elevated install 0 1 --answer x", false},
   };
   ResetFake();  // the release this game's program carries: it keeps no originals
   for (const auto& c : cases) {
@@ -40,32 +46,74 @@ TEST(ParseArguments, TakesOnlyTheCommandLinesTheProgramMakes) {
     ASSERT_EQ(ParseArguments(c.arguments, request), c.taken) << c.arguments;
     if (!c.taken) continue;
     EXPECT_EQ(request.operation, c.operation) << c.arguments;
-    EXPECT_EQ(request.files[0], c.archive) << c.arguments;
-    EXPECT_EQ(request.files[1], c.gameExecutable) << c.arguments;
+    EXPECT_EQ(request.files.chosen[0], c.archive) << c.arguments;
+    EXPECT_EQ(request.files.chosen[1], c.gameExecutable) << c.arguments;
     EXPECT_STREQ(ArgumentsOf(request).c_str(), c.arguments);
   }
 }
 
-TEST(ExitCode, CarriesEachFilesFaultAndNothingElse) {
+// A release of many files, the further ones in folders, as a loose-file patch is.
+TestRelease ManyFilesRelease(int files) {
+  TestRelease release = ThisGameRelease();
+  for (int i = 0; i < files; ++i) {
+    release.spec.files.push_back(
+        {"f", "data\\file" + std::to_string(i) + ".txt", Removal::kDelete});
+    release.fileContents.push_back("loose file " + std::to_string(i));
+  }
+  return release;
+}
+
+TEST(ParseArguments, NamesRunsOfThreeOrMoreFilesByTheirEnds) {
+  ResetFake(ManyFilesRelease(10));  // 12 payloads: the archive, 10 files, the game executable
+  const struct {
+    std::vector<int> files;
+    const char* arguments;
+  } cases[] = {
+      {{0, 1}, "--elevated install 0 1"},
+      {{0, 1, 2}, "--elevated install 0-2"},
+      {{0, 2, 3, 4, 5, 9, 11}, "--elevated install 0 2-5 9 11"},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "--elevated install 0-11"},
+  };
+  for (const auto& c : cases) {
+    ElevatedRequest request = {PayloadOperation::Install, {}};
+    for (int file : c.files) request.files.chosen[file] = true;
+    EXPECT_STREQ(ArgumentsOf(request).c_str(), c.arguments);
+    ElevatedRequest back = {};
+    ASSERT_TRUE(ParseArguments(c.arguments, back)) << c.arguments;
+    for (int i = 0; i < kMaxPayloads; ++i)
+      EXPECT_EQ(back.files.chosen[i], request.files.chosen[i]) << c.arguments << " " << i;
+  }
+  for (const char* refused :
+       {"--elevated install 0-12", "--elevated install 0-1", "--elevated install 3-2",
+        "--elevated install 0-2-4", "--elevated install 0-2 1", "--elevated install 0 1 2"}) {
+    ElevatedRequest request = {};
+    EXPECT_FALSE(ParseArguments(refused, request)) << refused;
+  }
+}
+
+TEST(Answer, CarriesEachRequestedFilesFaultAndNothingElse) {
+  ResetFake(ManyFilesRelease(3));
   const FileFault all[] = {FileFault::None,      FileFault::InUse,   FileFault::DeniedOrReadOnly,
                            FileFault::DiskFull,  FileFault::Blocked, FileFault::NotAsWritten,
                            FileFault::Protected, FileFault::Link,    FileFault::WrongKind,
                            FileFault::Damaged,   FileFault::Other};
-  for (FileFault archive : all) {
-    for (FileFault executable : all) {
-      const FileFault faults[] = {archive, executable};
-      FileFault back[2];
-      ASSERT_TRUE(FaultsOf(ExitCodeOf(faults), back));
-      EXPECT_EQ(back[0], archive);
-      EXPECT_EQ(back[1], executable);
+  ElevatedRequest request = {PayloadOperation::Install, {}};
+  request.files.chosen[1] = request.files.chosen[4] = true;
+  static PayloadOutcome outcomes[kMaxPayloads];
+  for (FileFault first : all) {
+    for (FileFault second : all) {
+      outcomes[1].outcome.fault = first;
+      outcomes[4].outcome.fault = second;
+      const Text answer = AnswerOf(request, outcomes);
+      FileFault back[kMaxPayloads] = {};
+      ASSERT_TRUE(FaultsOf(answer.c_str(), request, back));
+      EXPECT_EQ(back[1], first);
+      EXPECT_EQ(back[4], second);
     }
   }
-  EXPECT_EQ(ExitCodeOf({FileFault::None, FileFault::None}), 0u);
-  FileFault back[2];
-  const unsigned long pastLast = static_cast<unsigned long>(FileFault::Other) + 1;
-  for (unsigned long code :
-       {kArgumentsRefused, kNotInGameFolder, 0xFFFFFFFFul, pastLast, pastLast << 4})
-    EXPECT_FALSE(FaultsOf(code, back)) << code;
+  FileFault back[kMaxPayloads];
+  for (const char* answer : {"", "a", "aaa", "a{", "`a", "A a"})
+    EXPECT_FALSE(FaultsOf(answer, request, back)) << answer;
 }
 
 unsigned long ElevatedRunEnds(const char* arguments) {
@@ -93,25 +141,20 @@ TEST(RunElevated, DoesExactlyTheRequestInTheGameFolderAndNothingElse) {
        kArgumentsRefused,
        {},
        false},
-      {"outside a game folder", "--elevated install archive", {}, kNotInGameFolder, {}, false},
+      {"outside a game folder", "--elevated install 0", {}, kNotInGameFolder, {}, false},
       {"install both",
-       "--elevated install archive game-executable",
+       "--elevated install 0 1",
        {"extrans.dll"},
        0,
        {"patch.xp3", "Tarnwick.exe"},
        true},
       {"install the executable only",
-       "--elevated install game-executable",
+       "--elevated install 1",
        {"extrans.dll"},
        0,
        {"Tarnwick.exe"},
        false},
-      {"remove the archive",
-       "--elevated remove archive",
-       {"extrans.dll", "patch.xp3"},
-       0,
-       {},
-       false},
+      {"remove the archive", "--elevated remove 0", {"extrans.dll", "patch.xp3"}, 0, {}, false},
   };
   for (const auto& c : cases) {
     ResetFake();
@@ -128,10 +171,9 @@ TEST(RunElevated, ReportsWhatStillFailedInItsExitCode) {
   ResetFake();
   fake.files["extrans.dll"] = "x";
   fake.failingWrites["Tarnwick.exe"] = {FileFault::InUse, "in use"};
-  FileFault faults[2];
-  ASSERT_TRUE(FaultsOf(ElevatedRunEnds("--elevated install archive game-executable"), faults));
-  EXPECT_EQ(faults[0], FileFault::None);
-  EXPECT_EQ(faults[1], FileFault::InUse);
+  fake.elevated = true;  // as RunAsAdministrator starts it
+  EXPECT_EQ(ElevatedRunEnds("--elevated install 0 1"), kElevatedSomeFailed);
+  EXPECT_EQ(fake.elevatedAnswer, "ab");  // the archive went well, the game executable is in use
 }
 
 const std::string kProtected =
@@ -165,9 +207,7 @@ TEST(HandleInstallClicked, InAProtectedFolderRetriesAsAdministrator) {
     HandleInstallClicked();
     EXPECT_EQ(fake.boxes, c.boxes) << c.what;
     EXPECT_EQ(fake.written, c.written) << c.what;
-    EXPECT_EQ(fake.elevatedRuns,
-              std::vector<std::string>{"--elevated install archive game-executable"})
-        << c.what;
+    EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated install 0 1"}) << c.what;
   }
 }
 
@@ -177,7 +217,7 @@ TEST(HandleInstallClicked, AsAdministratorTriesOnlyTheFilesThatFailed) {
   fake.failingWrites["Tarnwick.exe"] = {FileFault::Protected, "access denied", 1};
   fake.retries = {true};
   HandleInstallClicked();
-  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated install game-executable"});
+  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated install 1"});
   EXPECT_EQ(fake.written, (std::vector<std::string>{"patch.xp3", "Tarnwick.exe"}));
   ASSERT_EQ(fake.boxes.size(), 2u);
   EXPECT_EQ(fake.boxes[1].caption, "成功啦");
@@ -198,7 +238,7 @@ TEST(HandleUninstallClicked, InAProtectedFolderRemovesAsAdministrator) {
   fake.protectedFolder = true;
   fake.retries = {true};
   HandleUninstallClicked();
-  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated remove archive"});
+  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated remove 0"});
   EXPECT_EQ(fake.files.count("patch.xp3"), 0u);
   const FakeBox failed = {"汉化没有卸载，以下文件未能删除：" + ProtectedFile("patch.xp3"),
                           FakeBoxKind::Retry, "卸载失败", false};
@@ -208,7 +248,7 @@ TEST(HandleUninstallClicked, InAProtectedFolderRemovesAsAdministrator) {
 
 TEST(ProgramMain, WithACommandLineRunsElevatedAndNeverShowsTheWindow) {
   ResetFake();
-  fake.arguments = "--elevated install archive";
+  fake.arguments = "--elevated install 0";
   fake.files["extrans.dll"] = "x";
   unsigned long exitCode = 1;
   try {

@@ -105,7 +105,9 @@ FileOutcome Outcome(const FakeFailure* failure) {
 TestRelease ThisGameRelease() {
   TestRelease release;
   ReleaseSpec& spec = release.spec;
+  spec.archive = "patch.xp3";
   spec.archiveName = "patch.xp3";
+  spec.gameExecutable = "Tarnwick.exe";
   spec.gameExecutableName = "Tarnwick.exe";
   spec.marker = "extrans.dll";
   spec.title = "Brindlemoor～Velloran～ 汉化安装卸载程序 ByQuillfen";
@@ -121,9 +123,16 @@ TestRelease ThisGameRelease() {
 
 void ResetFake(const TestRelease& release) {
   fake = FakePlatform();
+  CarryRelease(release);
+}
+
+void CarryRelease(const TestRelease& release) {
   const auto bytes = [](const std::string& text) { return ByteVector(text.begin(), text.end()); };
-  const ByteVector section = ReleaseSectionBytes(
-      release.spec, bytes(release.picture), bytes(release.gameExecutable), bytes(release.archive));
+  std::vector<ByteVector> payloads;
+  if (release.spec.archive) payloads.push_back(bytes(release.archive));
+  for (const std::string& content : release.fileContents) payloads.push_back(bytes(content));
+  if (release.spec.gameExecutable) payloads.push_back(bytes(release.gameExecutable));
+  const ByteVector section = ReleaseSectionBytes(release.spec, bytes(release.picture), payloads);
   fake.release.assign(section.begin(), section.end());
   LoadRelease();
 }
@@ -226,6 +235,8 @@ FileOutcome RemoveFolderBesideProgram(const char* name) {
   if (const FakeFailure* failure = RefusalFor(fake.failingDeletes, name)) return Outcome(failure);
   for (const auto& file : fake.files)
     if (SameName(FolderOf(file.first), stored)) return Outcome(nullptr);
+  for (const std::string& folder : fake.directories)
+    if (SameName(FolderOf(folder), stored)) return Outcome(nullptr);
   fake.directories.erase(stored);
   Changed();
   return Outcome(nullptr);
@@ -310,8 +321,9 @@ void EnableControlSkin(SkinScheme) { fake.skinned = true; }
 // The program's elevated run, in this process: the same logic, with the folder's protection lifted.
 ElevatedRun RunAsAdministrator(const char* arguments) {
   fake.elevatedRuns.push_back(arguments);
-  if (!fake.allowsElevation) return {false, 0};
+  if (!fake.allowsElevation) return {false, 0, Text()};
   fake.elevated = true;
+  fake.elevatedAnswer.clear();
   unsigned long exitCode = 0;
   try {
     RunElevated(arguments);
@@ -319,7 +331,11 @@ ElevatedRun RunAsAdministrator(const char* arguments) {
     exitCode = end.exitCode;
   }
   fake.elevated = false;
-  return {true, exitCode};
+  return {true, exitCode, Text(fake.elevatedAnswer.c_str())};
+}
+
+void AnswerElevatedRequest(const char* answer) {
+  if (fake.elevated) fake.elevatedAnswer = answer;
 }
 
 void EndProcess(unsigned long exitCode) { throw FakeProcessEnd{exitCode}; }

@@ -76,6 +76,7 @@ struct FakePlatform {
   const WindowDescription* loopRanWith = nullptr;  // the window the message loop ran for
   std::vector<std::string> elevatedRuns;           // their command lines, in order
   bool elevated = false;                           // an elevated run is going on
+  std::string elevatedAnswer;                      // what the elevated run answered
 };
 
 // What EndProcess throws, so that a test sees the exit code.
@@ -87,12 +88,16 @@ constexpr unsigned long kFakeCrash = 0xDEAD;
 
 extern FakePlatform fake;
 
-// A release for the tests: this game's names and texts, small payloads of their own.
+// A release for the tests: this game's names and texts, small payloads of their own. The
+// further files' bytes are `fileContents`, one for each of spec.files.
 struct TestRelease {
   ReleaseSpec spec;
   std::string archive, gameExecutable, picture;
+  std::vector<std::string> fileContents;
 };
 TestRelease ThisGameRelease();
 
 // Starts over with an empty directory, nothing shown and the program carrying `release`.
 void ResetFake(const TestRelease& release = ThisGameRelease());
+// The same folder, now with another program carrying `release` (a newer version of the patch).
+void CarryRelease(const TestRelease& release);

@@ -295,8 +295,8 @@ TEST(KeepOriginals, AnInstallEndedAfterAnyStepEndsRightWhenRunAgainOrRemoved) {
     EXPECT_TRUE(fake.directories.empty()) << after;
     EXPECT_EQ(fake.boxes, std::vector<FakeBox>{kRemoved}) << after;
   }
-  // The folder, two copies, two records, two files at the least.
-  EXPECT_GE(points, 7);
+  // The folder, two copies, the record (written once for both), two files at the least.
+  EXPECT_GE(points, 6);
 }
 
 // Every point a removal can end at, then removal again, or installation and removal: the folder
@@ -457,7 +457,7 @@ TEST(KeepOriginals, KeepingAndGivingBackMeetTheFaultsOfEveryWrite) {
         RemovalFailed(Failure("patch.xp3", "access denied", kProtected) +
                       Failure("Tarnwick.exe", "access denied", kProtected)),
         kRemoved},
-       {"--elevated remove archive game-executable"}},
+       {"--elevated remove 0 1"}},
   };
   for (const FaultCase& c : cases) {
     Start(kBothOriginals);
@@ -484,7 +484,7 @@ TEST(KeepOriginals, AProtectedFolderKeepsTheOriginalsAsAdministrator) {
   HandleInstallClicked();
   EXPECT_EQ(fake.files, InstalledOverBoth());
   EXPECT_EQ(fake.elevatedRuns,
-            std::vector<std::string>{"--elevated install archive game-executable"});
+            std::vector<std::string>{"--elevated install 0 1"});
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{
                             InstallFailed(Failure("patch.xp3", "access denied", kProtected) +
                                           Failure("Tarnwick.exe", "access denied", kProtected)),
@@ -497,12 +497,12 @@ TEST(KeepOriginals, TheElevatedRunMayGiveBackTheExecutableOnlyWhereOriginalsAreK
     release.spec.keepOriginals = keeps;
     ResetFake(release);
     for (const char* arguments :
-         {"--elevated remove game-executable", "--elevated remove archive game-executable"}) {
+         {"--elevated remove 1", "--elevated remove 0 1"}) {
       ElevatedRequest request = {};
       EXPECT_EQ(ParseArguments(arguments, request), keeps) << arguments;
     }
     ElevatedRequest request = {};
-    EXPECT_TRUE(ParseArguments("--elevated remove archive", request));
+    EXPECT_TRUE(ParseArguments("--elevated remove 0", request));
   }
 }
 // A record a person opened and saved again, or another program rewrote, still reads.

@@ -155,9 +155,7 @@ TEST(UntrustedFolder, AFolderWhereAFileIsRemovedIsNoFileRemoved) {
 
 // The administrator's run is started for a folder it trusts no more than the player's run does.
 TEST(UntrustedFolder, TheAdministratorsRunMakesEveryCheckItself) {
-  const FileFault link[] = {FileFault::Link, FileFault::Link};
-  for (const char* arguments : {"--elevated install archive game-executable",
-                                "--elevated remove archive game-executable"}) {
+  for (const char* arguments : {"--elevated install 0 1", "--elevated remove 0 1"}) {
     ResetFake(Keeping(true));
     fake.files = kGame;
     fake.links = {kFolder};
@@ -169,7 +167,8 @@ TEST(UntrustedFolder, TheAdministratorsRunMakesEveryCheckItself) {
     } catch (const FakeProcessEnd& end) {
       exitCode = end.exitCode;
     }
-    EXPECT_EQ(exitCode, ExitCodeOf(link)) << arguments;
+    EXPECT_EQ(exitCode, kElevatedSomeFailed) << arguments;
+    EXPECT_EQ(fake.elevatedAnswer, "hh") << arguments;  // a link in the way of each file
     EXPECT_EQ(fake.files, before) << arguments;
   }
 }

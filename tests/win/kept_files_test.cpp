@@ -216,11 +216,11 @@ TEST_F(KeptFilesTest, AFolderWhereAFileBelongsIsOfTheWrongKind) {
 }
 
 TEST_F(KeptFilesTest, ATextFileLargerThanARecordIsDamaged) {
-  Put(L"Game.originals\\record.txt", std::string(64 * 1024, 'k'));
+  Put(L"Game.originals\\record.txt", std::string(1024 * 1024, 'k'));
   Text text;
   EXPECT_FALSE(ReadTextFileAt(At(L"Game.originals\\record.txt"), text).failed());
-  EXPECT_EQ(text.length(), 64u * 1024);
-  Put(L"Game.originals\\record.txt", std::string(64 * 1024 + 1, 'k'));
+  EXPECT_EQ(text.length(), 1024u * 1024);
+  Put(L"Game.originals\\record.txt", std::string(1024 * 1024 + 1, 'k'));
   const FileOutcome outcome = ReadTextFileAt(At(L"Game.originals\\record.txt"), text);
   EXPECT_EQ(outcome.fault, FileFault::Damaged);
   EXPECT_STREQ(text.c_str(), "");

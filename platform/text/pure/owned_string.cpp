@@ -32,6 +32,19 @@ OwnedString<Char>::~OwnedString() {
 }
 
 template <typename Char>
+OwnedString<Char>& OwnedString<Char>::AppendDecimal(unsigned long number) {
+  Char digits[3 * sizeof number];
+  size_t length = 0;
+  do {
+    digits[length++] = static_cast<Char>('0' + number % 10);
+    number /= 10;
+  } while (number);
+  Char* at = Extend(length);
+  while (length) *at++ = digits[--length];
+  return *this;
+}
+
+template <typename Char>
 OwnedString<Char>& OwnedString<Char>::Append(const Char* text) {
   return text ? Append(text, LengthOf(text)) : *this;
 }

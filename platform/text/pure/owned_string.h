@@ -22,6 +22,8 @@ class OwnedString {
   OwnedString& Append(const Char* text);
   OwnedString& Append(const Char* text, size_t length);
   OwnedString& Append(const OwnedString& other) { return Append(other.c_str(), other.length_); }
+  // The number in decimal digits.
+  OwnedString& AppendDecimal(unsigned long number);
   // Grows by `count` characters and returns where they start, for a system call to fill in.
   Char* Extend(size_t count);
   // Keeps the first `length` characters.
