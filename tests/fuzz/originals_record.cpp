@@ -1,5 +1,5 @@
-// The record of kept originals as any bytes: removal over it, after an installation that kept both
-// originals, never loses one. A kept copy may go only once its file holds exactly its bytes.
+// The record of kept originals as any bytes: removal over it, after an installation that kept
+// every original, never loses one, nor takes away a folder that was there before. A kept copy may go only once its file holds exactly its bytes.
 #include "patch/originals_record.h"
 
 #include <stddef.h>
@@ -15,11 +15,15 @@ namespace {
 const char kFolder[] = "FuzzPatch.originals";
 const std::string kOriginalArchive = "XP3 the game's own update";
 const std::string kOriginalExecutable = "MZ the game as bought";
+const std::string kOriginalPlugin = "MZ the game's own plugin";
 
 TestRelease KeepingRelease() {
   TestRelease release = ThisGameRelease();
   release.spec.output = "FuzzPatch.exe";
   release.spec.keepOriginals = true;
+  // A file in a folder the game has, and one in a folder installation makes.
+  release.spec.files = {{"p", "plugin\\textrender.tpm"}, {"f", "fonts\\zh\\patchfont.ttf"}};
+  release.fileContents = {"MZ the patch's plugin", "the patch's font"};
   return release;
 }
 
@@ -48,12 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fake.files = {{"extrans.dll", "MZ engine plugin"},
                 {"patch.xp3", kOriginalArchive},
-                {"Tarnwick.exe", kOriginalExecutable}};
+                {"Tarnwick.exe", kOriginalExecutable},
+                {"plugin\\textrender.tpm", kOriginalPlugin}};
+  fake.directories = {"plugin"};
   HandleInstallClicked();
   fake.files[std::string(kFolder) + "\\record.txt"] = std::string(text, size);
   fake.boxes.clear();
   HandleUninstallClicked();
   HandleUninstallClicked();
-  if (!Kept("patch.xp3", kOriginalArchive) || !Kept("Tarnwick.exe", kOriginalExecutable)) abort();
+  if (!Kept("patch.xp3", kOriginalArchive) || !Kept("Tarnwick.exe", kOriginalExecutable) ||
+      !Kept("plugin\\textrender.tpm", kOriginalPlugin) || !fake.directories.count("plugin"))
+    abort();
   return 0;
 }

@@ -35,11 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ReadRelease(copy, size, &release)) {
     for (const char* text :
          {release.marker, release.title, release.missingFolderText, release.noticeText,
-          release.noticeCaption, release.forum, release.originalsFolder})
+          release.noticeCaption, release.forum, release.gameExecutableName,
+          release.originalsFolder})
       section.CheckText(text);
     section.CheckInside(release.picture, release.pictureSize);
-    for (const PatchPayload* payload : {&release.archive, &release.gameExecutable}) {
+    if (release.payloadCount < 1 || release.payloadCount > static_cast<int>(kMaxPayloads)) abort();
+    for (int i = 0; i < release.payloadCount; ++i) {
+      const PatchPayload* payload = &release.payloads[i];
       section.CheckText(payload->fileName);
+      // Nothing that leads out of the game folder.
+      if (strstr(payload->fileName, "..") == payload->fileName || strchr(payload->fileName, ':') ||
+          payload->fileName[0] == '\\')
+        abort();
+      section.CheckInside(payload->record, 8);
       section.CheckInside(payload->bytes(), payload->size());
       if (payload->digest) section.CheckInside(payload->digest, 32);
     }
