@@ -24,6 +24,20 @@ struct Section {
     if (text) CheckInside(text, strlen(text) + 1);
   }
 };
+
+// A name with a drive, a stream, an empty level or a "." or ".." level: one that could lead out of
+// the game folder.
+bool LeadsOut(const char* name) {
+  if (strchr(name, ':') || strchr(name, '/')) return true;
+  for (const char* level = name;;) {
+    const char* end = strchr(level, '\\');
+    const size_t length = end ? static_cast<size_t>(end - level) : strlen(level);
+    if (length == 0 || (level[0] == '.' && (length == 1 || (length == 2 && level[1] == '.'))))
+      return true;
+    if (!end) return false;
+    level = end + 1;
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < release.payloadCount; ++i) {
       const PatchPayload* payload = &release.payloads[i];
       section.CheckText(payload->fileName);
-      // Nothing that leads out of the game folder.
-      if (strstr(payload->fileName, "..") == payload->fileName || strchr(payload->fileName, ':') ||
-          payload->fileName[0] == '\\')
-        abort();
+      if (LeadsOut(payload->fileName)) abort();
       section.CheckInside(payload->record, 8);
       section.CheckInside(payload->bytes(), payload->size());
       if (payload->digest) section.CheckInside(payload->digest, 32);
