@@ -173,7 +173,7 @@ bool DeleteCopyOnceRestored(int index, Steps& steps) {
   const char* name = InstalledPayload(index).fileName;
   const Text copy = InOriginalsFolder(name);
   FileContent kept, file;
-  if (!steps.Read(copy.c_str(), kept) || !steps.Read(name, file)) return false;
+  if (!steps.Read(copy.c_str(), kept) || (kept.present && !steps.Read(name, file))) return false;
   if (kept.present && !(file.present && Same(kept.digest, file.digest))) return true;
   return steps.Remove(copy.c_str());
 }
