@@ -259,9 +259,9 @@ void InstallKeepingOriginals(const PayloadChoice& choice,
   if (!WriteRecord(record, before, recordSteps)) return TellChosen(prepared, shared, outcomes);
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
-    Steps steps(outcomes[i]);
-    if (prepared.chosen[i] && MakeFoldersFor(payload.fileName, steps))
-      steps.Write(payload.fileName, payload.bytes(), payload.size());
+    Steps fileSteps(outcomes[i]);
+    if (prepared.chosen[i] && MakeFoldersFor(payload.fileName, fileSteps))
+      fileSteps.Write(payload.fileName, payload.bytes(), payload.size());
   }
 }
 
