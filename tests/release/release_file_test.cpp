@@ -622,7 +622,7 @@ TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
     ASSERT_TRUE(faults.empty()) << AllFaults(faults);
     EXPECT_EQ(spec.archive, folder_ / "release/files/patch.xp3");
     EXPECT_EQ(spec.icon, folder_ / "shared/program.ico");
-    EXPECT_TRUE(spec.archive.is_absolute());
+    EXPECT_TRUE(spec.archive->is_absolute());
   }
   WriteFile(file, R"({"picture": "only-here.jpg"})");
   {
@@ -656,7 +656,7 @@ TEST_F(ReleaseFileTest, TakesChineseAndJapaneseNamesAndFolders) {
   const std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, nullptr, &spec);
   ASSERT_TRUE(faults.empty()) << AllFaults(faults);
   EXPECT_EQ(spec.archive, folder / fs::u8path("补丁.xp3"));
-  EXPECT_EQ(spec.gameExecutable.u8string(), (folder / fs::u8path("ゲーム.exe")).u8string());
+  EXPECT_EQ(spec.gameExecutable->u8string(), (folder / fs::u8path("ゲーム.exe")).u8string());
   EXPECT_EQ(spec.archiveName, "汉化补丁.xp3");
   EXPECT_EQ(spec.gameExecutableName, "ゲーム.exe");
   EXPECT_EQ(spec.marker, "パッチ.dll");
