@@ -476,7 +476,6 @@ class Reader {
     ReadSigning(root, &spec->signing);
     ReadEditions(root, &spec->editions);
     ReadKeepOriginals(root, &spec->keepOriginals);
-    ReadOriginalsFolder(root, spec);
     const std::size_t carried = (archiveCarried ? 1 : 0) + (gameCarried ? 1 : 0);
     if (ReadFiles(root, archiveCarried, gameCarried, &spec->files) && carried == 0 &&
         spec->files.empty()) {
@@ -484,6 +483,7 @@ class Reader {
             "is empty and archive and game_executable are null: a release carries at least one "
             "file");
     }
+    ReadOriginalsFolder(root, spec);
     ReportUnknownKeys(root, "", release_key::kTopKeys);
     ReportSameNames();
   }
