@@ -572,12 +572,6 @@ class Reader {
       *target = std::move(*path);
     }
   }
-  void ReadPath(const json& object, const std::string& prefix, const std::string& key,
-                bool required, std::optional<std::filesystem::path>* target) {
-    if (std::optional<std::filesystem::path> path = Path(object, prefix, key, required)) {
-      *target = std::move(*path);
-    }
-  }
 
   // A file the release may do without: null here drops the base's.
   void ReadCarriedPath(const json& root, const std::string& key,
