@@ -167,7 +167,7 @@ TEST(RunElevated, DoesExactlyTheRequestInTheGameFolderAndNothingElse) {
   }
 }
 
-TEST(RunElevated, ReportsWhatStillFailedInItsExitCode) {
+TEST(RunElevated, AnswersWhatStillFailed) {
   ResetFake();
   fake.files["extrans.dll"] = "x";
   fake.failingWrites["Tarnwick.exe"] = {FileFault::InUse, "in use"};
