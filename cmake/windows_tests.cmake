@@ -39,6 +39,7 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(platform_digest_test tests/win/digest_test.cpp)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
+  wine_test(wine_overrides_test tests/win/wine_overrides_test.cpp)
 
   add_executable(full_disk_test tests/win/full_disk_test.cpp)
   target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main test_program_runtime)
