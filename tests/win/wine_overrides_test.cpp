@@ -6,9 +6,37 @@
 #include "platform/platform.h"
 
 namespace {
-// A program no game is named like, so that the test touches nobody's overrides.
-const char kProgram[] = "wine-overrides-test-7f3a.exe";
-const wchar_t kProgramKey[] = L"Software\\Wine\\AppDefaults\\wine-overrides-test-7f3a.exe";
+// The probe (cmake/windows_tests.cmake): no game is named like it, so that the test touches
+// nobody's overrides.
+const char kProgram[] = "wine-override-probe.exe";
+const wchar_t kProgramKey[] = L"Software\\Wine\\AppDefaults\\wine-override-probe.exe";
+const wchar_t kOverridesKey[] =
+    L"Software\\Wine\\AppDefaults\\wine-override-probe.exe\\DllOverrides";
+
+enum class ProbeGot { ItsOwn = 0, WinesBuiltin = 1, None = 2, NotRun = 3 };
+
+// Runs the probe beside this test's program: which version.dll it was given.
+ProbeGot RunProbe() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return ProbeGot::NotRun;
+  wchar_t* name = wcsrchr(path, L'\\') + 1;
+  const wchar_t kProbe[] = L"override-probe\\wine-override-probe.exe";
+  if (name - path + sizeof kProbe / sizeof *kProbe > MAX_PATH) return ProbeGot::NotRun;
+  wcscpy(name, kProbe);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return ProbeGot::NotRun;
+  DWORD exitCode = static_cast<DWORD>(ProbeGot::NotRun);
+  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<ProbeGot>(exitCode);
+}
 
 class DllOverrides : public ::testing::Test {
  protected:
@@ -51,25 +79,19 @@ TEST_F(DllOverrides, AreSetReadAndDeletedOneValueAtATime) {
   EXPECT_STREQ(value.c_str(), "builtin");
 }
 
-TEST_F(DllOverrides, AreWhereWineReadsThem) {
-  ASSERT_TRUE(SetDllOverride(kProgram, "dinput8", "native,builtin"));
-  wchar_t text[32] = L"";
-  DWORD size = sizeof text, type = 0;
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER,
-                         L"Software\\Wine\\AppDefaults\\wine-overrides-test-7f3a.exe\\DllOverrides",
-                         L"dinput8", RRF_RT_ANY, &type, text, &size),
-            ERROR_SUCCESS);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-  EXPECT_STREQ(text, L"native,builtin");
+TEST_F(DllOverrides, MakeWineGiveTheProgramTheDllBesideIt) {
+  ASSERT_EQ(RunProbe(), ProbeGot::WinesBuiltin);
+  ASSERT_TRUE(SetDllOverride(kProgram, "version", "native,builtin"));
+  EXPECT_EQ(RunProbe(), ProbeGot::ItsOwn);
+  ASSERT_TRUE(DeleteDllOverride(kProgram, "version"));
+  EXPECT_EQ(RunProbe(), ProbeGot::WinesBuiltin);
 }
 
 TEST_F(DllOverrides, OnlyATextCountsAsAValue) {
   HKEY key = nullptr;
-  ASSERT_EQ(
-      RegCreateKeyExW(HKEY_CURRENT_USER,
-                      L"Software\\Wine\\AppDefaults\\wine-overrides-test-7f3a.exe\\DllOverrides", 0,
-                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kOverridesKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
   const DWORD number = 1;
   RegSetValueExW(key, L"version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                  sizeof number);
