@@ -183,7 +183,8 @@ void EnableControlSkin(SkinScheme scheme);
 
 // Wine (and Proton, which is Wine): a game there loads Wine's builtin of a DLL that Windows has
 // rather than one of that name beside it, unless the player's registry says otherwise for the
-// game. These say so in the player's own run only: an administrator may be another account.
+// game. The program changes the registry in the player's own run only: an administrator may be
+// another account, with a registry of its own.
 // Whether the program runs under Wine rather than on Windows.
 bool RunsUnderWine();
 // Whether the system folder holds a file of that bare name: under Wine, one of its builtins.
