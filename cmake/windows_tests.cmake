@@ -39,6 +39,20 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(platform_digest_test tests/win/digest_test.cpp)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
+  wine_test(wine_overrides_test tests/win/wine_overrides_test.cpp)
+  # What Wine makes of an override: a program in a folder of its own beside a version.dll of its
+  # own, which says which of the two it was given.
+  set(OVERRIDE_PROBE_DIR ${CMAKE_BINARY_DIR}/override-probe)
+  add_library(native_version SHARED tests/win/native_version.c)
+  add_executable(override_probe tests/win/override_probe.c)
+  set_target_properties(native_version PROPERTIES OUTPUT_NAME version PREFIX "")
+  set_target_properties(override_probe PROPERTIES OUTPUT_NAME wine-override-probe)
+  foreach(target native_version override_probe)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVERRIDE_PROBE_DIR}
+                                               ARCHIVE_OUTPUT_DIRECTORY ${OVERRIDE_PROBE_DIR})
+    target_link_libraries(${target} PRIVATE test_program_runtime)
+  endforeach()
+  add_dependencies(wine_overrides_test native_version override_probe)
 
   add_executable(full_disk_test tests/win/full_disk_test.cpp)
   target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main test_program_runtime)

@@ -1,15 +1,20 @@
 // Writes the payloads beside the program, keeping first what they replace where the release says
 // so. Each file is written even when one before it could not be; every file that failed is
 // reported, and the player may try those again, as administrator where the folder is protected.
+// Under Wine, the game is then told to load the system-named DLLs installed beside it.
 #include "patch/editions.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
+#include "patch/wine_overrides.h"
 #include "platform/platform.h"
 
 void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
   static PayloadOutcome outcomes[kMaxPayloads];
-  if (DoWithRetries(PayloadOperation::Install, "汉化没有安装完整，以下文件未能写入：", "安装失败",
-                    outcomes))
-    ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");
+  if (!DoWithRetries(PayloadOperation::Install, "汉化没有安装完整，以下文件未能写入：", "安装失败",
+                     outcomes))
+    return;
+  // Before the box: the game may be started while it is open.
+  PreferInstalledDllsUnderWine();
+  ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");
 }

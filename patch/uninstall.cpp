@@ -2,9 +2,10 @@
 // release keeps originals, puts back what installation replaced. The game executable that
 // installation wrote stays where nothing was kept of it: the player is never left without one.
 // Every file that failed is reported, and the player may try those again, as administrator where
-// the folder is protected.
+// the folder is protected. Under Wine, the DLL overrides installation set go with it.
 #include "patch/handlers.h"
 #include "patch/retries.h"
+#include "patch/wine_overrides.h"
 #include "payloads/release.h"
 #include "platform/platform.h"
 
@@ -39,6 +40,7 @@ void HandleUninstallClicked() {
   const char* lead = CurrentRelease().originalsFolder ? "汉化没有卸载完整，以下文件未能还原或删除："
                                                       : "汉化没有卸载，以下文件未能删除：";
   if (!DoWithRetries(PayloadOperation::Remove, lead, "卸载失败", outcomes)) return;
+  ForgetInstalledDllOverridesUnderWine();
   Text removed("汉化卸载成功，感谢使用！");
   ShowMessageBox(removed.Append(LeftAloneNote(outcomes)).c_str(), BoxIcon::Information, "成功");
 }

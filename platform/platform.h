@@ -180,3 +180,20 @@ void AnswerElevatedRequest(const char* answer);
 enum class SkinScheme { Heather = 1, Peat, Mist };
 // Draws the thread's push buttons, present and future ones, message boxes' included, in a scheme.
 void EnableControlSkin(SkinScheme scheme);
+
+// Wine (and Proton, which is Wine): a game there loads Wine's builtin of a DLL that Windows has
+// rather than one of that name beside it, unless the player's registry says otherwise for the
+// game. The program changes the registry in the player's own run only: an administrator may be
+// another account, with a registry of its own.
+// Whether the program runs under Wine rather than on Windows.
+bool RunsUnderWine();
+// Whether the system folder holds a file of that bare name: under Wine, one of its builtins.
+bool SystemHasDll(const char* name);
+// One value of `program`'s DLL overrides in the user's registry
+// (HKCU\Software\Wine\AppDefaults\<program>\DllOverrides), named after the DLL without ".dll":
+// true where it is there as a text, which `value` then holds.
+bool ReadDllOverride(const char* program, const char* dll, Text& value);
+// Sets it as a text, making the keys it needs; true once it holds `value`.
+bool SetDllOverride(const char* program, const char* dll, const char* value);
+// Deletes it; the keys stay. True once it is gone, also when it was never there.
+bool DeleteDllOverride(const char* program, const char* dll);

@@ -13,11 +13,16 @@ void RestrictDllSearchToSystemFolder() {
     SetDllDirectoryW(L"");
 }
 
-HMODULE LoadSystemLibrary(const wchar_t* name) {
+WideText InSystemFolder(const wchar_t* name) {
   wchar_t directory[MAX_PATH];
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
   WideText path;
+  if (length == 0 || length >= MAX_PATH) return path;
   path.Append(directory, length).Append(L"\\").Append(name);
-  return LoadLibraryW(path.c_str());
+  return path;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  const WideText path = InSystemFolder(name);
+  return path.empty() ? nullptr : LoadLibraryW(path.c_str());
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/text/pure/owned_string.h"
+
 // Makes the system folder the only place DLLs are loaded from; the first thing the program does.
 void RestrictDllSearchToSystemFolder();
 // A function of a loaded DLL by name, in its own type; nullptr when the DLL or the function is
@@ -20,6 +22,8 @@ Function FunctionOf(HMODULE library, const char* name) {
 // decltype only reads: the program imports nothing by that name.
 #define SYSTEM_FUNCTION(library, name) FunctionOf<decltype(&name)>(library, #name)
 
+// The full path of a file of that name in the system folder; empty where the folder is unknown.
+WideText InSystemFolder(const wchar_t* name);
 // Loads a DLL of the system by its full path in the system folder, so that no DLL of that name
 // lying beside the program can stand in for it; nullptr when it cannot. It stays loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);

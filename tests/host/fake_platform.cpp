@@ -316,6 +316,49 @@ void DestroyMainWindow() { fake.windowDestroyed = true; }
 
 void OpenUrl(const char* address) { fake.opened.push_back(address); }
 
+namespace {
+// The registry the run reaches: the player's, or in an elevated run the administrator's.
+FakePlatform::DllOverrides& Registry() {
+  return fake.elevated ? fake.administratorsDllOverrides : fake.dllOverrides;
+}
+
+// The program's overrides as stored, made where `make` says so; null where there are none.
+std::map<std::string, std::string>* OverridesOf(const char* program, bool make) {
+  FakePlatform::DllOverrides& registry = Registry();
+  const std::string stored = StoredName(registry, program);
+  if (stored.empty() && !make) return nullptr;
+  return &registry[stored.empty() ? program : stored];
+}
+}  // namespace
+
+bool RunsUnderWine() { return fake.underWine; }
+
+bool SystemHasDll(const char* name) { return !StoredName(fake.systemDlls, name).empty(); }
+
+bool ReadDllOverride(const char* program, const char* dll, Text& value) {
+  value = Text();
+  const std::map<std::string, std::string>* overrides = OverridesOf(program, false);
+  const std::string stored = overrides ? StoredName(*overrides, dll) : "";
+  if (stored.empty()) return false;
+  value.Append(overrides->at(stored).c_str());
+  return true;
+}
+
+bool SetDllOverride(const char* program, const char* dll, const char* value) {
+  if (fake.overridesRefused) return false;
+  std::map<std::string, std::string>& overrides = *OverridesOf(program, true);
+  const std::string stored = StoredName(overrides, dll);
+  overrides[stored.empty() ? dll : stored] = value;
+  return true;
+}
+
+bool DeleteDllOverride(const char* program, const char* dll) {
+  if (fake.overridesRefused) return false;
+  if (std::map<std::string, std::string>* overrides = OverridesOf(program, false))
+    overrides->erase(StoredName(*overrides, dll));
+  return true;
+}
+
 void EnableControlSkin(SkinScheme) { fake.skinned = true; }
 
 // The program's elevated run, in this process: the same logic, with the folder's protection lifted.

@@ -63,6 +63,14 @@ struct FakePlatform {
   // copied, moved or deleted, folders made or removed. 0: never.
   int endAfterChanges = 0;
   int changes = 0;
+  // Wine: whether the program runs under it, the names of the files in the system folder, and the
+  // DLL overrides in the registry, by program, then by DLL, each name in any letter case as there.
+  // An elevated run reaches the administrator's, another account's.
+  bool underWine = false;
+  std::set<std::string> systemDlls;
+  using DllOverrides = std::map<std::string, std::map<std::string, std::string>>;
+  DllOverrides dllOverrides, administratorsDllOverrides;
+  bool overridesRefused = false;  // every setting or deletion of an override fails
 
   std::vector<std::string> written;   // names, in the order their writes succeeded
   int digests = 0;                    // files read whole for their SHA-256

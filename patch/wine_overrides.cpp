@@ -1,0 +1,74 @@
+#include "patch/wine_overrides.h"
+
+#include <string.h>
+
+#include "payloads/release.h"
+#include "platform/platform.h"
+
+namespace {
+// What installation sets: the DLL beside the game first, Wine's builtin where there is none.
+const char kNativeFirst[] = "native,builtin";
+// The values that put the native DLL first already, as Wine reads them (letter case aside).
+const char* const kNativeFirstValues[] = {"native", kNativeFirst, "n", "n,b"};
+const char kDllEnding[] = ".dll";
+
+// Windows' names and Wine's values match in any letter case; only ASCII letters have one here.
+char Lower(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+bool SameLetters(const char* a, const char* b) {
+  while (*a && Lower(*a) == Lower(*b)) ++a, ++b;
+  return Lower(*a) == Lower(*b);
+}
+
+bool PutsNativeFirst(const char* value) {
+  for (const char* nativeFirst : kNativeFirstValues)
+    if (SameLetters(value, nativeFirst)) return true;
+  return false;
+}
+
+// The override's name for a payload that stands in for a system DLL: the file's name without
+// ".dll", in lower case; empty for any other payload (one in a folder, not a DLL, a DLL the
+// system has none of).
+Text OverriddenDllOf(const PatchPayload& payload) {
+  const char* name = payload.fileName;
+  const size_t length = strlen(name);
+  const size_t endingLength = sizeof kDllEnding - 1;
+  if (strchr(name, '\\') || length <= endingLength ||
+      !SameLetters(name + length - endingLength, kDllEnding) || !SystemHasDll(name))
+    return Text();
+  Text dll;
+  for (const char* at = name; at < name + length - endingLength; ++at) {
+    const char lower = Lower(*at);
+    dll.Append(&lower, 1);
+  }
+  return dll;
+}
+
+const char* GameProgram() { return CurrentRelease().gameExecutableName; }
+}  // namespace
+
+void PreferInstalledDllsUnderWine() {
+  if (!RunsUnderWine()) return;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const Text dll = OverriddenDllOf(InstalledPayload(i));
+    if (dll.empty()) continue;
+    Text value;
+    if (ReadDllOverride(GameProgram(), dll.c_str(), value) && PutsNativeFirst(value.c_str()))
+      continue;
+    SetDllOverride(GameProgram(), dll.c_str(), kNativeFirst);
+  }
+}
+
+void ForgetInstalledDllOverridesUnderWine() {
+  if (!RunsUnderWine()) return;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const Text dll = OverriddenDllOf(InstalledPayload(i));
+    if (dll.empty()) continue;
+    Text value;
+    if (ReadDllOverride(GameProgram(), dll.c_str(), value) &&
+        strcmp(value.c_str(), kNativeFirst) == 0)
+      DeleteDllOverride(GameProgram(), dll.c_str());
+  }
+}
