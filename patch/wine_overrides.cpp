@@ -64,6 +64,8 @@ void PreferInstalledDllsUnderWine() {
 void ForgetInstalledDllOverridesUnderWine() {
   if (!RunsUnderWine()) return;
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    // A DLL that stays on removal keeps the override that makes the game load it.
+    if (!InstalledPayload(i).goesOnRemoval) continue;
     const Text dll = OverriddenDllOf(InstalledPayload(i));
     if (dll.empty()) continue;
     Text value;

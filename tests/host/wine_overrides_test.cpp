@@ -107,6 +107,17 @@ TEST(WineOverrides, RemovalDeletesOnlyTheValuesThatStillHoldWhatInstallationSet)
   }
 }
 
+TEST(WineOverrides, ADllThatStaysOnRemovalKeepsItsOverride) {
+  TestRelease release = LoaderRelease(true);
+  release.spec.files[0].removal = Removal::kKeep;  // version.dll stays
+  ResetFake(release);
+  StartInGame(true);
+  HandleInstallClicked();
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files.count("version.dll"), 1u);
+  EXPECT_EQ(fake.dllOverrides, (Overrides{{"Tarnwick.exe", {{"version", kNativeFirst}}}}));
+}
+
 TEST(WineOverrides, RemovalLeavesTheValuesOnWindowsAndWhenItFails) {
   const Overrides set = {{"Tarnwick.exe", {{"version", kNativeFirst}, {"dinput8", kNativeFirst}}}};
   for (bool underWine : {false, true}) {
