@@ -8,6 +8,7 @@
 // the system has one of its own of, the game's override puts the native DLL first, unless it does
 // already. An override that cannot be set leaves the patch as installed as it is.
 void PreferInstalledDllsUnderWine();
-// After a removal that went well, under Wine: each of those overrides that still holds what
-// installation set goes; one the player changed stays.
+// After a removal that went well, under Wine: each of those overrides of a DLL that goes with the
+// patch that still holds what installation set goes; one the player changed stays, and so does
+// that of a DLL that stays.
 void ForgetInstalledDllOverridesUnderWine();
