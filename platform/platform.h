@@ -161,15 +161,20 @@ void ShowMainWindow();
 // has returned.
 void DestroyMainWindow();
 void OpenUrl(const char* address);
-// A run of the program as administrator: whether it ran (the user may decline Windows' question)
-// and the exit code it ended with.
+// A run of the program as administrator: whether it ran (the user may decline Windows' question),
+// the exit code it ended with, and the answer it sent (AnswerElevatedRequest); empty when it sent
+// none.
 struct ElevatedRun {
   bool ran;
   unsigned long exitCode;
+  Text answer;
 };
 // Starts the program again as administrator with `arguments`, Windows asking the user first, and
 // waits for it to end.
 ElevatedRun RunAsAdministrator(const char* arguments);
+// In a run started by RunAsAdministrator: sends `answer` to the run that started it, once, before
+// the run ends. Elsewhere it does nothing.
+void AnswerElevatedRequest(const char* answer);
 // Ends the process at once with this exit code.
 [[noreturn]] void EndProcess(unsigned long exitCode);
 enum class SkinScheme { Heather = 1, Peat, Mist };

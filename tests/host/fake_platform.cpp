@@ -310,8 +310,9 @@ void EnableControlSkin(SkinScheme) { fake.skinned = true; }
 // The program's elevated run, in this process: the same logic, with the folder's protection lifted.
 ElevatedRun RunAsAdministrator(const char* arguments) {
   fake.elevatedRuns.push_back(arguments);
-  if (!fake.allowsElevation) return {false, 0};
+  if (!fake.allowsElevation) return {false, 0, Text()};
   fake.elevated = true;
+  fake.elevatedAnswer.reset();
   unsigned long exitCode = 0;
   try {
     RunElevated(arguments);
@@ -319,7 +320,11 @@ ElevatedRun RunAsAdministrator(const char* arguments) {
     exitCode = end.exitCode;
   }
   fake.elevated = false;
-  return {true, exitCode};
+  return {true, exitCode, Text(fake.elevatedAnswer.value_or("").c_str())};
+}
+
+void AnswerElevatedRequest(const char* answer) {
+  if (fake.elevated && !fake.elevatedAnswer) fake.elevatedAnswer = answer;
 }
 
 void EndProcess(unsigned long exitCode) { throw FakeProcessEnd{exitCode}; }
