@@ -97,16 +97,17 @@ class AnswerPipe {
     }
   }
 
-  // Everything the client writes until it closes its end (ERROR_BROKEN_PIPE), within the limit.
+  // Everything the client writes until it closes its end, within the limit. A read that fails
+  // otherwise leaves no answer, rather than part of one.
   Text Read() {
     Text answer;
     char chunk[4096];
     for (;;) {
       DWORD got = 0;
-      if (!ReadFile(pipe_.get(), chunk, sizeof chunk, nullptr, &overlapped_) &&
-          GetLastError() != ERROR_IO_PENDING)
-        return answer;
-      if (!GetOverlappedResult(pipe_.get(), &overlapped_, &got, TRUE)) return answer;
+      const bool read = (ReadFile(pipe_.get(), chunk, sizeof chunk, nullptr, &overlapped_) ||
+                         GetLastError() == ERROR_IO_PENDING) &&
+                        GetOverlappedResult(pipe_.get(), &overlapped_, &got, TRUE);
+      if (!read) return GetLastError() == ERROR_BROKEN_PIPE ? std::move(answer) : Text();
       if (answer.length() + got > kAnswerLimit) return Text();
       answer.Append(chunk, got);
     }
