@@ -43,7 +43,14 @@ bool ClickAt(POINT screenPoint) {
   return Send(inputs);
 }
 
+// Asked again until it holds: a program that starts meanwhile (the game, on the slow 32-bit
+// route) may take the foreground after the first request.
 bool BringToFront(HWND window) {
-  SetForegroundWindow(window);
-  return WaitUntil([&] { return GetForegroundWindow() == window; }, 2000);
+  return WaitUntil(
+      [&] {
+        if (GetForegroundWindow() == window) return true;
+        SetForegroundWindow(window);
+        return false;
+      },
+      5000);
 }
