@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/file_bytes.h"
+#include "format/release_layout.h"
 #include "input_file.h"
 #include "release_keys.h"
 #include "windows_names.h"
@@ -39,27 +40,9 @@ std::string Dotted(const std::string& prefix, const std::string& key) {
   return prefix.empty() ? key : prefix + "." + key;
 }
 
-// `text` with its control characters written as \u escapes, so that it prints on one line.
-std::string OneLine(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    char32_t control = 0;
-    if (byte < 0x20 || byte == 0x7F) {
-      control = byte;
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1, U+0080..U+009F
-      control = next;
-      ++i;
-    } else {
-      result += text[i];
-      continue;
-    }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(control));
-    result += escape;
-  }
-  return result;
+// A list's item as a fault names it, counted from 1: "files[1]".
+std::string ItemKey(const std::string& list, size_t index) {
+  return list + "[" + std::to_string(index + 1) + "]";
 }
 
 // A key as a fault names it: on one line, and cut short past kShownKeyLimit characters.
@@ -441,12 +424,20 @@ class DocumentBuilder {
   std::set<std::string> reported_;
 };
 
-// A name the release installs or looks for, which no other of them may equal.
+// A name in the game's folder that the release installs, looks for or keeps originals in: no
+// other of them may equal it or a folder it lies in.
 struct InstalledName {
-  std::string key;
-  const std::string* value;
-  bool given;  // by this file, not the base
+  std::string key, value;
+  bool given;   // by this file, not the base
+  bool folder;  // the folder of kept originals, which nothing installed may lie in
 };
+
+// What removal does to a file installation wrote.
+std::string RemovalFault(const std::string& removal) {
+  if (removal == release_key::kRemovalDelete || removal == release_key::kRemovalKeep) return "";
+  return std::string("must be \"") + release_key::kRemovalDelete +
+         "\" (removal deletes the file) or \"" + release_key::kRemovalKeep + "\" (it stays)";
+}
 
 class Reader {
  public:
@@ -460,9 +451,14 @@ class Reader {
   }
 
   void ReadTop(const json& root, ReleaseSpec* spec) {
-    ReadPath(root, "", release_key::kArchive, required_, &spec->archive);
-    ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName);
-    ReadPath(root, "", release_key::kGameExecutable, required_, &spec->gameExecutable);
+    ReadCarriedPath(root, release_key::kArchive, &spec->archive);
+    const bool archiveCarried = Carried(root, release_key::kArchive, spec->archive);
+    // Without an archive its name names nothing: it is neither required nor compared.
+    ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName, archiveCarried);
+    ReadCarriedPath(root, release_key::kGameExecutable, &spec->gameExecutable);
+    const bool gameCarried = Carried(root, release_key::kGameExecutable, spec->gameExecutable);
+    // The game's program is named either way: the editions are its, and nothing else may take
+    // its name.
     ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName);
     ReadName(root, release_key::kMarker, "", &spec->marker);
     ReadString(root, "", release_key::kTitle, required_, TextRule(kTitleLimit), &spec->title);
@@ -480,6 +476,14 @@ class Reader {
     ReadSigning(root, &spec->signing);
     ReadEditions(root, &spec->editions);
     ReadKeepOriginals(root, &spec->keepOriginals);
+    const std::size_t carried = (archiveCarried ? 1 : 0) + (gameCarried ? 1 : 0);
+    if (ReadFiles(root, archiveCarried, gameCarried, &spec->files) && carried == 0 &&
+        spec->files.empty()) {
+      Fault(release_key::kFiles,
+            "is empty and archive and game_executable are null: a release carries at least one "
+            "file");
+    }
+    ReadOriginalsFolder(root, spec);
     ReportUnknownKeys(root, "", release_key::kTopKeys);
     ReportSameNames();
   }
@@ -575,13 +579,117 @@ class Reader {
     }
   }
 
+  // A file the release may do without: null here drops the base's.
+  void ReadCarriedPath(const json& root, const std::string& key,
+                       std::optional<std::filesystem::path>* target) {
+    const auto value = root.find(key);
+    if (value != root.end() && value->is_null()) {
+      target->reset();
+      return;
+    }
+    if (std::optional<std::filesystem::path> path = Path(root, "", key, required_)) {
+      *target = std::move(*path);
+    }
+  }
+
+  // Whether the release carries the file: not null here, or left out over a base that has it.
+  // Left out of a file read alone it is missing, and taken as carried.
+  bool Carried(const json& root, const std::string& key,
+               const std::optional<std::filesystem::path>& value) const {
+    const auto found = root.find(key);
+    if (found != root.end()) return !found->is_null();
+    return required_ || value.has_value();
+  }
+
+  // `used`: the name names a file of the release; else it is only checked where given.
   void ReadName(const json& root, const std::string& key, const std::string& extension,
-                std::string* target) {
+                std::string* target, bool used = true) {
     const bool given = root.contains(key);
-    const std::optional<std::string> name = String(root, "", key, required_, NameRule(extension));
+    // A base without the name (it carried no such file) does not give it either.
+    const bool required = used && (required_ || target->empty());
+    const std::optional<std::string> name = String(root, "", key, required, NameRule(extension));
     if (name) *target = *name;
     // A faulty or missing name has its fault already; it is not compared with the others.
-    if (name || (!given && !required_)) names_.push_back({key, target, given});
+    if (used && (name || (!given && !required))) names_.push_back({key, *target, given, false});
+  }
+
+  // Checked either way; compared with the other names only where originals are kept.
+  void ReadOriginalsFolder(const json& root, ReleaseSpec* spec) {
+    const bool given = root.contains(release_key::kOriginalsFolder);
+    const std::optional<std::string> name =
+        String(root, "", release_key::kOriginalsFolder, false, NameRule(""));
+    if (name) spec->originalsFolder = *name;
+    if (spec->keepOriginals && (name || !given) && !spec->output.empty())
+      names_.push_back({release_key::kOriginalsFolder, OriginalsFolderOf(*spec), given, true});
+  }
+
+  // Never required; given, the list replaces the base's. False when it is at fault.
+  bool ReadFiles(const json& root, bool archiveCarried, bool gameCarried,
+                 std::vector<PayloadFile>* files) {
+    const auto list = root.find(release_key::kFiles);
+    const bool given = list != root.end();
+    if (given && !ReadFileList(*list, archiveCarried, gameCarried, files)) return false;
+    for (std::size_t i = 0; i < files->size(); ++i)
+      names_.push_back({ItemKey(release_key::kFiles, i) + "." + release_key::kFileName,
+                        (*files)[i].name, given, false});
+    return true;
+  }
+
+  bool ReadFileList(const json& list, bool archiveCarried, bool gameCarried,
+                    std::vector<PayloadFile>* files) {
+    if (!list.is_array()) {
+      Fault(release_key::kFiles,
+            "must be a list of {\"source\": ..., \"name\": ..., \"removal\": ...}, not " +
+                TypeName(list));
+      return false;
+    }
+    // Checked before its items, each of which opens a file.
+    const std::size_t beside = (archiveCarried ? 1 : 0) + (gameCarried ? 1 : 0);
+    if (list.size() + beside > kMaxPayloads) {
+      const char* others = archiveCarried && gameCarried ? "the archive and the game executable"
+                           : archiveCarried              ? "the archive"
+                                                         : "the game executable";
+      Fault(
+          release_key::kFiles,
+          "holds " + std::to_string(list.size()) + " files" +
+              (beside ? ", with " + std::string(others) + " " + std::to_string(list.size() + beside)
+                      : std::string()) +
+              ", over the limit of " + std::to_string(kMaxPayloads) + " a release can carry");
+      return false;
+    }
+    std::vector<PayloadFile> read;
+    bool sound = true;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const json& item = list[i];
+      const std::string prefix = ItemKey(release_key::kFiles, i);
+      if (!item.is_object()) {
+        Fault(prefix, "must be an object {\"source\": ..., \"name\": ..., \"removal\": ...}, not " +
+                          TypeName(item));
+        sound = false;
+        continue;
+      }
+      const std::optional<std::filesystem::path> source =
+          Path(item, prefix, release_key::kFileSource, true);
+      const std::optional<std::string> name =
+          String(item, prefix, release_key::kFileName, true, NameBelowFolderFault);
+      const std::optional<std::string> removal =
+          String(item, prefix, release_key::kFileRemoval, false, RemovalFault);
+      ReportUnknownKeys(item, prefix, release_key::kFileKeys);
+      if (!source || !name || (!removal && item.contains(release_key::kFileRemoval))) {
+        sound = false;
+        continue;
+      }
+      // Stored as Windows writes it.
+      std::string stored;
+      for (const std::string& level : NameLevels(*name))
+        stored += (stored.empty() ? "" : "\\") + level;
+      read.push_back({*source, stored,
+                      removal == std::optional<std::string>(release_key::kRemovalKeep)
+                          ? Removal::kKeep
+                          : Removal::kDelete});
+    }
+    if (sound) *files = std::move(read);
+    return sound;
   }
 
   void ReadVersion(const json& root, VersionInfo* version) {
@@ -646,7 +754,7 @@ class Reader {
     bool sound = true;
     for (size_t i = 0; i < list->size(); ++i) {
       const json& item = (*list)[i];
-      const std::string prefix = "editions[" + std::to_string(i + 1) + "]";
+      const std::string prefix = ItemKey(release_key::kEditions, i);
       if (!item.is_object()) {
         Fault(prefix, "must be an object {\"name\": ..., \"sha256\": ...}, not " + TypeName(item));
         sound = false;
@@ -689,18 +797,43 @@ class Reader {
     }
   }
 
-  // The installed files and the marker lie in one folder, so each needs a name of its own.
+  // The installed files, the marker, the output and the folder of originals lie in one folder,
+  // so each needs a name of its own, and no file may take a folder's name.
   void ReportSameNames() {
+    std::vector<std::vector<std::u32string>> folded;
+    for (const InstalledName& name : names_) {
+      folded.emplace_back();
+      for (const std::string& level : NameLevels(name.value))
+        folded.back().push_back(FoldedFileName(level));
+    }
     for (size_t i = 0; i < names_.size(); ++i) {
       for (size_t j = i + 1; j < names_.size(); ++j) {
-        if (!SameFileName(*names_[i].value, *names_[j].value)) continue;
+        const std::vector<std::u32string>&a = folded[i], &b = folded[j];
+        const size_t shared = std::min(a.size(), b.size());
+        if (!std::equal(a.begin(), a.begin() + shared, b.begin())) continue;
         // The fault is the file's: named by the later key unless only the earlier is given here.
         const bool earlierAtFault = names_[i].given && !names_[j].given;
         const InstalledName& atFault = earlierAtFault ? names_[i] : names_[j];
         const InstalledName& other = earlierAtFault ? names_[j] : names_[i];
-        Fault(atFault.key, "is the same file name as " + other.key + " (" +
-                               json(*other.value).dump() +
-                               "), letter case aside; each file needs a name of its own");
+        const size_t atFaultLevels = earlierAtFault ? a.size() : b.size();
+        const size_t otherLevels = earlierAtFault ? b.size() : a.size();
+        const std::string shown = other.key + " (" + json(other.value).dump() + ")";
+        const bool originals = atFault.folder || other.folder;
+        const std::string apart =
+            originals ? "installation keeps the originals there, apart from what it installs"
+                      : "a file and a folder cannot share a name";
+        if (atFaultLevels == otherLevels && !originals) {
+          Fault(atFault.key, "is the same file name as " + shown +
+                                 ", letter case aside; each file needs a name of its own");
+        } else if (atFaultLevels == otherLevels) {
+          Fault(atFault.key, "is the same name as " + shown + ", letter case aside; " + apart);
+        } else if (atFaultLevels > otherLevels) {
+          Fault(atFault.key,
+                "lies in a folder of the name of " + shown + ", letter case aside; " + apart);
+        } else {
+          Fault(atFault.key,
+                "is the name of a folder that " + shown + " lies in, letter case aside; " + apart);
+        }
       }
     }
   }

@@ -10,12 +10,14 @@
 #include "checks/game_executable_check.h"
 #include "checks/icon_file.h"
 #include "checks/picture_check.h"
+#include "checks/windows_dll_check.h"
 #include "image/pe_image.h"
 #include "image/release_section.h"
 #include "image/resource_section.h"
 #include "image/signing.h"
 #include "input_file.h"
 #include "release_keys.h"
+#include "windows_names.h"
 #include "xp3.h"
 
 #ifdef _WIN32
@@ -94,15 +96,71 @@ std::uint64_t FileSize(const fs::path& path) {
   const std::uintmax_t size = fs::file_size(path, error);
   return error ? 0 : size;
 }
+
+// The key that names each installed file's source in a fault, in the order of InstalledFiles.
+std::vector<std::string> SourceKeys(const ReleaseSpec& spec) {
+  std::vector<std::string> keys;
+  if (spec.archive) keys.push_back(release_key::kArchive);
+  for (std::size_t i = 0; i < spec.files.size(); ++i)
+    keys.push_back(std::string(release_key::kFiles) + "[" + std::to_string(i + 1) + "]." +
+                   release_key::kFileSource);
+  if (spec.gameExecutable) keys.push_back(release_key::kGameExecutable);
+  return keys;
+}
+
+// The keys of the files carried, as the payload limit's fault names them together.
+std::string CarriedKeys(const ReleaseSpec& spec) {
+  std::string keys;
+  const auto add = [&keys](const char* key) {
+    keys += (keys.empty() ? "" : ", ") + std::string(key);
+  };
+  if (spec.archive) add(release_key::kArchive);
+  if (!spec.files.empty()) add(release_key::kFiles);
+  if (spec.gameExecutable) add(release_key::kGameExecutable);
+  return keys;
+}
+
+// Checks a file installation writes as what its installed name's extension says it is: an
+// archive the engine reads, a program, a DLL the game loads, or any bytes. "" and what it is
+// (`*what`), or the fault.
+std::string CheckPayload(const PayloadFile& file, bool isGameExecutable,
+                         const std::vector<std::uint16_t>& dllMachines, std::string* what) {
+  const std::uint64_t size = FileSize(file.source);
+  if (HasExtension(file.name, ".xp3")) {
+    xp3::FileSource archive(file.source);
+    if (!archive.IsOpen()) return "cannot be read: " + archive.Fault();
+    const xp3::CheckReport check = xp3::CheckArchive(archive);
+    if (!check.fault.empty()) return check.fault;
+    *what = SizeText(archive.Size()) + ", " + std::to_string(check.entries) +
+            " entries, read in full as the engine reads them";
+  } else if (HasExtension(file.name, ".exe")) {
+    const std::string fault = CheckGuiProgram(
+        file.source, isGameExecutable ? "the game executable" : "a file named .exe");
+    if (!fault.empty()) return fault;
+    *what = SizeText(size) + ", a 32-bit Windows program";
+  } else if (HasExtension(file.name, ".dll") || HasExtension(file.name, ".tpm")) {
+    std::uint16_t machine = 0;
+    const std::string fault = CheckWindowsDll(file.source, dllMachines, &machine);
+    if (!fault.empty()) return fault;
+    *what = SizeText(size) + ", a Windows DLL for " + MachineName(machine);
+  } else {
+    const InputFile in(file.source);
+    if (!in.IsOpen()) return "cannot be read: " + in.Fault();
+    *what = SizeText(in.Size());
+  }
+  return "";
+}
 }  // namespace
 
 std::string RecordOf(const ReleaseSpec& spec) {
-  const auto path = [](const fs::path& file) { return Utf8Of(fs::absolute(file)); };
+  const auto path = [](const fs::path& file) -> nlohmann::ordered_json {
+    return Utf8Of(fs::absolute(file));
+  };
   const auto& number = spec.version.number;
   nlohmann::ordered_json record = {
-      {release_key::kArchive, path(*spec.archive)},
+      {release_key::kArchive, spec.archive ? path(*spec.archive) : nullptr},
       {release_key::kArchiveName, spec.archiveName},
-      {release_key::kGameExecutable, path(*spec.gameExecutable)},
+      {release_key::kGameExecutable, spec.gameExecutable ? path(*spec.gameExecutable) : nullptr},
       {release_key::kGameExecutableName, spec.gameExecutableName},
       {release_key::kMarker, spec.marker},
       {release_key::kTitle, spec.title},
@@ -122,6 +180,14 @@ std::string RecordOf(const ReleaseSpec& spec) {
         {release_key::kCopyright, spec.version.copyright}}},
       {release_key::kOutput, spec.output},
   };
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const PayloadFile& file : spec.files)
+    files.push_back({{release_key::kFileSource, path(file.source)},
+                     {release_key::kFileName, file.name},
+                     {release_key::kFileRemoval, file.removal == Removal::kKeep
+                                                     ? release_key::kRemovalKeep
+                                                     : release_key::kRemovalDelete}});
+  record[release_key::kFiles] = files;
   if (!spec.editions.empty()) {
     nlohmann::ordered_json editions = nlohmann::ordered_json::array();
     for (const Edition& edition : spec.editions)
@@ -129,7 +195,7 @@ std::string RecordOf(const ReleaseSpec& spec) {
                           {release_key::kEditionSha256, HexOf(edition.sha256)}});
     record[release_key::kEditions] = editions;
   }
-  if (spec.keepOriginals) record["originals_folder"] = OriginalsFolderOf(spec);
+  if (spec.keepOriginals) record[release_key::kOriginalsFolder] = OriginalsFolderOf(spec);
   return record.dump(2) + "\n";
 }
 
@@ -152,33 +218,34 @@ std::string Utf8Of(const fs::path& path) {
 ReleaseResult MakeRelease(const ReleaseJob& job,
                           const std::function<void(const std::string&)>& report) {
   const ReleaseSpec& spec = job.spec;
-  const fs::path& archivePath = *spec.archive;
-  const fs::path& gamePath = *spec.gameExecutable;
   ReleaseResult result;
   std::vector<std::string>& faults = result.faults;
 
-  xp3::FileSource archive(archivePath);
-  if (!archive.IsOpen()) {
-    faults.push_back("archive: cannot be read: " + archive.Fault());
-  } else {
-    const xp3::CheckReport check = xp3::CheckArchive(archive);
-    if (!check.fault.empty())
-      faults.push_back("archive: " + check.fault);
+  const std::vector<PayloadFile> payloads = InstalledFiles(spec);
+  const std::vector<std::string> keys = SourceKeys(spec);
+  // A DLL the game loads is of its program's machine; without one, of either the engine runs as.
+  const std::vector<std::uint16_t> dllMachines =
+      spec.gameExecutable ? std::vector<std::uint16_t>{kMachineI386}
+                          : std::vector<std::uint16_t>{kMachineI386, kMachineAmd64};
+  std::vector<std::uint64_t> sizes;
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    const bool isGameExecutable = spec.gameExecutable && i + 1 == payloads.size();
+    std::string what;
+    const std::string payloadFault =
+        CheckPayload(payloads[i], isGameExecutable, dllMachines, &what);
+    if (!payloadFault.empty())
+      faults.push_back(keys[i] + ": " + payloadFault);
     else
-      report("archive " + Utf8Of(archivePath) + ": " + SizeText(archive.Size()) + ", " +
-             std::to_string(check.entries) + " entries, read in full as the engine reads them");
+      report(keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
+             (keys[i].rfind(release_key::kFiles, 0) == 0 ? ", installed as " + payloads[i].name
+                                                         : std::string()));
+    sizes.push_back(FileSize(payloads[i].source));
+    total += sizes.back();
   }
-  const std::string gameFault = CheckGameExecutable(gamePath);
-  if (!gameFault.empty())
-    faults.push_back("game_executable: " + gameFault);
-  else
-    report("game_executable " + Utf8Of(gamePath) + ": " +
-           SizeText(FileSize(gamePath)) + ", a 32-bit Windows program");
-  const std::uint64_t archiveSize = FileSize(archivePath);
-  const std::uint64_t gameSize = FileSize(gamePath);
-  if (archiveSize + gameSize > job.payloadLimit)
-    faults.push_back("archive, game_executable: together " + SizeText(archiveSize + gameSize) +
-                     ", more than the " + SizeText(job.payloadLimit) +
+  if (total > job.payloadLimit)
+    faults.push_back(CarriedKeys(spec) + ": together " + SizeText(total) + ", more than the " +
+                     SizeText(job.payloadLimit) +
                      " the 32-bit program can carry (a larger one may no longer start)");
 
   ByteVector picture;
@@ -213,10 +280,10 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   std::vector<Digest> digests;
   if (OptionsNeedDigests(spec)) {
     std::vector<std::uint8_t> hashBuffer(kChunk);
-    digests = {DigestOfFile(archivePath, hashBuffer), DigestOfFile(gamePath, hashBuffer)};
+    for (const PayloadFile& payload : payloads)
+      digests.push_back(DigestOfFile(payload.source, hashBuffer));
   }
-  const ReleaseSectionPlan plan =
-      PlanReleaseSection(spec, picture, {archiveSize, gameSize}, digests);
+  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, sizes, digests);
   const ByteVector start = generic.ReleaseStart(resources, plan.size);
 
   std::error_code error;
@@ -233,15 +300,12 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     ReleaseWriter writer(out.get());
     const ByteVector padding(generic.TailPadding(plan.size), 0);
     bool written = writer.Write(start) && writer.Write(plan.head);
-    written = written && writer.Write(plan.recordHeaders[0]);
-    if (written && !writer.Copy(archivePath, archiveSize, buffer)) {
-      faults.push_back("archive: changed or unreadable while the release was written");
-      written = false;
-    }
-    written = written && writer.Write(plan.recordHeaders[1]);
-    if (written && !writer.Copy(gamePath, gameSize, buffer)) {
-      faults.push_back("game_executable: changed or unreadable while the release was written");
-      written = false;
+    for (std::size_t i = 0; written && i < payloads.size(); ++i) {
+      written = writer.Write(plan.recordHeaders[i]);
+      if (written && !writer.Copy(payloads[i].source, sizes[i], buffer)) {
+        faults.push_back(keys[i] + ": changed or unreadable while the release was written");
+        written = false;
+      }
     }
     written = written && writer.Write(padding);
     std::uint8_t checkSum[4];

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "format/release_layout.h"
+
 namespace {
 char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
 
@@ -75,6 +77,28 @@ std::u32string CodePoints(const std::string& utf8) {
 
 bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+std::string OneLine(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    char32_t control = 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      control = byte;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1, U+0080..U+009F
+      control = next;
+      ++i;
+    } else {
+      result += text[i];
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(control));
+    result += escape;
+  }
+  return result;
+}
+
 std::string CodePointName(char32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
@@ -111,13 +135,47 @@ std::string BareFileNameFault(const std::string& name) {
   return "";
 }
 
-bool SameFileName(const std::string& a, const std::string& b) {
-  std::u32string lettersA = CodePoints(a), lettersB = CodePoints(b);
-  if (lettersA.size() != lettersB.size()) return false;
-  for (size_t i = 0; i < lettersA.size(); ++i) {
-    if (FileNameUpper(lettersA[i]) != FileNameUpper(lettersB[i])) return false;
+std::vector<std::string> NameLevels(const std::string& name) {
+  std::vector<std::string> levels(1);
+  for (const char c : name) {
+    if (c == '\\' || c == '/')
+      levels.emplace_back();
+    else
+      levels.back() += c;
   }
-  return true;
+  return levels;
+}
+
+std::string NameBelowFolderFault(const std::string& name) {
+  if (name.empty()) return "is empty";
+  const std::vector<std::string> levels = NameLevels(name);
+  if (levels.size() > kMaxNameLevels) {
+    return "has " + std::to_string(levels.size()) + " levels, over the limit of " +
+           std::to_string(kMaxNameLevels) + " (" + std::to_string(kMaxNameLevels - 1) +
+           " folders and the file)";
+  }
+  for (const std::string& level : levels) {
+    if (level.empty()) {
+      return "has an empty level (a leading, trailing or doubled \\ or /): give the folders and "
+             "the file, as in plugin\\textrender.tpm";
+    }
+    const std::string fault = BareFileNameFault(level);
+    if (fault.empty()) continue;
+    if (levels.size() == 1) return fault;
+    // Shown on one line: a control character in it may be its fault.
+    return "has the level \"" + OneLine(level) + "\", which " + fault;
+  }
+  return "";
+}
+
+std::u32string FoldedFileName(const std::string& name) {
+  std::u32string letters = CodePoints(name);
+  for (char32_t& c : letters) c = FileNameUpper(c);
+  return letters;
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  return FoldedFileName(a) == FoldedFileName(b);
 }
 
 bool HasExtension(const std::string& name, const std::string& extension) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The code points of UTF-8 text; a byte that starts no valid sequence becomes U+FFFD.
 std::u32string CodePoints(const std::string& utf8);
@@ -9,12 +10,25 @@ std::u32string CodePoints(const std::string& utf8);
 // Whether `c` is a C0 or C1 control character or DEL.
 bool IsControlCharacter(char32_t c);
 
+// `text` with its control characters written as \u escapes, so that it prints on one line.
+std::string OneLine(const std::string& text);
+
 // "U+000A".
 std::string CodePointName(char32_t c);
 
 // Why `name` (UTF-8) cannot be a file's name in a Windows folder, e.g. "is not a bare Windows file
 // name: it contains '\\'"; empty when it can.
 std::string BareFileNameFault(const std::string& name);
+
+// Why `name` cannot name a file below a folder: bare file names (as above) joined by '\\' or '/',
+// at most kMaxNameLevels of them (format/release_layout.h); empty when it can.
+std::string NameBelowFolderFault(const std::string& name);
+
+// The levels of such a name: "plugin/a.tpm" and "plugin\\a.tpm" give "plugin", "a.tpm".
+std::vector<std::string> NameLevels(const std::string& name);
+
+// The name as Windows compares it: SameFileName(a, b) is FoldedFileName(a) == FoldedFileName(b).
+std::u32string FoldedFileName(const std::string& name);
 
 // Whether Windows takes the two names for one file. Letters are compared as NTFS compares them,
 // upper-cased, for ASCII, Latin-1, Greek, Cyrillic and fullwidth Latin; letters of other scripts

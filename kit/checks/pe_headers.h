@@ -69,3 +69,8 @@ inline PeSection ReadPeSection(const std::uint8_t* at) {
   section.characteristics = ReadLittleEndian32(at + kSectionCharacteristicsField);
   return section;
 }
+
+// The values the checks look for.
+inline constexpr std::uint16_t kMachineI386 = 0x14C, kMachineAmd64 = 0x8664;
+inline constexpr std::uint16_t kPe32Magic = 0x10B, kPe32PlusMagic = 0x20B;
+inline constexpr std::uint16_t kExecutableImage = 0x0002, kDllImage = 0x2000;

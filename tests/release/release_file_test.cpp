@@ -361,6 +361,116 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "must be true or false"},
   };
   cases.insert(cases.end(), optionCases.begin(), optionCases.end());
+  // A further file: {"source": ..., "name": ...} with `extra` keys.
+  const auto file = [](const std::string& name, json extra = json::object()) {
+    json item = {{"source", "patch.xp3"}, {"name", name}};
+    item.update(extra);
+    return item;
+  };
+  const auto files = [](std::vector<json> items, json others = json::object()) {
+    json release = others;
+    release["files"] = items;
+    return release.dump();
+  };
+  std::vector<json> tooMany(999, json::object());
+  const std::vector<BadCase> fileCases = {
+      {"files as an object", R"({"files": {}})", true, "files", "must be a list of {\"source\""},
+      {"files as null", R"({"files": null})", true, "files", "must be a list"},
+      {"a file as a text", R"({"files": ["version.dll"]})", true, "files[1]", "must be an object"},
+      {"a file without its source", files({{{"name", "a.txt"}}}), true, "files[1].source",
+       "is missing"},
+      {"a file without its name", files({{{"source", "patch.xp3"}}}), true, "files[1].name",
+       "is missing"},
+      {"the second file's source missing",
+       files({file("a.txt"), {{"source", "absent.ttf"}, {"name", "b.ttf"}}}), true,
+       "files[2].source", "names a file that does not exist: " + Shown("absent.ttf")},
+      {"a folder for a file's source", files({{{"source", "sub"}, {"name", "b.ttf"}}}), true,
+       "files[1].source", "names a folder, not a file"},
+      {"a removal of another word", files({file("a.txt", {{"removal", "remove"}})}), true,
+       "files[1].removal", "must be \"delete\" (removal deletes the file) or \"keep\""},
+      {"a removal as true", files({file("a.txt", {{"removal", true}})}), true, "files[1].removal",
+       "must be a string, not a boolean"},
+      {"an unknown key in a file", files({file("a.txt", {{"size", 1}})}), true, "files[1].size",
+       "not a known key"},
+      {"a misspelt key in a file", files({file("a.txt", {{"removel", "keep"}})}), true,
+       "files[1].removel", "did you mean \"removal\"?"},
+      {"an empty name", files({file("")}), true, "files[1].name", "is empty"},
+      {"a doubled separator", files({file("plugin//a.tpm")}), true, "files[1].name",
+       "has an empty level"},
+      {"a leading backslash", files({file("\\plugin\\a.tpm")}), true, "files[1].name",
+       "has an empty level"},
+      {"a trailing slash", files({file("plugin/")}), true, "files[1].name", "has an empty level"},
+      {"a drive", files({file("C:\\a.dll")}), true, "files[1].name",
+       "has the level \"C:\", which is not a bare Windows file name: it contains ':'"},
+      {"a level up", files({file("../a.dll")}), true, "files[1].name",
+       "has the level \"..\", which is not a bare Windows file name"},
+      {"a level here", files({file("plugin/./a.dll")}), true, "files[1].name",
+       "has the level \".\", which"},
+      {"five levels", files({file("a/b/c/d/e.dll")}), true, "files[1].name",
+       "has 5 levels, over the limit of 4 (3 folders and the file)"},
+      {"a device in a folder", files({file("plugin\\CON.tpm")}), true, "files[1].name",
+       "reserved device name"},
+      {"a control character in a level", files({file("plugin/a\x01.tpm")}), true, "files[1].name",
+       "has the level \"a\\u0001.tpm\", which"},
+      {"a forbidden character", files({file("a?.dll")}), true, "files[1].name",
+       "is not a bare Windows file name: it contains '?'"},
+      {"two files alike but for case", files({file("Plugin\\A.tpm"), file("plugin/a.TPM")}), true,
+       "files[2].name",
+       "is the same file name as files[1].name (\"Plugin\\\\A.tpm\"), letter case aside"},
+      {"a file where another needs its folder", files({file("plugin"), file("plugin/a.tpm")}), true,
+       "files[2].name",
+       "lies in a folder of the name of files[1].name (\"plugin\"), letter case aside; a file and "
+       "a folder cannot share a name"},
+      {"a folder's name taken by a later file", files({file("fonts\\a\\b.ttf"), file("FONTS\\A")}),
+       true, "files[2].name",
+       "is the name of a folder that files[1].name (\"fonts\\\\a\\\\b.ttf\") lies in"},
+      {"a file named as the base's archive", files({file("PATCH.xp3")}), true, "files[1].name",
+       "is the same file name as archive_name (\"patch.xp3\")"},
+      {"a file named as the marker", files({file("Extrans.dll")}), true, "files[1].name",
+       "is the same file name as marker (\"extrans.dll\")"},
+      {"a file in a folder named as the marker", files({file("extrans.dll/a.txt")}), true,
+       "files[1].name", "lies in a folder of the name of marker (\"extrans.dll\")"},
+      {"a file named as the output", files({file("brindlemoorpatch.exe")}), true, "files[1].name",
+       "is the same file name as output"},
+      {"a file named as the game's program it does not carry",
+       files({file("tarnwick.exe")}, {{"game_executable", nullptr}}), true, "files[1].name",
+       "is the same file name as game_executable_name (\"Tarnwick.exe\")"},
+      {"a file among the kept originals",
+       files({file("brindlemoorpatch.originals/a.txt")}, {{"keep_originals", true}}), true,
+       "files[1].name",
+       "lies in a folder of the name of originals_folder (\"BrindlemoorPatch.originals\"), letter "
+       "case aside; installation keeps the originals there"},
+      {"the originals kept in a folder named as the archive",
+       R"({"keep_originals": true, "originals_folder": "Patch.XP3"})", true, "originals_folder",
+       "is the same name as archive_name (\"patch.xp3\"), letter case aside; installation keeps "
+       "the originals there"},
+      {"the originals kept in a folder named as a file's folder",
+       files({file("plugin/a.tpm")}, {{"keep_originals", true}, {"originals_folder", "Plugin"}}),
+       true, "originals_folder", "is the name of a folder that files[1].name"},
+      {"the originals kept below a folder", R"({"originals_folder": "kept/originals"})", true,
+       "originals_folder", "is not a bare Windows file name: it contains '/'"},
+      {"the originals folder as a number", R"({"originals_folder": 1})", true, "originals_folder",
+       "must be a string, not a number"},
+      {"no file at all", R"({"archive": null, "game_executable": null})", true, "files",
+       "is empty and archive and game_executable are null: a release carries at least one file"},
+      {"no file at all, files given empty",
+       R"({"archive": null, "game_executable": null, "files": []})", true, "files",
+       "a release carries at least one file"},
+      {"more files than a release carries", files(tooMany), true, "files",
+       "holds 999 files, with the archive and the game executable 1001, over the limit of 1000"},
+      {"a faulty archive name is checked though no archive is carried",
+       R"({"archive": null, "archive_name": "data/patch.xp3"})", true, "archive_name",
+       "it contains '/'"},
+      {"a null game executable read alone still needs its name",
+       [] {
+         json release = Complete();
+         release["game_executable"] = nullptr;
+         release.erase("game_executable_name");
+         return release.dump();
+       }(),
+       false, "game_executable_name", "is missing"},
+  };
+  cases.insert(cases.end(), fileCases.begin(), fileCases.end());
   // Read on its own, a file must give every key but signing and the options.
   const json complete = Complete();
   for (const auto& item : complete.items()) {
@@ -479,6 +589,17 @@ TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
           std::string(64, 'f') + "\"}]}",
       // The file at its size limit.
       "{}" + std::string(kReleaseFileLimit - 2, ' '),
+      // Without an archive its name is free for a file, and no game executable is needed.
+      R"({"archive": null, "files": [{"source": "patch.xp3", "name": "patch.xp3"}]})",
+      R"({"game_executable": null})",
+      R"({"archive": null, "game_executable": null,
+          "files": [{"source": "patch.xp3", "name": "a/b/c/d.txt", "removal": "keep"}]})",
+      R"({"files": [{"source": "patch.xp3", "name": "plugin/textrender.tpm"},
+                    {"source": "patch.xp3", "name": "plugin\\patchfont.ttf"},
+                    {"source": "patch.xp3", "name": "version.dll", "removal": "delete"}]})",
+      // Only meaningful with keep_originals, and taken either way.
+      R"({"originals_folder": "Shared.originals"})",
+      R"({"keep_originals": true, "originals_folder": "Saltmere.originals"})",
   };
   for (const std::string& text : cases) {
     ReleaseSpec spec;
@@ -605,6 +726,102 @@ TEST_F(ReleaseFileTest, ReadsTheOptionsOffUnlessGiven) {
   ASSERT_TRUE(faults.empty()) << AllFaults(faults);
   EXPECT_TRUE(spec.editions.empty());
   EXPECT_FALSE(spec.keepOriginals);
+}
+
+TEST_F(ReleaseFileTest, ReadsFurtherFilesWithTheirNamesAsWindowsWritesThem) {
+  WriteFile(folder_ / "src/textrender.dll", "placeholder");
+  WriteFile(folder_ / "src/font.ttf", "placeholder");
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read(
+      R"({"archive": null, "files": [
+           {"source": "src/textrender.dll", "name": "plugin/textrender.tpm"},
+           {"source": "src/font.ttf", "name": "fonts\\sub/patchfont.ttf", "removal": "keep"},
+           {"source": "patch.xp3", "name": "patch2.xp3", "removal": "delete"}]})",
+      true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_FALSE(spec.archive.has_value());
+  EXPECT_EQ(spec.gameExecutable, base_.gameExecutable);
+  ASSERT_EQ(spec.files.size(), 3u);
+  EXPECT_EQ(spec.files[0].source, folder_ / "src/textrender.dll");
+  EXPECT_EQ(spec.files[0].name, "plugin\\textrender.tpm");
+  EXPECT_EQ(spec.files[0].removal, Removal::kDelete);
+  EXPECT_EQ(spec.files[1].source, folder_ / "src/font.ttf");
+  EXPECT_EQ(spec.files[1].name, "fonts\\sub\\patchfont.ttf");
+  EXPECT_EQ(spec.files[1].removal, Removal::kKeep);
+  EXPECT_EQ(spec.files[2].name, "patch2.xp3");
+  EXPECT_EQ(spec.files[2].removal, Removal::kDelete);
+  // Installed in this order: the files, then the game executable; no archive.
+  const std::vector<PayloadFile> installed = InstalledFiles(spec);
+  ASSERT_EQ(installed.size(), 4u);
+  EXPECT_EQ(installed[0].name, "plugin\\textrender.tpm");
+  EXPECT_EQ(installed[3].name, "Tarnwick.exe");
+  EXPECT_EQ(installed[3].removal, Removal::kKeep);
+
+  // Over a base that has them: left out they stay, given they replace the base's list.
+  base_ = spec;
+  faults = Read("{}", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(spec.files.size(), 3u);
+  EXPECT_FALSE(spec.archive.has_value());
+  faults = Read(R"({"archive": "patch.xp3", "files": []})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_TRUE(spec.files.empty());
+  EXPECT_EQ(spec.archive, folder_ / "patch.xp3");
+}
+
+TEST_F(ReleaseFileTest, ANullArchiveOrGameExecutableIsCarriedNot) {
+  json release = Complete();
+  release["archive"] = nullptr;
+  release.erase("archive_name");
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read(release.dump(), false, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_FALSE(spec.archive.has_value());
+  EXPECT_EQ(spec.gameExecutable, folder_ / "Tarnwick.exe");
+
+  faults = Read(R"({"game_executable": null, "keep_originals": true})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_FALSE(spec.gameExecutable.has_value());
+  EXPECT_EQ(spec.gameExecutableName, "Tarnwick.exe");
+  EXPECT_EQ(OriginalsFolderOf(spec), "BrindlemoorPatch.originals");
+
+  // A base without an archive gives no name for the one a release file adds.
+  base_.archive.reset();
+  base_.archiveName.clear();
+  faults = Read(R"({"archive": "patch.xp3"})", true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(Describe(faults[0]), "archive_name: is missing");
+  faults = Read(R"({"archive": "patch.xp3", "archive_name": "patch2.xp3"})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(spec.archiveName, "patch2.xp3");
+}
+
+TEST_F(ReleaseFileTest, CarriesAsManyFilesAsTheProgramReads) {
+  json release = {{"files", json::array()}};
+  for (int i = 0; i < 998; ++i)
+    release["files"].push_back({{"source", "patch.xp3"}, {"name", "f" + std::to_string(i)}});
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read(release.dump(), true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(InstalledFiles(spec).size(), 1000u);
+  release["files"].push_back({{"source", "patch.xp3"}, {"name", "one more"}});
+  faults = Read(release.dump(), true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(faults[0].key, "files");
+  // Without the archive there is room for it.
+  release["archive"] = nullptr;
+  faults = Read(release.dump(), true, &spec);
+  EXPECT_TRUE(faults.empty()) << AllFaults(faults);
+}
+
+TEST_F(ReleaseFileTest, TakesTheFolderOfOriginalsGivenOrTheOutputs) {
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read(R"({"keep_originals": true})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(OriginalsFolderOf(spec), "BrindlemoorPatch.originals");
+  faults = Read(R"({"keep_originals": true, "originals_folder": "译者.originals"})", true, &spec);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(OriginalsFolderOf(spec), "译者.originals");
 }
 
 TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {

@@ -1,0 +1,56 @@
+#include "checks/windows_dll_check.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "checks/pe_file.h"
+
+namespace {
+std::string Machines(const std::vector<std::uint16_t>& machines) {
+  std::string names;
+  for (std::size_t i = 0; i < machines.size(); ++i)
+    names += (i == 0 ? "" : " or ") + MachineName(machines[i]);
+  return names;
+}
+
+std::string Describe(PeFile& file, const std::vector<std::uint16_t>& machines) {
+  if (std::string what = file.ReadFileHeader(); !what.empty()) return what;
+  const std::uint16_t machine = file.header().machine;
+  if (std::find(machines.begin(), machines.end(), machine) == machines.end())
+    return "a PE image for " + MachineName(machine);
+  if (std::string what = file.ReadOptionalFields(); !what.empty()) return what;
+  const std::uint16_t magic = file.optional().magic;
+  const std::uint16_t expected = machine == kMachineI386 ? kPe32Magic : kPe32PlusMagic;
+  if (magic != expected) {
+    char what[96];
+    std::snprintf(what, sizeof what, "a PE image for %s whose optional header has the magic 0x%x",
+                  MachineName(machine).c_str(), magic);
+    return what;
+  }
+  const std::uint16_t characteristics = file.header().characteristics;
+  if (!(characteristics & kExecutableImage))
+    return "not marked executable (an object file or an unfinished link)";
+  if (!(characteristics & kDllImage)) return "a program, not a DLL";
+  return file.ReadSections();
+}
+}  // namespace
+
+std::string MachineName(std::uint16_t machine) {
+  if (machine == kMachineI386) return "i386 (32-bit)";
+  if (machine == kMachineAmd64) return "x86-64 (64-bit)";
+  char name[32];
+  std::snprintf(name, sizeof name, "machine 0x%04x", machine);
+  return name;
+}
+
+std::string CheckWindowsDll(const std::filesystem::path& path,
+                            const std::vector<std::uint16_t>& machines, std::uint16_t* machine) {
+  PeFile file(path);
+  if (!file.open()) return "cannot be read: " + file.fault();
+  const std::string what = Describe(file, machines);
+  if (what.empty()) {
+    *machine = file.header().machine;
+    return what;
+  }
+  return what + "; a file named .dll or .tpm must be a Windows DLL for " + Machines(machines);
+}
