@@ -76,12 +76,15 @@ file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/说明.txt
      CONTENT "本汉化补丁的说明：安装时写入游戏目录的 readme 文件夹，卸载时删除。\n")
 list(APPEND FILES_RELEASE_INPUTS ${FILES_RELEASE_SOURCES}/patchfont.ttf
      ${FILES_RELEASE_SOURCES}/说明.txt)
+# One target makes the DLLs, before either release: a rule that two targets list would run twice
+# at once in a parallel build, and a release could read a DLL while it is being written.
+add_custom_target(files_release_inputs DEPENDS ${FILES_RELEASE_INPUTS})
 set(FILES_RELEASE_DIR ${CMAKE_BINARY_DIR}/files-release)
 set(PLAIN_FILES_RELEASE_DIR ${CMAKE_BINARY_DIR}/plain-files-release)
 release_of(files_release ${FILES_RELEASE_SOURCES}/release.json ${FILES_RELEASE_DIR}
-           ${FILES_RELEASE_OUTPUT} ${FILES_RELEASE_INPUTS})
+           ${FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
 release_of(plain_files_release ${FILES_RELEASE_SOURCES}/plain.json ${PLAIN_FILES_RELEASE_DIR}
-           ${PLAIN_FILES_RELEASE_OUTPUT} ${FILES_RELEASE_INPUTS})
+           ${PLAIN_FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
 
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release)
