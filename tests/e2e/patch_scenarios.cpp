@@ -296,10 +296,10 @@ Entries ManyFilesInstalled(Entries more = {}) {
   return entries;
 }
 
-// After removal: what goes with the patch is gone (the plugin: `plugin`), the font stays. Where the
-// release keeps originals, its record says installation made `readme`, which goes once empty, and
-// the originals folder goes; without a record, no folder is taken for one installation made. The
-// game's plugin folder stays with its plugin.
+// After removal: what goes with the patch is gone, the font stays, and the plugin's place holds
+// `plugin`. Where the release keeps originals, its record says installation made `readme`, which
+// goes once empty, and the originals folder goes; without a record, no folder is taken for one
+// installation made. The game's plugin folder stays with its plugin.
 Entries ManyFilesRemoved(Is plugin = Is::Absent) {
   const bool recorded = !Release().originalsFolder.empty();
   Entries entries = {{kLoader, Is::Absent},     {kPlugin, plugin},
