@@ -40,6 +40,12 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(control_skin_test tests/win/control_skin_test.cpp)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
 
+  # Starts itself again as an elevated run, which is why it has a main of its own.
+  add_executable(answer_pipe_test tests/win/answer_pipe_test.cpp)
+  target_link_libraries(answer_pipe_test PRIVATE platform_windows gtest test_program_runtime)
+  add_test(NAME answer_pipe_test COMMAND answer_pipe_test)
+  set_tests_properties(answer_pipe_test PROPERTIES FIXTURES_REQUIRED wine)
+
   add_executable(full_disk_test tests/win/full_disk_test.cpp)
   target_link_libraries(full_disk_test PRIVATE platform_windows gtest_main test_program_runtime)
   add_test(NAME full_disk_test

@@ -1,5 +1,6 @@
 // The command line as any other program may pass it: the arguments always start inside it, past
-// the program's name, and only the elevated run's own words are taken.
+// the program's name, the answer pipe's words come off only in their one form, and only the
+// elevated run's own words are taken.
 #include "platform/process/pure/command_line.h"
 
 #include <stddef.h>
@@ -23,6 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wchar_t* arguments = ArgumentsAfterProgramName(commandLine.c_str(), path.c_str());
   if (arguments < commandLine.c_str() || arguments > commandLine.c_str() + commandLine.size())
     abort();
+  // The answer pipe's words: taken off only when the arguments are exactly what WithAnswerPipe
+  // makes of what is left.
+  size_t kept = 0;
+  const std::wstring words = arguments;
+  const wchar_t* pipeName = AnswerPipeIn(words.c_str(), kept);
+  if (kept > words.size()) abort();
+  if (pipeName) {
+    const std::wstring left = words.substr(0, kept);
+    if (pipeName < words.c_str() || pipeName > words.c_str() + words.size() ||
+        std::wstring(WithAnswerPipe(left.c_str(), pipeName).c_str()) != words)
+      abort();
+  } else if (kept != words.size()) {
+    abort();
+  }
 
   static const bool loaded = [] {
     ResetFake();

@@ -323,7 +323,7 @@ ElevatedRun RunAsAdministrator(const char* arguments) {
   fake.elevatedRuns.push_back(arguments);
   if (!fake.allowsElevation) return {false, 0, Text()};
   fake.elevated = true;
-  fake.elevatedAnswer.clear();
+  fake.elevatedAnswer.reset();
   unsigned long exitCode = 0;
   try {
     RunElevated(arguments);
@@ -331,11 +331,11 @@ ElevatedRun RunAsAdministrator(const char* arguments) {
     exitCode = end.exitCode;
   }
   fake.elevated = false;
-  return {true, exitCode, Text(fake.elevatedAnswer.c_str())};
+  return {true, exitCode, Text(fake.elevatedAnswer.value_or("").c_str())};
 }
 
 void AnswerElevatedRequest(const char* answer) {
-  if (fake.elevated) fake.elevatedAnswer = answer;
+  if (fake.elevated && !fake.elevatedAnswer) fake.elevatedAnswer = answer;
 }
 
 void EndProcess(unsigned long exitCode) { throw FakeProcessEnd{exitCode}; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ struct FakePlatform {
   const WindowDescription* loopRanWith = nullptr;  // the window the message loop ran for
   std::vector<std::string> elevatedRuns;           // their command lines, in order
   bool elevated = false;                           // an elevated run is going on
-  std::string elevatedAnswer;                      // what the elevated run answered
+  std::optional<std::string> elevatedAnswer;       // what the elevated run going on answered, once
 };
 
 // What EndProcess throws, so that a test sees the exit code.
