@@ -20,9 +20,10 @@ struct ReleaseFileFault {
 std::string Describe(const ReleaseFileFault& fault);
 
 // Reads the release file at `path`. Keys it leaves out take their values from `base`; with no base
-// every key but "signing" is required. Paths in the file are relative to its folder and come back
-// absolute. "signing": null drops the base's signing. Every fault found is returned (empty:
-// `*spec` is complete and sound).
+// every key but "signing", the options and "files" is required ("archive_name" only where an
+// archive is carried). Paths in the file are relative to its folder and come back absolute.
+// "signing": null drops the base's signing, "archive" or "game_executable": null the file. Every
+// fault found is returned (empty: `*spec` is complete and sound).
 std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
                                               const ReleaseSpec* base, ReleaseSpec* spec);
 

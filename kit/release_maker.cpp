@@ -223,7 +223,8 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   const std::vector<PayloadFile> payloads = InstalledFiles(spec);
   const std::vector<std::string> keys = SourceKeys(spec);
-  // A DLL the game loads is of its program's machine; without one, of either the engine runs as.
+  // A DLL the game loads is of its program's machine, which the game executable's check holds to
+  // i386; without one, of either machine the engine runs as.
   const std::vector<std::uint16_t> dllMachines =
       spec.gameExecutable ? std::vector<std::uint16_t>{kMachineI386}
                           : std::vector<std::uint16_t>{kMachineI386, kMachineAmd64};
@@ -231,6 +232,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     const bool isGameExecutable = spec.gameExecutable && i + 1 == payloads.size();
+    const bool further = !isGameExecutable && keys[i] != release_key::kArchive;
     std::string what;
     const std::string payloadFault =
         CheckPayload(payloads[i], isGameExecutable, dllMachines, &what);
@@ -238,8 +240,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
       faults.push_back(keys[i] + ": " + payloadFault);
     else
       report(keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
-             (keys[i].rfind(release_key::kFiles, 0) == 0 ? ", installed as " + payloads[i].name
-                                                         : std::string()));
+             (further ? ", installed as " + payloads[i].name : std::string()));
     sizes.push_back(FileSize(payloads[i].source));
     total += sizes.back();
   }

@@ -1,5 +1,6 @@
 // What the release program writes from any names, texts, payloads and editions, the program's
-// reader takes and gives back exactly.
+// reader takes and gives back exactly: every payload in installation order, with its name, bytes,
+// flags and digest.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
+#include "format/release_layout.h"
 #include "image/release_section.h"
 #include "payloads/release.h"
 
@@ -15,15 +18,17 @@ namespace {
 // Touches every byte the reader hands out, so a sanitizer sees any that lies outside the section.
 void ReadEverything(const Release& release) {
   volatile std::size_t sum = 0;
-  for (const char* text : {release.marker, release.title, release.missingFolderText,
-                           release.noticeText, release.noticeCaption, release.forum,
-                           release.archive.fileName, release.gameExecutable.fileName})
+  for (const char* text :
+       {release.marker, release.title, release.missingFolderText, release.noticeText,
+        release.noticeCaption, release.forum, release.gameExecutableName})
     sum = sum + std::strlen(text);
   if (release.originalsFolder) sum = sum + std::strlen(release.originalsFolder);
-  for (const PatchPayload* payload : {&release.archive, &release.gameExecutable}) {
-    for (std::size_t i = 0; i < payload->size(); ++i) sum = sum + payload->bytes()[i];
-    if (payload->digest)
-      for (std::size_t i = 0; i < 32; ++i) sum = sum + payload->digest[i];
+  for (int p = 0; p < release.payloadCount; ++p) {
+    const PatchPayload& payload = release.payloads[p];
+    sum = sum + std::strlen(payload.fileName);
+    for (std::size_t i = 0; i < payload.size(); ++i) sum = sum + payload.bytes()[i];
+    if (payload.digest)
+      for (std::size_t i = 0; i < kDigestSize; ++i) sum = sum + payload.digest[i];
   }
   for (std::size_t i = 0; i < release.pictureSize; ++i) sum = sum + release.picture[i];
   std::size_t at = 0;
@@ -32,10 +37,43 @@ void ReadEverything(const Release& release) {
     sum = sum + edition.sha256[31] + std::strlen(edition.name);
 }
 
+// Letters, digits, '-' and '_' of `text`: a name the release file lets through whatever the input.
+std::string NameCharacters(const std::string& text) {
+  std::string name;
+  for (const char c : text)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_')
+      name += c;
+  return name;
+}
+
+// A name below the folder made from `text`, its levels where `text` has '\', at most as many as
+// the program reads; `prefix` keeps it apart from the others (it ends in '-', which no index
+// holds).
+std::string PayloadName(const std::string& prefix, const std::string& text) {
+  std::string name = prefix;
+  std::size_t levels = 1, start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('\\', start), text.size());
+    name += NameCharacters(text.substr(start, end - start));
+    if (end == text.size() || ++levels > kMaxNameLevels) break;
+    name += "\\d";
+    start = end + 1;
+  }
+  return name;
+}
+
+struct Input {
+  ReleaseSpec spec;
+  ByteVector picture;
+  std::vector<ByteVector> payloads;  // in the order of InstalledFiles
+};
+
 // The input cut at each 0xFF byte into the release's values; texts lose their zero bytes, which
-// the release file never lets through, and empty ones stand for a default.
-ReleaseSpec SpecOf(const std::vector<std::string>& parts, ByteVector* picture, ByteVector* game,
-                   ByteVector* archive) {
+// the release file never lets through, and empty ones stand for a default. Part 12 says which
+// files the release carries: its first byte's bits the archive, the game executable and kept
+// originals, its second the number of further files, each a name and its bytes; editions follow.
+Input InputOf(const std::vector<std::string>& parts) {
   const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
   const auto text = [&](std::size_t i) {
     std::string value = part(i);
@@ -46,36 +84,53 @@ ReleaseSpec SpecOf(const std::vector<std::string>& parts, ByteVector* picture, B
     const std::string value = part(i);
     return ByteVector(value.begin(), value.end());
   };
-  ReleaseSpec spec;
-  spec.archiveName = text(0);
-  spec.gameExecutableName = text(1);
+  Input input;
+  ReleaseSpec& spec = input.spec;
+  const std::string carried = part(12) + std::string(2, '\0');
+  const bool withArchive = !(carried[0] & 1), withGame = !(carried[0] & 2);
+  spec.keepOriginals = carried[0] & 4;
+  const std::size_t further = static_cast<unsigned char>(carried[1]) % 16;
+  spec.archiveName = "a-" + NameCharacters(text(0)) + ".xp3";
+  spec.gameExecutableName = "g-" + NameCharacters(text(1)) + ".exe";
   spec.marker = text(2);
   spec.title = text(3);
   spec.missingFolderText = text(4);
   spec.noticeText = text(5);
   spec.noticeCaption = text(6);
   spec.forum = text(7);
-  spec.output = text(8) + ".exe";
-  *picture = bytes(9);
-  *game = bytes(10);
-  *archive = bytes(11);
-  for (std::size_t i = 12; i < parts.size(); ++i) {
+  spec.output = "o-" + NameCharacters(text(8)) + ".exe";
+  input.picture = bytes(9);
+  if (withArchive) {
+    spec.archive = "archive";
+    input.payloads.push_back(bytes(11));
+  }
+  std::size_t next = 13;
+  for (std::size_t f = 0; f < further; ++f, next += 2) {
+    const std::string name = PayloadName("p" + std::to_string(f) + "-", part(next));
+    spec.files.push_back({"file", name, part(next).size() % 2 ? Removal::kKeep : Removal::kDelete});
+    input.payloads.push_back(bytes(next + 1));
+  }
+  // At least one file: the release file refuses a release of none.
+  if (withGame || input.payloads.empty()) {
+    spec.gameExecutable = "game";
+    input.payloads.push_back(bytes(10));
+  }
+  for (std::size_t i = next; i < parts.size(); ++i) {
     Edition edition;
     edition.name = text(i);
     for (std::size_t k = 0; k < edition.sha256.size(); ++k)
       edition.sha256[k] = static_cast<std::uint8_t>(edition.name[k % edition.name.size()] + k);
     spec.editions.push_back(edition);
   }
-  spec.keepOriginals = part(8).size() % 2 == 1;
-  return spec;
+  return input;
 }
 
 void Expect(bool holds) {
   if (!holds) std::abort();
 }
 
-std::string BytesOf(const PatchPayload& payload) {
-  return std::string(reinterpret_cast<const char*>(payload.bytes()), payload.size());
+ByteVector BytesOf(const PatchPayload& payload) {
+  return ByteVector(payload.bytes(), payload.bytes() + payload.size());
 }
 }  // namespace
 
@@ -87,21 +142,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       parts.back() += static_cast<char>(data[i]);
   }
-  ByteVector picture, game, archive;
-  const ReleaseSpec spec = SpecOf(parts, &picture, &game, &archive);
-  const ByteVector written = ReleaseSectionBytes(spec, picture, game, archive);
+  const Input input = InputOf(parts);
+  const ReleaseSpec& spec = input.spec;
+  const ByteVector written = ReleaseSectionBytes(spec, input.picture, input.payloads);
   Release read;
   Expect(ReadRelease(written.data(), written.size(), &read));
   ReadEverything(read);
   Expect(read.marker == spec.marker && read.title == spec.title &&
          read.missingFolderText == spec.missingFolderText && read.noticeText == spec.noticeText &&
-         read.noticeCaption == spec.noticeCaption && read.forum == spec.forum);
-  Expect(read.archive.fileName == spec.archiveName &&
-         read.gameExecutable.fileName == spec.gameExecutableName);
-  Expect(ByteVector(read.picture, read.picture + read.pictureSize) == picture);
-  Expect(BytesOf(read.archive) == std::string(archive.begin(), archive.end()));
-  Expect(BytesOf(read.gameExecutable) == std::string(game.begin(), game.end()));
+         read.noticeCaption == spec.noticeCaption && read.forum == spec.forum &&
+         read.gameExecutableName == spec.gameExecutableName);
+  Expect(ByteVector(read.picture, read.picture + read.pictureSize) == input.picture);
+  const std::vector<PayloadFile> installed = InstalledFiles(spec);
+  Expect(read.payloadCount == static_cast<int>(installed.size()));
+  for (std::size_t i = 0; i < installed.size(); ++i) {
+    const PatchPayload& payload = read.payloads[i];
+    const bool isGame = spec.gameExecutable && i + 1 == installed.size();
+    Expect(payload.fileName == installed[i].name && BytesOf(payload) == input.payloads[i]);
+    Expect(payload.goesOnRemoval == (installed[i].removal == Removal::kDelete) &&
+           payload.isGameExecutable == isGame);
+    Expect((payload.digest != nullptr) == OptionsNeedDigests(spec));
+    if (payload.digest) {
+      Sha256 hash;
+      hash.Update(input.payloads[i].data(), input.payloads[i].size());
+      Expect(std::memcmp(payload.digest, hash.Finish().data(), kDigestSize) == 0);
+    }
+  }
+  Expect(read.gameExecutable ==
+         (spec.gameExecutable ? &read.payloads[installed.size() - 1] : nullptr));
   Expect((read.originalsFolder != nullptr) == spec.keepOriginals);
+  if (read.originalsFolder) Expect(read.originalsFolder == OriginalsFolderOf(spec));
   std::size_t at = 0, count = 0;
   ReleaseEdition edition;
   while (NextEdition(read, &at, &edition)) {

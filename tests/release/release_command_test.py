@@ -69,6 +69,22 @@ if first.returncode == 0:
     check(not [n for n in os.listdir(os.path.join(work, "first")) if n != output],
           "nothing but the release is left in the output folder")
 
+# A release of further files and no archive: each file checked, one line each, naming its key.
+write("patchfont.ttf", bytes(range(256)) * 4)
+shutil.copy(os.path.join(defaults, "patch.xp3"), os.path.join(work, "patch2.xp3"))
+files_file = release_file("files.json", {
+    "archive": None, "output": "Files.exe",
+    "files": [{"source": "patchfont.ttf", "name": "fonts/patchfont.ttf", "removal": "keep"},
+              {"source": "patch2.xp3", "name": "patch2.xp3"}]})
+files = run(files_file, os.path.join(work, "files"))
+check(files.returncode == 0, "a release of further files is made: %s" % files.stderr.strip())
+files_lines = files.stdout.strip().splitlines()
+for key, name in (("files[1].source", "fonts\\patchfont.ttf"), ("files[2].source", "patch2.xp3")):
+    check(any(line.startswith("checked " + key + " ") and line.endswith("installed as " + name)
+              for line in files_lines), "it says what it checked: " + key)
+check(not any(line.startswith("checked archive ") for line in files_lines),
+      "it checks no archive it does not carry")
+
 # Signing, with a throwaway certificate.
 if shutil.which("osslsigncode") and shutil.which("openssl"):
     cert, key, p12 = (os.path.join(work, n) for n in ("cert.pem", "key.pem", "signer.p12"))
@@ -131,6 +147,16 @@ cases = [
     ("an unknown key", {"titel": "x"}, "titel"),
     ("a forum with a path", {"forum": "https://forum.example.org/evil"}, "forum"),
     ("a JSON syntax error", '{\n  "title": "x",\n  "output" "y"\n}\n', "line 3"),
+    ("a further file's DLL that is text", {"files": [{"source": "text.exe", "name": "version.dll"}]},
+     "files[1].source"),
+    ("a further file that is no program",
+     {"files": [{"source": "patchfont.ttf", "name": "a.txt"},
+                {"source": "text.exe", "name": "tools/tool.exe"}]}, "files[2].source"),
+    ("a further file's name with a drive", {"files": [{"source": "text.exe", "name": "C:/x.txt"}]},
+     "files[1].name"),
+    ("a further file named as the marker",
+     {"files": [{"source": "text.exe", "name": "EXTRANS.DLL"}]}, "files[1].name"),
+    ("no file at all", {"archive": None, "game_executable": None}, "files"),
 ]
 for what, values, key in cases:
     path = (write("bad.json", values) if isinstance(values, str)
@@ -144,6 +170,14 @@ for what, values, key in cases:
 over = run(example_file, os.path.join(work, "over"), "--payload-limit", "1000000")
 check(over.returncode == 1 and "archive, game_executable: together" in over.stderr,
       "payloads over the limit are refused: " + over.stderr.strip())
+over_files = run(release_file("over.json", {"files": [{"source": "patchfont.ttf",
+                                                       "name": "patchfont.ttf"}]}),
+                 os.path.join(work, "over-files"), "--payload-limit",
+                 str(os.path.getsize(os.path.join(defaults, "patch.xp3")) +
+                     os.path.getsize(os.path.join(defaults, "Tarnwick.exe"))))
+check(over_files.returncode == 1 and
+      "over.json: archive, files, game_executable: together" in over_files.stderr,
+      "the limit holds over all files together: " + over_files.stderr.strip())
 
 shutil.rmtree(work)
 sys.exit(1 if failures else 0)

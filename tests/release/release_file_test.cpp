@@ -56,6 +56,14 @@ void ExpectSameSpec(const ReleaseSpec& actual, const ReleaseSpec& expected) {
   EXPECT_EQ(actual.version.copyright, expected.version.copyright);
   EXPECT_EQ(actual.version.number, expected.version.number);
   EXPECT_EQ(actual.output, expected.output);
+  ASSERT_EQ(actual.files.size(), expected.files.size());
+  for (size_t i = 0; i < expected.files.size(); ++i) {
+    EXPECT_EQ(actual.files[i].source, expected.files[i].source) << i;
+    EXPECT_EQ(actual.files[i].name, expected.files[i].name) << i;
+    EXPECT_EQ(actual.files[i].removal, expected.files[i].removal) << i;
+  }
+  EXPECT_EQ(actual.keepOriginals, expected.keepOriginals);
+  EXPECT_EQ(actual.originalsFolder, expected.originalsFolder);
   ASSERT_EQ(actual.signing.has_value(), expected.signing.has_value());
   if (expected.signing) {
     EXPECT_EQ(actual.signing->pkcs12, expected.signing->pkcs12);
@@ -634,6 +642,10 @@ TEST_F(ReleaseFileTest, ReadsEveryKeyOfACompleteFileBesideItsFiles) {
                       "© Example Group",
                       {2, 10, 0, 65535}};
   expected.output = "AGamePatch.exe";
+  expected.files = {{folder / "picture.jpg", "fonts\\title.jpg", Removal::kKeep},
+                    {folder / "icon.ico", "plugin\\icon.ico", Removal::kDelete}};
+  expected.keepOriginals = true;
+  expected.originalsFolder = "AGame.originals";
   expected.signing = Signing{folder / "signing.p12", folder / "password.txt",
                              "http://timestamp.example.com/tsa?policy=1"};
   ExpectSameSpec(spec, expected);
