@@ -42,10 +42,12 @@ add_custom_command(OUTPUT ${ARCHIVE_STANDIN}
   COMMAND ${XP3TOOL} make-standin ${ARCHIVE_STANDIN} ${STANDIN_ARCHIVE_SIZE}
   DEPENDS host_tools
   COMMENT "Making the stand-in patch archive")
-# The real game is a 32-bit Windows program; so is its stand-in, whatever this build targets.
+# The real game is a 32-bit Windows program; so is its stand-in, whatever this build targets, and
+# so are the stand-ins of the DLLs a release installs for it (tests/e2e/e2e.cmake).
+set(GAME_MACHINE_CXX i686-w64-mingw32-g++-win32)
 set(STANDIN_GAME_SOURCE ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
 add_custom_command(OUTPUT ${GAME_EXECUTABLE_STANDIN}
-  COMMAND i686-w64-mingw32-g++-win32 -Os -s -static -mwindows ${REPRODUCIBLE_LINK_OPTIONS}
+  COMMAND ${GAME_MACHINE_CXX} -Os -s -static -mwindows ${REPRODUCIBLE_LINK_OPTIONS}
           -finput-charset=UTF-8 -fexec-charset=GBK ${STANDIN_GAME_SOURCE}
           -o ${CMAKE_BINARY_DIR}/standin-game-unpadded.exe
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/pad_to_size.py

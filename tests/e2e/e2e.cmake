@@ -43,8 +43,51 @@ target_link_libraries(hold_file PRIVATE test_program_runtime)
 add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
 target_link_libraries(standin_game PRIVATE test_program_runtime)
 
+# The releases of many files, for the scenarios of further files and folders: on this game's
+# defaults (its archive and game executable), two DLLs, one beside the game and one in the plugin
+# folder the game has, a font in a folder of its own that stays on removal, and a readme under a
+# Chinese name in another. tests/e2e/files-release/release.json keeps originals; a copy without
+# keep_originals, under another output name, shows what removal leaves where no record says which
+# folders installation made. The build gathers both release files and the files they name in one
+# folder; the DLLs are of the game's machine, whatever this build targets, as the kit requires.
+set(FILES_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/files-release-sources)
+set(FILES_RELEASE_FILE ${E2E_DIR}/files-release/release.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FILES_RELEASE_FILE})
+configure_file(${FILES_RELEASE_FILE} ${FILES_RELEASE_SOURCES}/release.json COPYONLY)
+file(READ ${FILES_RELEASE_FILE} files_json)
+string(JSON FILES_RELEASE_OUTPUT GET "${files_json}" output)
+set(PLAIN_FILES_RELEASE_OUTPUT Plain${FILES_RELEASE_OUTPUT})
+string(JSON plain_json REMOVE "${files_json}" keep_originals)
+string(JSON plain_json SET "${plain_json}" output "\"${PLAIN_FILES_RELEASE_OUTPUT}\"")
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/plain.json CONTENT "${plain_json}\n" @ONLY)
+set(FILES_RELEASE_INPUTS)
+foreach(dll version.dll textrender.tpm)
+  add_custom_command(OUTPUT ${FILES_RELEASE_SOURCES}/${dll}
+    COMMAND ${GAME_MACHINE_CXX} -Os -s -static -shared ${REPRODUCIBLE_LINK_OPTIONS}
+            -DSTANDIN_NAME=\"${dll}\" ${E2E_DIR}/standin_dll.cpp -o ${FILES_RELEASE_SOURCES}/${dll}
+    DEPENDS ${E2E_DIR}/standin_dll.cpp
+    COMMENT "Making the stand-in DLL ${dll}"
+    VERBATIM)
+  list(APPEND FILES_RELEASE_INPUTS ${FILES_RELEASE_SOURCES}/${dll})
+endforeach()
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/patchfont.ttf
+     CONTENT "A stand-in for the patch's font: the program installs any bytes.\n")
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/说明.txt
+     CONTENT "本汉化补丁的说明：安装时写入游戏目录的 readme 文件夹，卸载时删除。\n")
+list(APPEND FILES_RELEASE_INPUTS ${FILES_RELEASE_SOURCES}/patchfont.ttf
+     ${FILES_RELEASE_SOURCES}/说明.txt)
+# One target makes the DLLs, before either release: a rule that two targets list would run twice
+# at once in a parallel build, and a release could read a DLL while it is being written.
+add_custom_target(files_release_inputs DEPENDS ${FILES_RELEASE_INPUTS})
+set(FILES_RELEASE_DIR ${CMAKE_BINARY_DIR}/files-release)
+set(PLAIN_FILES_RELEASE_DIR ${CMAKE_BINARY_DIR}/plain-files-release)
+release_of(files_release ${FILES_RELEASE_SOURCES}/release.json ${FILES_RELEASE_DIR}
+           ${FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
+release_of(plain_files_release ${FILES_RELEASE_SOURCES}/plain.json ${PLAIN_FILES_RELEASE_DIR}
+           ${PLAIN_FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
-                 second_release options_release)
+                 second_release options_release files_release plain_files_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -55,10 +98,13 @@ set(E2E_LIST ${E2E_DIR}/scenarios.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
-# The releases a scenario runs on: the product (run-scenario's default) and the second release.
-set(E2E_RELEASES product second options)
+# The releases a scenario runs on: the product (run-scenario's default), the second release, the
+# options release and the releases of many files, with and without originals kept.
+set(E2E_RELEASES product second options files plain_files)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
+set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
+set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUTPUT})
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "tests/e2e/browser_stand_in.h"
@@ -261,12 +262,62 @@ Step RemoveGivingBoth(const std::string& what) {
           .alsoLeft = {{Release().originalsFolder, Is::Absent}}};
 }
 
+// A release of many files (tests/e2e/files-release/): a DLL beside the game, a plugin in the
+// game's own plugin folder, a font that stays on removal and a readme, each in a folder it needs.
+const char kLoader[] = "version.dll";
+const char kPlugin[] = "plugin\\textrender.tpm";
+const char kFont[] = "fonts\\patchfont.ttf";
+const char kReadme[] = "readme\\说明.txt";
+const char kGamesPlugin[] = "plugin\\krmovie.dll";  // the game's own, in the folder it has
+const size_t kPluginSize = 4096;
+
+using Entries = std::vector<std::pair<std::string, Is>>;
+
+// The game folder as the game has it: its program, and its plugin folder with a plugin in it;
+// then `more`.
+std::vector<Before> GameWithPlugins(std::vector<Before> more = {}) {
+  std::vector<Before> before = {
+      {.what = Do::PutOldFile, .name = Release().gameExecutableName, .size = kShort},
+      {.what = Do::MakeDirectory, .name = "plugin"},
+      {.what = Do::PutOldFile, .name = kGamesPlugin, .size = kPluginSize}};
+  before.insert(before.end(), more.begin(), more.end());
+  return before;
+}
+
+// Every further file installed in its folder, the game's plugin beside them untouched; where the
+// release keeps originals, the game program kept; then `more`.
+Entries ManyFilesInstalled(Entries more = {}) {
+  Entries entries = {{kLoader, Is::Payload},   {kPlugin, Is::Payload},    {kFont, Is::Payload},
+                     {kReadme, Is::Payload},   {"plugin", Is::Directory}, {kGamesPlugin, Is::Old},
+                     {"fonts", Is::Directory}, {"readme", Is::Directory}};
+  if (!Release().originalsFolder.empty())
+    entries.push_back({Kept(Release().gameExecutableName), Is::Original});
+  entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+// After removal: what goes with the patch is gone, the font stays, and the plugin's place holds
+// `plugin`. Where the release keeps originals, its record says installation made `readme`, which
+// goes once empty, and the originals folder goes; without a record, no folder is taken for one
+// installation made. The game's plugin folder stays with its plugin.
+Entries ManyFilesRemoved(Is plugin = Is::Absent) {
+  const bool recorded = !Release().originalsFolder.empty();
+  Entries entries = {{kLoader, Is::Absent},     {kPlugin, plugin},
+                     {kFont, Is::Payload},      {kReadme, Is::Absent},
+                     {"plugin", Is::Directory}, {kGamesPlugin, Is::Old},
+                     {"fonts", Is::Directory},  {"readme", recorded ? Is::Absent : Is::Directory}};
+  if (recorded) entries.push_back({Release().originalsFolder, Is::Absent});
+  return entries;
+}
+
 std::vector<Scenario> MakeButtonScenarios() {
   const std::string& archive = Release().archiveName;
   const std::string& executable = Release().gameExecutableName;
   const std::string unmatched =
       "游戏目录中的游戏程序 " + executable + " 与本汉化补丁适用的版本不符。";
   const std::string absent = "游戏目录中没有找到游戏程序 " + executable + "。";
+  // Removal gives the game program back where the release keeps originals; otherwise it stays.
+  const Is executableRemoved = Release().originalsFolder.empty() ? Is::Payload : Is::Original;
   return {
       {.name = "install_over_longer",
        .steps = {{.what = "install over old files longer than the payloads",
@@ -507,6 +558,55 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .box = kNotInstalled,
                   .archive = Is::Absent,
                   .executable = Is::Absent}}},
+      {.name = "many_files",
+       .steps = {{.what = "install over the game with its plugin folder: every file in its folder",
+                  .before = GameWithPlugins(),
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled()},
+                 {.what = "install again",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled()},
+                 {.what = "remove: what goes with the patch goes, the font stays",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved()},
+                 {.what = "remove once more",
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved()}}},
+      {.name = "many_files_held_open",
+       .steps = {{.what = std::string("install while the game holds its own ") + kPlugin +
+                          "; Retry once it has let go",
+                  .before = GameWithPlugins(
+                      {{.what = Do::PutOldFile, .name = kPlugin, .size = kPluginSize},
+                       {.what = Do::HoldOpen, .name = kPlugin}}),
+                  .press = Press::Install,
+                  .box = InstallFailed({{kPlugin, ERROR_SHARING_VIOLATION, kInUse}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kInstalled,
+                  .alsoLeft = ManyFilesInstalled(Release().originalsFolder.empty()
+                                                     ? Entries{}
+                                                     : Entries{{Kept(kPlugin), Is::Original}})},
+                 {.what = std::string("remove: the game's own ") + kPlugin +
+                          " comes back where originals are kept, and goes otherwise",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved(Release().originalsFolder.empty() ? Is::Absent
+                                                                                 : Is::Original)}}},
       // On a release that names editions: the stand-ins of two of them lie beside the driver.
       {.name = "editions_matched",
        .steps = {{.what = "install over the download edition",
@@ -719,7 +819,9 @@ std::vector<Scenario> MakeButtonScenarios() {
 // processes holding files open.
 struct Game {
   std::string directory;
-  std::string archivePayload, executablePayload;
+  // What the release installs, by lower-case name: the archive, the further files, the game
+  // executable.
+  std::map<std::string, std::string> payloads;
   // By lower-case name: the old file put there last, and the first, which installation keeps.
   std::map<std::string, std::string> old, first;
   std::vector<AppRun> holders;
@@ -727,6 +829,13 @@ struct Game {
   std::string outside;
   std::map<std::string, std::string> outsideFiles;
 };
+
+// What the release installs under `name`, letter case aside; empty for a name it does not install.
+const std::string& PayloadOf(const Game& game, const std::string& name) {
+  static const std::string none;
+  const auto found = game.payloads.find(Lower(name));
+  return found == game.payloads.end() ? none : found->second;
+}
 
 void NoteOld(Game& game, const std::string& name, const std::string& bytes) {
   game.old[Lower(name)] = bytes;
@@ -736,8 +845,7 @@ void NoteOld(Game& game, const std::string& name, const std::string& bytes) {
 void Prepare(Game& game, const Session& session, const Before& before) {
   const std::string& name = before.name;
   const std::string path = game.directory + "\\" + name;
-  const std::string& payload =
-      name == Release().archiveName ? game.archivePayload : game.executablePayload;
+  const std::string& payload = PayloadOf(game, name);
   switch (before.what) {
     case Do::PutOldFile:
     case Do::PutOtherFile:
@@ -803,11 +911,12 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       break;
     case Do::ExpectRoomForExecutableOnly: {
       const unsigned long long free = FreeSpace(game.directory);
-      Check(free >= game.executablePayload.size() + kSlack && free < game.archivePayload.size(),
+      const size_t executable = PayloadOf(game, Release().gameExecutableName).size();
+      const size_t archive = PayloadOf(game, Release().archiveName).size();
+      Check(free >= executable + kSlack && free < archive,
             "the drive has room for " + Release().gameExecutableName + " but not for " +
                 Release().archiveName,
-            std::to_string(game.executablePayload.size() + kSlack) + " to " +
-                std::to_string(game.archivePayload.size()) + " bytes free",
+            std::to_string(executable + kSlack) + " to " + std::to_string(archive) + " bytes free",
             std::to_string(free) + " bytes free");
       break;
     }
@@ -890,6 +999,14 @@ std::vector<HWND> Sorted(std::vector<HWND> windows) {
   return windows;
 }
 
+// The name in the game directory that an entry stands for: a file kept in the originals folder
+// stands for the file of its name below it ("Patch.originals\\plugin\\a.tpm" for "plugin\\a.tpm").
+std::string GameName(const std::string& name) {
+  const std::string folder = Lower(Release().originalsFolder + "\\");
+  const bool kept = !Release().originalsFolder.empty() && Lower(name).rfind(folder, 0) == 0;
+  return kept ? name.substr(folder.size()) : name;
+}
+
 void CheckEntry(const Game& game, const std::string& name, Is expected, const std::string& step) {
   const std::string path = game.directory + "\\" + name;
   const std::string what = step + name;
@@ -898,23 +1015,23 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
     return;
   }
   if (expected == Is::Directory) {
-    CheckTrue(what + " is still a directory", IsDirectory(path));
+    CheckTrue(what + " is a directory", IsDirectory(path));
     return;
   }
   std::string bytes;
   if (!CheckTrue(what + " can be read", ReadBytes(path, bytes))) return;
   // A file kept in the originals folder is compared with what was put under its name.
-  const std::string fileName = Lower(name.substr(name.find_last_of('\\') + 1));
+  const std::string gameName = Lower(GameName(name));
   const bool payload = expected == Is::Payload;
   const auto& olds = expected == Is::Original ? game.first : game.old;
-  const auto old = olds.find(fileName);
+  const auto old = olds.find(gameName);
   if (!payload && old == olds.end()) {
     CheckTrue(what + ": the scenario put an old file there", false);
     return;
   }
-  const std::string& wanted = !payload                        ? old->second
-                              : name == Release().archiveName ? game.archivePayload
-                                                              : game.executablePayload;
+  if (payload && !CheckTrue(what + ": a file the release installs", game.payloads.count(gameName)))
+    return;
+  const std::string& wanted = payload ? PayloadOf(game, gameName) : old->second;
   const char* is = payload                    ? " is the payload, byte for byte"
                    : expected == Is::Original ? " is the first old file, byte for byte"
                                               : " is the old file, unchanged";
@@ -925,8 +1042,17 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
             IsReadOnly(path) == readOnly);
 }
 
+// In the game directory and in each folder the release's files go to.
 std::vector<std::string> Temporaries(const Game& game) {
-  std::vector<std::string> names = NamesMatching(game.directory + "\\*.installing");
+  std::set<std::string> folders = {""};
+  for (const ReleaseFile& file : Release().files) {
+    const size_t cut = file.name.find_last_of('\\');
+    if (cut != std::string::npos) folders.insert(file.name.substr(0, cut + 1));
+  }
+  std::vector<std::string> names;
+  for (const std::string& folder : folders)
+    for (const std::string& name : NamesMatching(game.directory + "\\" + folder + "*.installing"))
+      names.push_back(folder + name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -1057,11 +1183,14 @@ const std::vector<Scenario>& ButtonScenarios() {
 void RunSteps(const std::vector<Step>& steps, Session& session, bool (*startAgain)(Session&)) {
   Game game;
   game.directory = session.game;
-  if (!CheckTrue("the files the release installs read",
-                 ReadBytes(Release().archive, game.archivePayload) &&
-                     ReadBytes(Release().gameExecutable, game.executablePayload) &&
-                     !game.archivePayload.empty() && !game.executablePayload.empty()))
-    return;
+  std::vector<std::pair<std::string, std::string>> sources = {
+      {Release().archiveName, Release().archive},
+      {Release().gameExecutableName, Release().gameExecutable}};
+  for (const ReleaseFile& file : Release().files) sources.push_back({file.name, file.source});
+  bool read = true;
+  for (const auto& [name, source] : sources)
+    read = read && ReadBytes(source, game.payloads[Lower(name)]) && !PayloadOf(game, name).empty();
+  if (!CheckTrue("the files the release installs read", read)) return;
   int number = 0;
   for (const Step& step : steps) RunStep(session, game, step, ++number, startAgain);
   EndHolders(game);

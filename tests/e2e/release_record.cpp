@@ -60,6 +60,16 @@ bool LoadReleaseRecord(const std::string& path) {
   if (editions != record.end() && editions->is_array())
     for (const nlohmann::json& edition : *editions)
       gRelease.editionNames.push_back(edition.value("name", ""));
+  const auto files = record.find("files");
+  if (files != record.end() && files->is_array())
+    for (nlohmann::json file : *files) {
+      if (!file.is_object()) file = nlohmann::json::object();
+      const std::string source = file.value("source", ""), name = file.value("name", "");
+      if (source.empty() || name.empty())
+        missing += (missing.empty() ? "" : ",") +
+                   ("files[" + std::to_string(gRelease.files.size() + 1) + "]");
+      gRelease.files.push_back({WinePath(source), name, file.value("removal", "") == "keep"});
+    }
   gRelease.originalsFolder = record.value("originals_folder", "");
   gRelease.archive = WinePath(gRelease.archive);
   gRelease.gameExecutable = WinePath(gRelease.gameExecutable);
@@ -69,7 +79,9 @@ bool LoadReleaseRecord(const std::string& path) {
   if (!CheckTrue("the release's icon " + WinePath(icon) + " read",
                  ReadIconWidths(WinePath(icon), gRelease.iconWidths)))
     return false;
-  Note("release: " + gRelease.title + "; installs " + gRelease.archiveName + " and " +
+  std::string further;
+  for (const ReleaseFile& file : gRelease.files) further += ", " + file.name;
+  Note("release: " + gRelease.title + "; installs " + gRelease.archiveName + further + " and " +
        gRelease.gameExecutableName + "; marker " + gRelease.marker);
   return true;
 }

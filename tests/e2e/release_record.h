@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// A file the release installs besides the archive and the game executable.
+struct ReleaseFile {
+  std::string source;   // as a Windows path
+  std::string name;     // its installed name, below the program's folder
+  bool staysOnRemoval;  // "removal": "keep"
+};
+
 struct ReleaseRecord {
   std::string archive, gameExecutable;  // the files it installs, as Windows paths
   std::string archiveName, gameExecutableName;
@@ -16,6 +23,8 @@ struct ReleaseRecord {
   std::vector<int> iconWidths;
   // The names of the editions of the game executable it was made for, in order; none: off.
   std::vector<std::string> editionNames;
+  // The further files, in the release file's order.
+  std::vector<ReleaseFile> files;
   // Where installation keeps the files it writes over, beside the program; "": it keeps none.
   std::string originalsFolder;
 };
