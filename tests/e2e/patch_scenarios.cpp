@@ -565,19 +565,23 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .box = kInstalled,
                   .archive = Is::Payload,
                   .executable = Is::Payload,
-                  .alsoLeft = ManyFilesInstalled()},
+                  .alsoLeft = ManyFilesInstalled(),
+                  // Wine would load its own version.dll without it.
+                  .dllOverrides = {{"version", "native,builtin"}}},
                  {.what = "install again",
                   .press = Press::Install,
                   .box = kInstalled,
                   .archive = Is::Payload,
                   .executable = Is::Payload,
-                  .alsoLeft = ManyFilesInstalled()},
+                  .alsoLeft = ManyFilesInstalled(),
+                  .dllOverrides = {{"version", "native,builtin"}}},
                  {.what = "remove: what goes with the patch goes, the font stays",
                   .press = Press::Remove,
                   .box = kRemoved,
                   .archive = Is::Absent,
                   .executable = executableRemoved,
-                  .alsoLeft = ManyFilesRemoved()},
+                  .alsoLeft = ManyFilesRemoved(),
+                  .dllOverrides = {{"version", ""}}},
                  {.what = "remove once more",
                   .press = Press::Remove,
                   .box = kNotInstalled,
@@ -985,6 +989,18 @@ void EndHolders(Game& game) {
   SurroundingsLetFilesBe();
 }
 
+// The value of the game program's override of `dll` in Wine's registry; "" for none.
+std::string DllOverride(const std::string& dll) {
+  const std::wstring key =
+      L"Software\\Wine\\AppDefaults\\" + Wide(Release().gameExecutableName) + L"\\DllOverrides";
+  wchar_t value[256];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), Wide(dll).c_str(), RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return "";
+  return Utf8(value);
+}
+
 bool PressAs(const Session& session, Press press) {
   if (!BringToFront(session.main)) return false;
   if (press == Press::Space) return PressKeys({VK_SPACE});
@@ -1063,6 +1079,8 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
   CheckEntry(game, Release().archiveName, step.archive, prefix);
   CheckEntry(game, Release().gameExecutableName, step.executable, prefix);
   for (const auto& entry : step.alsoLeft) CheckEntry(game, entry.first, entry.second, prefix);
+  for (const auto& [dll, value] : step.dllOverrides)
+    CheckText(prefix + "the game's override of " + dll, value, DllOverride(dll));
   std::string left;
   for (const std::string& name : Temporaries(game))
     if (!std::binary_search(before.begin(), before.end(), name))

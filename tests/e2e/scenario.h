@@ -97,6 +97,9 @@ struct Step {
   int letGoAfterPress = -1;
   // Further entries of the game directory and what the step leaves there.
   std::vector<std::pair<std::string, Is>> alsoLeft = {};
+  // The DLL overrides the step leaves for the game's program in Wine's registry, as the game
+  // will find them: a DLL's name and its value, "" for none.
+  std::vector<std::pair<std::string, std::string>> dllOverrides = {};
   // The press ends the app half-way (Do::EndAppBefore) instead of showing a box, and the app is
   // started again once the files are checked.
   bool endsApp = false;
