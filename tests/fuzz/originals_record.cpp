@@ -1,5 +1,6 @@
 // The record of kept originals as any bytes: removal over it, after an installation that kept
-// every original, never loses one, nor takes away a folder that was there before. A kept copy may go only once its file holds exactly its bytes.
+// every original, never loses one, nor takes away a folder that was there before. A kept copy may
+// go only once its file holds exactly its bytes.
 #include "patch/originals_record.h"
 
 #include <stddef.h>

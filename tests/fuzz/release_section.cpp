@@ -47,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Section section = {copy, size};
   Release release;
   if (ReadRelease(copy, size, &release)) {
-    for (const char* text :
-         {release.marker, release.title, release.missingFolderText, release.noticeText,
-          release.noticeCaption, release.forum, release.gameExecutableName,
-          release.originalsFolder})
+    for (const char* text : {release.marker, release.title, release.missingFolderText,
+                             release.noticeText, release.noticeCaption, release.forum,
+                             release.gameExecutableName, release.originalsFolder})
       section.CheckText(text);
     section.CheckInside(release.picture, release.pictureSize);
     if (release.payloadCount < 1 || release.payloadCount > static_cast<int>(kMaxPayloads)) abort();

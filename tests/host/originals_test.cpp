@@ -483,8 +483,7 @@ TEST(KeepOriginals, AProtectedFolderKeepsTheOriginalsAsAdministrator) {
   fake.retries = {true};
   HandleInstallClicked();
   EXPECT_EQ(fake.files, InstalledOverBoth());
-  EXPECT_EQ(fake.elevatedRuns,
-            std::vector<std::string>{"--elevated install 0 1"});
+  EXPECT_EQ(fake.elevatedRuns, std::vector<std::string>{"--elevated install 0 1"});
   EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{
                             InstallFailed(Failure("patch.xp3", "access denied", kProtected) +
                                           Failure("Tarnwick.exe", "access denied", kProtected)),
@@ -496,8 +495,7 @@ TEST(KeepOriginals, TheElevatedRunMayGiveBackTheExecutableOnlyWhereOriginalsAreK
     TestRelease release = KeepingRelease();
     release.spec.keepOriginals = keeps;
     ResetFake(release);
-    for (const char* arguments :
-         {"--elevated remove 1", "--elevated remove 0 1"}) {
+    for (const char* arguments : {"--elevated remove 1", "--elevated remove 0 1"}) {
       ElevatedRequest request = {};
       EXPECT_EQ(ParseArguments(arguments, request), keeps) << arguments;
     }
