@@ -86,8 +86,25 @@ release_of(files_release ${FILES_RELEASE_SOURCES}/release.json ${FILES_RELEASE_D
 release_of(plain_files_release ${FILES_RELEASE_SOURCES}/plain.json ${PLAIN_FILES_RELEASE_DIR}
            ${PLAIN_FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
 
+# Version 1.0 of the release of many files, for the scenario of a newer version over an older
+# one: another font and readme, the same folder of originals. It lies beside the driver, which
+# installs it with it as a player would have done before.
+string(REGEX REPLACE "\\.exe$" ".originals" FILES_ORIGINALS_FOLDER ${FILES_RELEASE_OUTPUT})
+string(JSON older_json SET "${files_json}" output "\"Older${FILES_RELEASE_OUTPUT}\"")
+string(JSON older_json SET "${older_json}" originals_folder "\"${FILES_ORIGINALS_FOLDER}\"")
+string(JSON older_json SET "${older_json}" files 2 source "\"patchfont-1.0.ttf\"")
+string(JSON older_json SET "${older_json}" files 3 source "\"说明-1.0.txt\"")
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/older.json CONTENT "${older_json}\n" @ONLY)
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf
+     CONTENT "The font of the patch's version 1.0.\n")
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/说明-1.0.txt CONTENT "1.0 版的说明。\n")
+release_of(older_files_release ${FILES_RELEASE_SOURCES}/older.json ${CMAKE_BINARY_DIR}/older-files
+           Older${FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS}
+           ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf ${FILES_RELEASE_SOURCES}/说明-1.0.txt)
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
-                 second_release options_release files_release plain_files_release)
+                 second_release options_release files_release plain_files_release
+                 older_files_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:

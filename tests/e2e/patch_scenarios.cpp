@@ -588,6 +588,27 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Absent,
                   .executable = executableRemoved,
                   .alsoLeft = ManyFilesRemoved()}}},
+      // Version 1.0 of the patch installed first, with the same folder of originals: its files
+      // are the patch's own, never kept as originals, and removal gives back the game's.
+      {.name = "many_files_upgrade",
+       .steps = {{.what = "install over version 1.0 of the patch",
+                  .before = GameWithPlugins({{.what = Do::InstallOlderVersion,
+                                              .name = "older-files\\OlderFilesPatch.exe"}}),
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled({{Kept(kFont), Is::Absent},
+                                                  {Kept(kReadme), Is::Absent},
+                                                  {Kept(Release().archiveName), Is::Absent}}),
+                  .dllOverrides = {{"version", "native,builtin"}}},
+                 {.what = "remove: the game as it was before either version, but for the font",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved(),
+                  .dllOverrides = {{"version", ""}}}}},
       {.name = "many_files_held_open",
        .steps = {{.what = std::string("install while the game holds its own ") + kPlugin +
                           "; Retry once it has let go",
@@ -870,6 +891,21 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                        WriteBytes(game.directory + "\\" + executable, bytes);
       NoteOld(game, executable, bytes);
       CheckTrue(name + " put in place as " + executable, put);
+      break;
+    }
+    case Do::InstallOlderVersion: {
+      // It carries as many files as this release: the archive, the further ones, the game's.
+      const std::string older = game.directory + "\\older-version.exe";
+      const std::string arguments =
+          "--elevated install 0-" + std::to_string(Release().files.size() + 1);
+      AppRun run = {};
+      DWORD exitCode = 1;
+      CheckTrue(name + " installed as an older version",
+                CopyFileTo(OwnDirectory() + "\\" + name, older) &&
+                    StartApp(older, game.directory, "", run, arguments) &&
+                    WaitForExit(run, 30000, exitCode) && exitCode == 0);
+      EndApp(run);
+      CheckTrue("the older version taken away", RemoveEntry(older));
       break;
     }
     case Do::MakeReadOnly:

@@ -48,6 +48,10 @@ enum class Do {
   SaveAgainInEditor,
   // `name` loses its second half, as a damaged file may.
   CutShort,
+  // The older version of the release, `name` beside the driver, installed as the player did
+  // before: copied into the game directory, run there to install its every file as its run as
+  // administrator does (no window), and taken away again.
+  InstallOlderVersion,
   // `name` becomes a link (made by the Unix `ln -s`) to a folder outside the game directory that
   // holds files of the names the program uses; every later step checks that folder is unchanged,
   // byte for byte.
