@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/text/pure/ascii_case.h"
+
 namespace {
 const char kKept[] = "kept";
 const char kWrote[] = "wrote";
@@ -10,18 +12,10 @@ const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLength = 2 * kFileDigestSize;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 int HexValue(char c) {
-  const char* at = c ? strchr(kHexDigits, Lower(c)) : nullptr;
+  const char* at = c ? strchr(kHexDigits, LowerAscii(c)) : nullptr;
   return at ? static_cast<int>(at - kHexDigits) : -1;
 }
 
@@ -46,7 +40,7 @@ struct Span {
     return word;
   }
   bool Is(const char* word) const {
-    return strlen(word) == length && SameIgnoringCase(at, word, length);
+    return strlen(word) == length && SameIgnoringAsciiCase(at, word, length);
   }
 };
 
@@ -72,7 +66,7 @@ bool IsPayloadFolder(Span folder) {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const char* name = InstalledPayload(i).fileName;
     if (strlen(name) > folder.length && name[folder.length] == '\\' &&
-        SameIgnoringCase(name, folder.at, folder.length))
+        SameIgnoringAsciiCase(name, folder.at, folder.length))
       return true;
   }
   return false;
@@ -84,7 +78,7 @@ const char* LineOf(const Text& list, const char* folder) {
   for (const char* line = list.c_str(); *line;) {
     const char* end = strchr(line, '\n');
     const size_t lineLength = static_cast<size_t>(end - line);
-    if (lineLength == length && SameIgnoringCase(line, folder, length)) return line;
+    if (lineLength == length && SameIgnoringAsciiCase(line, folder, length)) return line;
     line = end + 1;
   }
   return nullptr;

@@ -4,6 +4,7 @@
 
 #include "payloads/release.h"
 #include "platform/platform.h"
+#include "platform/text/pure/ascii_case.h"
 
 namespace {
 // What installation sets: the DLL beside the game first, Wine's builtin where there is none.
@@ -12,19 +13,9 @@ const char kNativeFirst[] = "native,builtin";
 const char* const kNativeFirstValues[] = {"native", kNativeFirst, "n", "n,b"};
 const char kDllEnding[] = ".dll";
 
-// Windows' names and Wine's values match in any letter case; only ASCII letters have one here.
-char Lower(char letter) {
-  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
-}
-
-bool SameLetters(const char* a, const char* b) {
-  while (*a && Lower(*a) == Lower(*b)) ++a, ++b;
-  return Lower(*a) == Lower(*b);
-}
-
 bool PutsNativeFirst(const char* value) {
   for (const char* nativeFirst : kNativeFirstValues)
-    if (SameLetters(value, nativeFirst)) return true;
+    if (SameIgnoringAsciiCase(value, nativeFirst)) return true;
   return false;
 }
 
@@ -36,11 +27,11 @@ Text OverriddenDllOf(const PatchPayload& payload) {
   const size_t length = strlen(name);
   const size_t endingLength = sizeof kDllEnding - 1;
   if (strchr(name, '\\') || length <= endingLength ||
-      !SameLetters(name + length - endingLength, kDllEnding) || !SystemHasDll(name))
+      !SameIgnoringAsciiCase(name + length - endingLength, kDllEnding) || !SystemHasDll(name))
     return Text();
   Text dll;
   for (const char* at = name; at < name + length - endingLength; ++at) {
-    const char lower = Lower(*at);
+    const char lower = LowerAscii(*at);
     dll.Append(&lower, 1);
   }
   return dll;

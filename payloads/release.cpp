@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/text/pure/ascii_case.h"
 
 namespace {
 struct Entry {
@@ -91,16 +92,6 @@ bool ReadPayload(const unsigned char* section, size_t size, const unsigned char*
          (digest.size == 0 || digest.size == kDigestSize);
 }
 
-// Names the same file: Windows' names are the same in any ASCII letter case.
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 // At least one payload, each named once; the game executable, if any, is the last and has the
 // game executable's name.
 bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
@@ -114,7 +105,7 @@ bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
     PatchPayload& payload = release->payloads[i];
     if (!ReadPayload(section, size, table.bytes + i * kPayloadEntryBytes, &payload)) return false;
     for (int j = 0; j < i; ++j)
-      if (SameName(release->payloads[j].fileName, payload.fileName)) return false;
+      if (SameIgnoringAsciiCase(release->payloads[j].fileName, payload.fileName)) return false;
     if (!payload.isGameExecutable) continue;
     if (i + 1 != release->payloadCount || payload.goesOnRemoval ||
         strcmp(payload.fileName, release->gameExecutableName) != 0)
