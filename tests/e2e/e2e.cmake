@@ -8,7 +8,7 @@ add_executable(e2e_driver WIN32
   ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
   ${E2E_DIR}/check_log.cpp ${E2E_DIR}/click_to_write.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
   ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
-  ${E2E_DIR}/release_record.cpp ${E2E_DIR}/screenshot.cpp
+  ${E2E_DIR}/release_record.cpp ${E2E_DIR}/responsiveness.cpp ${E2E_DIR}/screenshot.cpp
   ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
 # The listed scenarios come from the build (generated/). The record is read with nlohmann-json,
 # Debian's copy, through a folder that holds only it: /usr/include itself would put the build
@@ -102,9 +102,27 @@ release_of(older_files_release ${FILES_RELEASE_SOURCES}/older.json ${CMAKE_BINAR
            Older${FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS}
            ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf ${FILES_RELEASE_SOURCES}/说明-1.0.txt)
 
+# The big release, for the scenarios of a long install: this game's release with a stand-in
+# archive of 300,000,000 bytes. The archive is made only when it is missing or its size changed
+# (the size file is written again only then), so a build pays for it once.
+set(BIG_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/big-release-sources)
+set(BIG_ARCHIVE_SIZE 300000000)
+set(BIG_RELEASE_OUTPUT BigPatch.exe)
+file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/archive-size.txt CONTENT "${BIG_ARCHIVE_SIZE}\n")
+file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/release.json
+     CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
+add_custom_command(OUTPUT ${BIG_RELEASE_SOURCES}/big.xp3
+  COMMAND ${XP3TOOL} make-standin ${BIG_RELEASE_SOURCES}/big.xp3 ${BIG_ARCHIVE_SIZE}
+  DEPENDS host_tools ${BIG_RELEASE_SOURCES}/archive-size.txt
+  COMMENT "Making the big release's stand-in archive of ${BIG_ARCHIVE_SIZE} bytes")
+add_custom_target(big_release_inputs DEPENDS ${BIG_RELEASE_SOURCES}/big.xp3)
+set(BIG_RELEASE_DIR ${CMAKE_BINARY_DIR}/big-release)
+release_of(big_release ${BIG_RELEASE_SOURCES}/release.json ${BIG_RELEASE_DIR} ${BIG_RELEASE_OUTPUT}
+           big_release_inputs ${BIG_RELEASE_SOURCES}/big.xp3)
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release
-                 older_files_release)
+                 older_files_release big_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -116,12 +134,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default), the second release, the
-# options release and the releases of many files, with and without originals kept.
-set(E2E_RELEASES product second options files plain_files)
+# options release, the releases of many files, with and without originals kept, and the big one.
+set(E2E_RELEASES product second options files plain_files big)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
 set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUTPUT})
+set(E2E_RELEASE_big ${BIG_RELEASE_DIR}/${BIG_RELEASE_OUTPUT})
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)
@@ -142,6 +161,10 @@ function(e2e_test name scenario locale release)
   if(NOT release STREQUAL product)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       E2E_RELEASE=${E2E_RELEASE_${release}} E2E_RELEASE_TAG=${release})
+  endif()
+  # run-scenario gives the big release's runs five times the time; ctest waits for that.
+  if(release STREQUAL big)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
   endif()
 endfunction()
 

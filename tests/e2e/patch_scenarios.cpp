@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/e2e/bench_figures.h"
 #include "tests/e2e/browser_stand_in.h"
 #include "tests/e2e/check_log.h"
 #include "tests/e2e/game_files.h"
@@ -13,6 +14,7 @@
 #include "tests/e2e/probe_link.h"
 #include "tests/e2e/probe_protocol.h"
 #include "tests/e2e/release_record.h"
+#include "tests/e2e/responsiveness.h"
 #include "tests/e2e/ui_checks.h"
 #include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
@@ -26,6 +28,9 @@ const int kFocusTimeout = 2000;
 const int kBrowserTimeout = 10000;  // for the browser to get the address
 const int kSettle = 300;            // for something that must NOT appear: how long to give it
 const int kHoldSeconds = 300;       // the holder ends itself after this, should the driver not
+const int kLargeWork = 120000;      // for the work on the big release's archive, to its box
+// How long Windows lets a window leave its messages unanswered before it takes it for hung.
+const double kNotRespondingMs = 5000;
 const unsigned long long kSlack = 64 * 1024;  // a file system's own use of a drive's space
 
 const char kInUse[] = "文件正被其他程序使用。请先关闭正在运行的游戏，然后再试一次。";
@@ -308,6 +313,13 @@ Entries ManyFilesRemoved(Is plugin = Is::Absent) {
                      {"fonts", Is::Directory},  {"readme", recorded ? Is::Absent : Is::Directory}};
   if (recorded) entries.push_back({Release().originalsFolder, Is::Absent});
   return entries;
+}
+
+// The size of a file the release installs, as its source holds it; 0 when it cannot be read.
+unsigned long long PayloadSize(const std::string& source) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(source).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::vector<Scenario> MakeButtonScenarios() {
@@ -789,6 +801,16 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Old,
                   .executable = Is::Old,
                   .alsoLeft = {{Release().originalsFolder, Is::Old}}}}},
+      // On the big release, whose archive takes a while to write: the window answers all along.
+      {.name = "big_install",
+       .steps = {{.what = "install an archive of " +
+                          std::to_string(PayloadSize(Release().archive)) + " bytes",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .workTimeout = kLargeWork,
+                  .monitored = true}}},
       {.name = "originals_interrupted",
        .steps =
            {{.what = "install, ended once " + archive + " is kept but not yet recorded",
@@ -1127,13 +1149,13 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
               FilesIn(game.outside) == game.outsideFiles);
 }
 
-// The box that follows a press or a Retry, checked and answered.
+// The box that follows a press or a Retry, checked and answered; `timeout`: for it to appear.
 void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply reply, int number,
-               const BoxExpectation& afterRetry) {
+               const BoxExpectation& afterRetry, int timeout) {
   BoxExpectation expected = shown;
   expected.name = std::to_string(number) + "-" + shown.name;
   ++session.boxesExpected;
-  HWND box = WaitForBox(session.run.process.dwProcessId, expected.name);
+  HWND box = WaitForBox(session.run.process.dwProcessId, expected.name, timeout);
   if (!box) return;
   CheckBoxLooks(box, expected, session.main, session.work);
   switch (reply) {
@@ -1148,16 +1170,16 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Yes:
       if (CheckTrue(expected.name + " closes after Yes", Answer(box, IDYES)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
       break;
     case Reply::Retry:
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
       break;
     case Reply::RetryOnceLetGo:
       EndHolders(game);
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox);
+        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
       break;
   }
 }
@@ -1175,6 +1197,15 @@ void CheckForumOpened(size_t openedBefore, const std::string& prefix) {
   CheckText(prefix + "the address is the forum's", Release().forum + "/", addresses.back());
 }
 
+void ReportResponsiveness(const std::string& prefix, const Responsiveness& figures) {
+  Note(prefix + "longest unanswered " + Format(figures.longestUnansweredMs) + " ms");
+  Note(prefix + "peak working set " + Format(figures.peakWorkingSetMiB, "%.1f") + " MiB, idle " +
+       Format(figures.idleWorkingSetMiB, "%.1f") + " MiB");
+  Check(figures.longestUnansweredMs < kNotRespondingMs,
+        prefix + "the main window never went unanswered as long as Windows takes for hung",
+        "below " + Format(kNotRespondingMs) + " ms", Format(figures.longestUnansweredMs) + " ms");
+}
+
 void RunStep(Session& session, Game& game, const Step& step, int number,
              bool (*startAgain)(Session&)) {
   const std::string prefix = "step " + std::to_string(number) + ": ";
@@ -1189,6 +1220,10 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
   const std::vector<HWND> shownBefore = Sorted(VisibleTopLevelWindows(process));
   const size_t openedBefore = AddressesOpened().size();
   const std::vector<std::string> temporariesBefore = Temporaries(game);
+  const int workTimeout = step.workTimeout ? step.workTimeout : kHandledTimeout;
+  ResponsivenessMonitor monitor(session.main, process);
+  if (step.monitored)
+    CheckTrue(prefix + "the main window watched, the app's memory read", monitor.Start());
   const DWORD pressedAt = GetTickCount();
   if (!CheckTrue(prefix + "pressed", PressAs(session, step.press))) return;
   if (step.letGoAfterPress >= 0) {
@@ -1217,11 +1252,12 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckTrue(prefix + "the main window is still enabled", IsWindowEnabled(session.main) != FALSE);
     if (step.press == Press::Forum) CheckForumOpened(openedBefore, prefix);
   } else {
-    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry);
+    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout);
     CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
     CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
   }
+  if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
   // As a player closes the game before looking again.
   EndHolders(game);
   CheckFiles(game, step, temporariesBefore, prefix);

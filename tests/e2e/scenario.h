@@ -107,6 +107,13 @@ struct Step {
   // The press ends the app half-way (Do::EndAppBefore) instead of showing a box, and the app is
   // started again once the files are checked.
   bool endsApp = false;
+  // The work on a large file: how long its box may take after the press (or after Retry), in
+  // milliseconds before scaling; 0: the usual time.
+  int workTimeout = 0;
+  // From the press to the box the driver watches whether the main window answers messages and
+  // how much memory the app takes, prints the figures, and checks that the window never goes
+  // unanswered as long as Windows takes for a hung one.
+  bool monitored = false;
 };
 
 enum class Entry { None, File, Directory };

@@ -45,9 +45,13 @@ std::string OnOneLine(const std::string& text) {
 }  // namespace
 
 HWND WaitForBox(DWORD processId, const std::string& name) {
+  return WaitForBox(processId, name, kBoxTimeout);
+}
+
+HWND WaitForBox(DWORD processId, const std::string& name, int milliseconds) {
   HWND box = nullptr;
   CheckTrue(name + " appears",
-            WaitUntil([&] { return (box = FindVisibleBox(processId)) != nullptr; }, kBoxTimeout));
+            WaitUntil([&] { return (box = FindVisibleBox(processId)) != nullptr; }, milliseconds));
   return box;
 }
 

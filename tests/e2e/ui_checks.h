@@ -18,8 +18,10 @@ struct BoxExpectation {
   int defaultButton = 0;              // 0: the first of them
 };
 
-// A visible box of the process, or nullptr (a failed check) when none comes in time.
+// A visible box of the process, or nullptr (a failed check) when none comes in time: the usual
+// time, or `milliseconds` (before scaling).
 HWND WaitForBox(DWORD processId, const std::string& name);
+HWND WaitForBox(DWORD processId, const std::string& name, int milliseconds);
 // Caption, text, the skinned buttons, the icon, no owner, and task-modal: the app's main window,
 // if it has one yet, disabled meanwhile. Saves its pictures in `directory`.
 void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
