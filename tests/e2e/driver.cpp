@@ -3,6 +3,7 @@
 //   e2e_driver SCENARIO APP.exe RECORD WORKDIR LOG [SCALE]
 //   e2e_driver startup APP.exe RECORD WORKDIR LOG [SCALE]
 //   e2e_driver click_to_write APP.exe RECORD WORKDIR LOG [SCALE]   (its programs: bench-editions/)
+//   e2e_driver large_install APP.exe RECORD WORKDIR LOG [SCALE]
 // APP.exe is a release, RECORD the release-record.json beside it: the game's names, texts and
 // marker and the files the app must install are taken from there. SCALE multiplies every time
 // limit, for slower emulated runs.
@@ -21,6 +22,7 @@
 #include "tests/e2e/click_to_write.h"
 #include "tests/e2e/game_files.h"
 #include "tests/e2e/input.h"
+#include "tests/e2e/large_install.h"
 #include "tests/e2e/patch_scenarios.h"
 #include "tests/e2e/planted_dlls.h"
 #include "tests/e2e/probe_link.h"
@@ -623,6 +625,10 @@ int main(int argc, char** argv) {
   }
   if (name == "click_to_write") {
     MeasureClickToWrite(OwnDirectory() + "\\bench-editions", work);
+    return FinishCheckLog();
+  }
+  if (name == "large_install") {
+    MeasureLargeInstall(app, work);
     return FinishCheckLog();
   }
   const Scenario* scenario = FindScenario(name);

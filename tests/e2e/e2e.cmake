@@ -7,9 +7,10 @@ set(E2E_DIR ${PROJECT_SOURCE_DIR}/tests/e2e)
 add_executable(e2e_driver WIN32
   ${E2E_DIR}/driver.cpp ${E2E_DIR}/app_process.cpp ${E2E_DIR}/browser_stand_in.cpp
   ${E2E_DIR}/check_log.cpp ${E2E_DIR}/click_to_write.cpp ${E2E_DIR}/game_files.cpp ${E2E_DIR}/input.cpp
-  ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp ${E2E_DIR}/probe_link.cpp
-  ${E2E_DIR}/release_record.cpp ${E2E_DIR}/responsiveness.cpp ${E2E_DIR}/screenshot.cpp
-  ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp ${E2E_DIR}/windows_query.cpp)
+  ${E2E_DIR}/large_install.cpp ${E2E_DIR}/patch_scenarios.cpp ${E2E_DIR}/planted_dlls.cpp
+  ${E2E_DIR}/probe_link.cpp ${E2E_DIR}/release_record.cpp ${E2E_DIR}/responsiveness.cpp
+  ${E2E_DIR}/screenshot.cpp ${E2E_DIR}/startup.cpp ${E2E_DIR}/ui_checks.cpp
+  ${E2E_DIR}/windows_query.cpp)
 # The listed scenarios come from the build (generated/). The record is read with nlohmann-json,
 # Debian's copy, through a folder that holds only it: /usr/include itself would put the build
 # machine's C library before MinGW's.
