@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "tests/e2e/app_process.h"
@@ -34,71 +32,67 @@ int Rounds() {
   return rounds && atoi(rounds) > 0 ? atoi(rounds) : 5;
 }
 
-// A file the release installs, mapped as the program's payloads lie in its image.
+// A file the release installs, read from its source in pieces, as the program reads its own file.
 struct Payload {
   std::string name;
-  const unsigned char* bytes = nullptr;
-  size_t size = 0;
+  std::wstring source;
 };
 
-bool Map(const std::string& source, const std::string& name, Payload& payload) {
-  HANDLE file = CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  HANDLE mapping = GetFileSizeEx(file, &size)
-                       ? CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr)
-                       : nullptr;
-  CloseHandle(file);
-  if (!mapping) return false;
-  payload = {name,
-             static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)),
-             static_cast<size_t>(size.QuadPart)};
-  CloseHandle(mapping);
-  return payload.bytes != nullptr;
+HANDLE OpenToRead(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-bool WriteInPieces(const std::wstring& path, const Payload& payload) {
+// The next piece of `file`, up to kPiece bytes; false on a failed read.
+bool ReadPiece(HANDLE file, std::vector<unsigned char>& piece) {
+  DWORD read = 0;
+  piece.resize(kPiece);
+  const bool ok = ReadFile(file, piece.data(), kPiece, &read, nullptr) != 0;
+  piece.resize(read);
+  return ok;
+}
+
+bool WriteInPieces(const std::wstring& path, const Payload& payload,
+                   std::vector<unsigned char>& piece) {
+  HANDLE source = OpenToRead(payload.source);
+  if (source == INVALID_HANDLE_VALUE) return false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  for (size_t at = 0; ok && at < payload.size; at += kPiece) {
-    const DWORD count = static_cast<DWORD>(std::min<size_t>(kPiece, payload.size - at));
+  bool ok = file != INVALID_HANDLE_VALUE;
+  while (ok && (ok = ReadPiece(source, piece)) && !piece.empty()) {
     DWORD written = 0;
-    ok = WriteFile(file, payload.bytes + at, count, &written, nullptr) && written == count;
+    ok = WriteFile(file, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr) &&
+         written == piece.size();
   }
+  CloseHandle(source);
+  if (file == INVALID_HANDLE_VALUE) return false;
   ok = ok && FlushFileBuffers(file);
   return CloseHandle(file) && ok;
 }
 
-bool ReadsBackAs(const std::wstring& path, const Payload& payload) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  std::vector<unsigned char> piece(kPiece);
-  size_t compared = 0;
-  DWORD read = 0;
-  bool same = true;
-  while (same && ReadFile(file, piece.data(), kPiece, &read, nullptr) && read > 0) {
-    same = read <= payload.size - compared &&
-           memcmp(piece.data(), payload.bytes + compared, read) == 0;
-    compared += read;
+bool ReadsBackAs(const std::wstring& path, const Payload& payload,
+                 std::vector<unsigned char>& written, std::vector<unsigned char>& wanted) {
+  HANDLE file = OpenToRead(path), source = OpenToRead(payload.source);
+  bool same = file != INVALID_HANDLE_VALUE && source != INVALID_HANDLE_VALUE;
+  while (same && (same = ReadPiece(file, written) && ReadPiece(source, wanted)) &&
+         (same = written == wanted) && !written.empty()) {
   }
-  CloseHandle(file);
-  return same && compared == payload.size;
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
+  return same;
 }
 
 // Milliseconds for the bare loop to install every payload in `directory`, or -1.
 double BareLoop(const std::vector<Payload>& payloads, const std::string& directory) {
+  std::vector<unsigned char> piece, wanted;
   const double start = Now();
   for (const Payload& payload : payloads) {
     const std::wstring target = WidePath(directory + "\\" + payload.name);
     const std::wstring temporary = target + L".installing";
-    if (!WriteInPieces(temporary, payload) ||
+    if (!WriteInPieces(temporary, payload, piece) ||
         !MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-        !ReadsBackAs(target, payload))
+        !ReadsBackAs(target, payload, piece, wanted))
       return -1;
   }
   return Now() - start;
@@ -151,13 +145,18 @@ std::string List(const std::vector<double>& values, const char* format = "%.0f")
 void MeasureLargeInstall(const std::string& app, const std::string& work) {
   const std::string game = work + "\\game", bare = work + "\\bare";
   const std::string exe = game + "\\" + app.substr(app.find_last_of("\\/") + 1);
-  std::vector<Payload> payloads(2);
+  const std::vector<Payload> payloads = {
+      {Release().archiveName, WidePath(Release().archive)},
+      {Release().gameExecutableName, WidePath(Release().gameExecutable)}};
+  unsigned long long bytes = 0;
+  for (const Payload& payload : payloads) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (GetFileAttributesExW(payload.source.c_str(), GetFileExInfoStandard, &data))
+      bytes += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
   if (!CheckTrue("game directory prepared", MakeDirectory(game) && MakeDirectory(bare) &&
                                                 CopyFileTo(app, exe) &&
-                                                MakeEmptyFile(game + "\\" + Release().marker)) ||
-      !CheckTrue("the payloads mapped",
-                 Map(Release().archive, Release().archiveName, payloads[0]) &&
-                     Map(Release().gameExecutable, Release().gameExecutableName, payloads[1])))
+                                                MakeEmptyFile(game + "\\" + Release().marker)))
     return;
   std::vector<double> appMs, bareMs, unanswered, peak, idle;
   bool complete = true;
@@ -172,14 +171,11 @@ void MeasureLargeInstall(const std::string& app, const std::string& work) {
     complete = complete && appMs.back() >= 0 && bareMs.back() >= 0;
   }
   for (const Payload& payload : payloads) {
-    UnmapViewOfFile(payload.bytes);
     DeleteFileW(WidePath(game + "\\" + payload.name).c_str());
     DeleteFileW(WidePath(bare + "\\" + payload.name).c_str());
   }
   DeleteFileW(WidePath(exe).c_str());
   if (!CheckTrue("every run installed, the app to its success box", complete)) return;
-  size_t bytes = 0;
-  for (const Payload& payload : payloads) bytes += payload.size;
   Note("install of " + std::to_string(bytes) + " bytes, press to the success box (ms):" +
        List(appMs) + ", median " + Format(Median(appMs)));
   Note("bare loop of the same steps, 4 MiB pieces (ms):" + List(bareMs) + ", median " +
