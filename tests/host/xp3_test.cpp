@@ -169,9 +169,23 @@ TEST(Xp3Utf16, ConvertsUtf8ToLittleEndianUnits) {
   EXPECT_EQ(Utf8Of(withBom, 2), text);
 }
 
+// The check as it reads segments where the index leads, and as it reads the file once: both give
+// the same report, and the one pass gives every byte of the file in order.
 xp3::CheckReport Check(const Bytes& archive, std::vector<xp3::Entry>* contents = nullptr) {
   xp3::MemorySource source(archive);
-  return xp3::CheckArchive(source, contents);
+  const xp3::CheckReport report = xp3::CheckArchive(source, contents);
+  Bytes passed;
+  const xp3::CheckReport onePass =
+      xp3::CheckArchiveInOnePass(source, [&passed](const std::uint8_t* data, std::size_t size) {
+        passed.insert(passed.end(), data, data + size);
+      });
+  EXPECT_EQ(onePass.fault, report.fault);
+  EXPECT_EQ(onePass.entries, report.entries);
+  EXPECT_EQ(onePass.segments, report.segments);
+  EXPECT_EQ(onePass.withoutAdler, report.withoutAdler);
+  EXPECT_TRUE(passed == archive) << "the pass gave " << passed.size() << " of " << archive.size()
+                                 << " bytes";
+  return report;
 }
 
 const xp3::Layout kLayouts[] = {
