@@ -751,6 +751,38 @@ TEST(Xp3Check, NamesTheFaultOfHandBuiltArchives) {
   }
 }
 
+// Entries whose zlib segments start at one place, with other stored sizes (what follows a stream's
+// end is ignored), all reaching past the first piece the one pass reads: more than it inflates
+// side by side, so that some are read before it, with the same report.
+TEST(Xp3Check, ReadsManySegmentsThatShareBytesInOnePass) {
+  const Bytes content = Pattern(1536 << 10);
+  const Bytes stream = xp3::Deflate(content.data(), content.size(), 0);
+  constexpr int kEntries = 80;
+  Data data;
+  const std::uint64_t at = data.Put(stream);
+  data.Put(Bytes(kEntries, 0));
+  for (const std::uint32_t lastAdler : {AdlerOf(content), AdlerOf(content) + 1}) {
+    Bytes files;
+    for (int i = 0; i < kEntries; ++i) {
+      const std::uint32_t adler = i + 1 == kEntries ? lastAdler : AdlerOf(content);
+      const Bytes file =
+          Chunk("File", Cat({Info("part" + std::to_string(i), content.size()),
+                             Segm({{1, at, content.size(), stream.size() + i}}), Adlr(adler)}));
+      files.insert(files.end(), file.begin(), file.end());
+    }
+    const xp3::CheckReport report = Check(Archive(data.bytes, {{files, true}}));
+    if (lastAdler == AdlerOf(content)) {
+      EXPECT_EQ(report.fault, "");
+      EXPECT_EQ(report.entries, static_cast<std::uint64_t>(kEntries));
+    } else {
+      EXPECT_EQ(report.fault.rfind(
+                    "entry \"part" + std::to_string(kEntries - 1) + "\": Adler-32 mismatch", 0),
+                0u)
+          << report.fault;
+    }
+  }
+}
+
 // Sizes no zlib stream can inflate to, and work out of proportion to the archive, are refused
 // before they are inflated or read.
 TEST(Xp3Check, KeepsItsWorkInProportionToTheArchive) {
