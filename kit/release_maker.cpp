@@ -58,8 +58,6 @@ class ReleaseWriter {
               std::fwrite(data, 1, size, file_) != size;
     return !failed_;
   }
-  bool failed() const { return failed_; }
-  std::uint64_t written() const { return written_; }
   std::uint32_t CheckSum() { return checkSum_.Finish(written_); }
 
  private:
