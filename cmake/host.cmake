@@ -5,7 +5,7 @@ add_executable(host_pure_test
   tests/host/host_support.cpp tests/host/owned_string_test.cpp tests/host/path_forms_test.cpp
   tests/host/window_layout_test.cpp tests/host/system_errors_test.cpp
   tests/host/file_retry_test.cpp tests/host/temporary_names_test.cpp
-  tests/host/command_line_test.cpp)
+  tests/host/command_line_test.cpp tests/host/progress_count_test.cpp)
 target_include_directories(host_pure_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(host_pure_test PRIVATE GTest::gtest_main)
 gtest_discover_tests(host_pure_test)
@@ -16,6 +16,7 @@ add_executable(host_logic_test
   tests/host/buttons_test.cpp tests/host/byte_set_record_test.cpp tests/host/elevation_test.cpp
   tests/host/release_test.cpp tests/host/originals_test.cpp tests/host/editions_test.cpp
   tests/host/untrusted_folder_test.cpp tests/host/many_files_test.cpp
+  tests/host/long_work_test.cpp
   tests/host/wine_overrides_test.cpp)
 # The release program's own writer makes the release sections the program reads in the tests.
 target_link_libraries(host_logic_test PRIVATE program_logic release_kit GTest::gtest_main)

@@ -1,9 +1,10 @@
 # The Windows program: the real platform layer, the resources and the executable.
 
 # Code generation, each flag in one place. Every function and datum in a section of its own lets
-# the linker drop what is unused. The program's own C++ has no exceptions and no run-time types;
-# it runs on one thread, so function-local statics need no guard, whose code alone would link in
-# libstdc++'s exception support and demangler. Without exceptions nothing reads unwind tables:
+# the linker drop what is unused. The program's own C++ has no exceptions and no run-time types.
+# No function-local static is ever first reached by two threads at once (the main thread, the
+# work thread and the digest's each reach their own), so none needs a guard, whose code alone
+# would link in libstdc++'s exception support and demangler. Without exceptions nothing reads unwind tables:
 # neither the program nor libjpeg carries them.
 set(SECTION_FLAGS -ffunction-sections -fdata-sections)
 set(NO_UNWIND_TABLES -fno-asynchronous-unwind-tables)
@@ -21,7 +22,7 @@ target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
                                                    WINVER=0x0601)
-target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 advapi32)
+target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 advapi32 uuid)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
 # The generic program: everything but a game's release, which the release program writes into it

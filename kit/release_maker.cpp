@@ -47,23 +47,16 @@ class ReleaseWriter {
   bool Write(const std::uint8_t* data, std::size_t size) {
     checkSum_.Update(data, size);
     written_ += size;
-    return std::fwrite(data, 1, size, file_) == size;
+    failed_ = failed_ || std::fwrite(data, 1, size, file_) != size;
+    return !failed_;
   }
   bool Write(const ByteVector& bytes) { return Write(bytes.data(), bytes.size()); }
-  // Copies the whole file, which must still be `size` bytes long.
-  bool Copy(const fs::path& path, std::uint64_t size, std::vector<std::uint8_t>& buffer) {
-    InputFile in(path);
-    if (!in.IsOpen()) return false;
-    std::uint64_t copied = 0;
-    while (copied < size) {
-      const std::size_t wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied));
-      const std::size_t got = in.ReadAt(copied, buffer.data(), wanted);
-      if (got == 0 || !Write(buffer.data(), got)) return false;
-      copied += got;
-    }
-    std::uint8_t beyond;
-    return in.ReadAt(size, &beyond, 1) == 0 && !in.Failed();
+  // Writes over bytes written as zeros before.
+  bool Patch(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+    checkSum_.Patch(offset, data, size);
+    failed_ = failed_ || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+              std::fwrite(data, 1, size, file_) != size;
+    return !failed_;
   }
   std::uint32_t CheckSum() { return checkSum_.Finish(written_); }
 
@@ -71,6 +64,7 @@ class ReleaseWriter {
   FILE* file_;
   PeCheckSum checkSum_;
   std::uint64_t written_ = 0;
+  bool failed_ = false;
 };
 
 bool ReplaceFile(const fs::path& from, const fs::path& to) {
@@ -120,27 +114,24 @@ std::string CarriedKeys(const ReleaseSpec& spec) {
   return keys;
 }
 
-// Checks a file installation writes as what its installed name's extension says it is: an
-// archive the engine reads, a program, a DLL the game loads, or any bytes. "" and what it is
-// (`*what`), or the fault.
+bool IsArchive(const PayloadFile& file) { return HasExtension(file.name, ".xp3"); }
+
+// Checks a file installation writes as what its installed name's extension says it is, where that
+// needs only a part of it: a program, a DLL the game loads, or any bytes; an archive is checked as
+// it is read (PassPayload). "" and what it is (`*what`), or the fault; `log` receives what the
+// check read.
 std::string CheckPayload(const PayloadFile& file, bool isGameExecutable,
-                         const std::vector<std::uint16_t>& dllMachines, std::string* what) {
+                         const std::vector<std::uint16_t>& dllMachines, std::string* what,
+                         ReadLog* log) {
   const std::uint64_t size = FileSize(file.source);
-  if (HasExtension(file.name, ".xp3")) {
-    xp3::FileSource archive(file.source);
-    if (!archive.IsOpen()) return "cannot be read: " + archive.Fault();
-    const xp3::CheckReport check = xp3::CheckArchive(archive);
-    if (!check.fault.empty()) return check.fault;
-    *what = SizeText(archive.Size()) + ", " + std::to_string(check.entries) +
-            " entries, read in full as the engine reads them";
-  } else if (HasExtension(file.name, ".exe")) {
+  if (HasExtension(file.name, ".exe")) {
     const std::string fault = CheckGuiProgram(
-        file.source, isGameExecutable ? "the game executable" : "a file named .exe");
+        file.source, isGameExecutable ? "the game executable" : "a file named .exe", log);
     if (!fault.empty()) return fault;
     *what = SizeText(size) + ", a 32-bit Windows program";
   } else if (HasExtension(file.name, ".dll") || HasExtension(file.name, ".tpm")) {
     std::uint16_t machine = 0;
-    const std::string fault = CheckWindowsDll(file.source, dllMachines, &machine);
+    const std::string fault = CheckWindowsDll(file.source, dllMachines, &machine, log);
     if (!fault.empty()) return fault;
     *what = SizeText(size) + ", a Windows DLL for " + MachineName(machine);
   } else {
@@ -149,6 +140,46 @@ std::string CheckPayload(const PayloadFile& file, bool isGameExecutable,
     *what = SizeText(in.Size());
   }
   return "";
+}
+
+std::string Changed(const std::string& how) { return "changed while it was read: " + how; }
+
+// Reads a payload once, from its start to its end, giving each piece to `take` (the copy into the
+// release and the digest): an archive is checked from the same pieces, and any other payload is
+// held to the bytes its check read before (`log`) and to the size it had then. "" and, for an
+// archive, what it is (`*what`), or the fault.
+std::string PassPayload(const PayloadFile& file, std::uint64_t checkedSize, ReadLog& log,
+                        const xp3::Sink& take, std::string* what) {
+  xp3::FileSource source(file.source);
+  if (!source.IsOpen()) return "cannot be read: " + source.Fault();
+  InputFile& in = source.file();
+  if (in.Size() != checkedSize)
+    return Changed(SizeText(checkedSize) + " when checked, " + SizeText(in.Size()) + " now");
+  if (IsArchive(file)) {
+    const xp3::CheckReport check = xp3::CheckArchiveInOnePass(source, take);
+    if (!check.fault.empty()) return check.fault;
+    *what = SizeText(in.Size()) + ", " + std::to_string(check.entries) +
+            " entries, read in full as the engine reads them";
+  } else {
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(checkedSize, kChunk)));
+    for (std::uint64_t at = 0; at < checkedSize;) {
+      const std::size_t got = in.ReadAt(
+          at, buffer.data(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), checkedSize - at)));
+      if (got == 0)
+        return in.Failed() ? "cannot be read" : Changed("cut short at byte " + std::to_string(at));
+      take(buffer.data(), got);
+      log.Pass(at, buffer.data(), got);
+      at += got;
+    }
+    const std::string fault = log.Fault();
+    if (!fault.empty()) return fault;
+  }
+  std::uint8_t beyond;
+  if (in.ReadAt(checkedSize, &beyond, 1) != 0)
+    return Changed("it holds more than the " + SizeText(checkedSize) + " checked");
+  return in.Failed() ? "cannot be read" : "";
 }
 }  // namespace
 
@@ -228,27 +259,33 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   const std::vector<std::uint16_t> dllMachines =
       spec.gameExecutable ? std::vector<std::uint16_t>{kMachineI386}
                           : std::vector<std::uint16_t>{kMachineI386, kMachineAmd64};
+  // What was checked, each line reported once its input is read as far as its check goes: an
+  // archive only in the pass that copies it, below.
+  std::vector<std::string> checked(payloads.size());
+  std::vector<ReadLog> logs(payloads.size());
   std::vector<std::uint64_t> sizes;
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < payloads.size(); ++i) {
+    sizes.push_back(FileSize(payloads[i].source));
+    total += sizes.back();
+    if (IsArchive(payloads[i])) continue;
     const bool isGameExecutable = spec.gameExecutable && i + 1 == payloads.size();
-    const bool further = !isGameExecutable && keys[i] != release_key::kArchive;
+    const bool further = !isGameExecutable;
     std::string what;
     const std::string payloadFault =
-        CheckPayload(payloads[i], isGameExecutable, dllMachines, &what);
+        CheckPayload(payloads[i], isGameExecutable, dllMachines, &what, &logs[i]);
     if (!payloadFault.empty())
       faults.push_back(keys[i] + ": " + payloadFault);
     else
-      report(keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
-             (further ? ", installed as " + payloads[i].name : std::string()));
-    sizes.push_back(FileSize(payloads[i].source));
-    total += sizes.back();
+      checked[i] = keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
+                   (further ? ", installed as " + payloads[i].name : std::string());
   }
   if (total > job.payloadLimit)
     faults.push_back(CarriedKeys(spec) + ": together " + SizeText(total) + ", more than the " +
                      SizeText(job.payloadLimit) +
                      " the 32-bit program can carry (a larger one may no longer start)");
 
+  std::vector<std::string> checkedAfter;
   ByteVector picture;
   std::string fault;
   int width = 0, height = 0;
@@ -257,8 +294,9 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   else if (!(fault = CheckPicture(picture, &width, &height)).empty())
     faults.push_back("picture: " + fault);
   else
-    report("picture " + Utf8Of(spec.picture) + ": a JPEG of " + std::to_string(width) + "×" +
-           std::to_string(height) + " that the program decodes");
+    checkedAfter.push_back("picture " + Utf8Of(spec.picture) + ": a JPEG of " +
+                           std::to_string(width) + "×" + std::to_string(height) +
+                           " that the program decodes");
 
   ByteVector iconBytes;
   IconFile icon;
@@ -266,61 +304,87 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
       !ReadIconFile(iconBytes, &icon, &fault))
     faults.push_back("icon: " + fault);
   else
-    report("icon " + Utf8Of(spec.icon) + ": " + std::to_string(icon.images.size()) +
-           " images, 32×32 and 16×16 among them");
+    checkedAfter.push_back("icon " + Utf8Of(spec.icon) + ": " + std::to_string(icon.images.size()) +
+                           " images, 32×32 and 16×16 among them");
 
   ByteVector genericBytes;
   GenericProgram generic;
   if (!ReadFileBytes(job.genericProgram, kProgramFileLimit, &genericBytes, &fault) ||
       !generic.Read(std::move(genericBytes), &fault))
     faults.push_back("the generic program " + Utf8Of(job.genericProgram) + ": " + fault);
-  if (!faults.empty()) return result;
-
-  const ByteVector resources =
-      BuildResourceSection(icon, spec.version, generic.manifest(), generic.resourceAddress());
-  std::vector<Digest> digests;
-  if (OptionsNeedDigests(spec)) {
-    std::vector<std::uint8_t> hashBuffer(kChunk);
-    for (const PayloadFile& payload : payloads)
-      digests.push_back(DigestOfFile(payload.source, hashBuffer));
-  }
-  const ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, sizes, digests);
-  const ByteVector start = generic.ReleaseStart(resources, plan.size);
 
   std::error_code error;
-  fs::create_directories(job.outputFolder, error);
   const fs::path target = job.outputFolder / PathFromUtf8(spec.output);
   const fs::path partial = job.outputFolder / PathFromUtf8("." + spec.output + ".partial");
-  std::vector<std::uint8_t> buffer(kChunk);
-  {
-    File out = Create(partial);
+  // The release is written as its payloads are read, while no fault is known; the archives are
+  // checked either way, so that every fault is told at once.
+  File out(nullptr, std::fclose);
+  ReleaseSectionPlan plan;
+  ByteVector start;
+  if (faults.empty()) {
+    const ByteVector resources =
+        BuildResourceSection(icon, spec.version, generic.manifest(), generic.resourceAddress());
+    plan = PlanReleaseSection(spec, picture, sizes);
+    start = generic.ReleaseStart(resources, plan.size);
+    fs::create_directories(job.outputFolder, error);
+    out = Create(partial);
     if (!out) {
       faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
       return result;
     }
-    ReleaseWriter writer(out.get());
-    const ByteVector padding(generic.TailPadding(plan.size), 0);
-    bool written = writer.Write(start) && writer.Write(plan.head);
-    for (std::size_t i = 0; written && i < payloads.size(); ++i) {
-      written = writer.Write(plan.recordHeaders[i]);
-      if (written && !writer.Copy(payloads[i].source, sizes[i], buffer)) {
-        faults.push_back(keys[i] + ": changed or unreadable while the release was written");
-        written = false;
-      }
+  }
+  ReleaseWriter writer(out.get());
+  bool writing = out && writer.Write(start) && writer.Write(plan.head);
+  std::vector<Digest> digests(plan.digestAt.size());
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    if (!writing && !IsArchive(payloads[i])) continue;
+    writing = writing && writer.Write(plan.recordHeaders[i]);
+    Sha256 hash;
+    const bool hashed = i < digests.size();
+    std::uint64_t read = 0;
+    std::string what;
+    const std::string passFault = PassPayload(
+        payloads[i], sizes[i], logs[i],
+        [&](const std::uint8_t* data, std::size_t size) {
+          if (writing) {
+            writing = writer.Write(data, size);
+            if (hashed) hash.Update(data, size);
+          }
+          read += size;
+          if (job.afterPiece) job.afterPiece(keys[i], read);
+        },
+        &what);
+    if (!passFault.empty()) {
+      faults.push_back(keys[i] + ": " + passFault);
+      writing = false;
+    } else if (IsArchive(payloads[i])) {
+      checked[i] =
+          keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
+          (keys[i] != release_key::kArchive ? ", installed as " + payloads[i].name : std::string());
     }
-    written = written && writer.Write(padding);
+    if (writing && hashed) digests[i] = hash.Finish();
+  }
+  for (const std::string& line : checked)
+    if (!line.empty()) report(line);
+  for (const std::string& line : checkedAfter) report(line);
+
+  if (out) {
+    const ByteVector padding(generic.TailPadding(plan.size), 0);
+    writing = writing && faults.empty() && writer.Write(padding);
+    for (std::size_t i = 0; writing && i < digests.size(); ++i)
+      writing = writer.Patch(start.size() + plan.digestAt[i], digests[i].data(), digests[i].size());
     std::uint8_t checkSum[4];
     const std::uint32_t sum = writer.CheckSum();
     for (int i = 0; i < 4; ++i) checkSum[i] = static_cast<std::uint8_t>(sum >> (8 * i));
-    written = written && std::fseek(out.get(), generic.checkSumOffset(), SEEK_SET) == 0 &&
+    writing = writing && std::fseek(out.get(), generic.checkSumOffset(), SEEK_SET) == 0 &&
               std::fwrite(checkSum, 1, 4, out.get()) == 4 && std::fflush(out.get()) == 0;
-    if (!written) {
-      if (faults.empty())
-        faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
-      out.reset();
-      fs::remove(partial, error);
-      return result;
-    }
+    if (!writing && faults.empty())
+      faults.push_back("output: cannot write " + Utf8Of(partial) + ": " + std::strerror(errno));
+    out.reset();
+  }
+  if (!faults.empty()) {
+    fs::remove(partial, error);
+    return result;
   }
 
   fs::path finished = partial;
@@ -343,6 +407,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   }
   result.release = target;
   result.size = FileSize(target);
+  std::vector<std::uint8_t> buffer(kChunk);
   result.sha256 = HexOf(DigestOfFile(target, buffer));
   return result;
 }

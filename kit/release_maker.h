@@ -22,6 +22,9 @@ struct ReleaseJob {
   std::filesystem::path genericProgram;
   std::filesystem::path outputFolder;
   std::uint64_t payloadLimit = kPayloadLimit;
+  // Called after each piece of a payload is read, with its key and how far it is read: a seam for
+  // the tests that change a file while it is read.
+  std::function<void(const std::string& key, std::uint64_t read)> afterPiece;
 };
 
 struct ReleaseResult {

@@ -26,7 +26,8 @@ const char* RemedyFor(FileFault fault) {
       return "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
     case FileFault::WrongKind:
       return "请把它改名或移到别处，然后再试一次。";
-    case FileFault::Damaged:  // named with its folder below
+    case FileFault::Damaged:    // named with its folder below
+    case FileFault::Cancelled:  // told in a box of its own
     case FileFault::None:
     case FileFault::Other:
       break;

@@ -11,9 +11,10 @@
 void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
   static PayloadOutcome outcomes[kMaxPayloads];
-  if (!DoWithRetries(PayloadOperation::Install, "汉化没有安装完整，以下文件未能写入：", "安装失败",
-                     outcomes))
-    return;
+  const Ending ending = DoWithRetries(PayloadOperation::Install,
+                                      "汉化没有安装完整，以下文件未能写入：", "安装失败", outcomes);
+  if (ending == Ending::Cancelled) ShowCancelled(PayloadOperation::Install, outcomes);
+  if (ending != Ending::Done) return;
   // Before the box: the game may be started while it is open.
   PreferInstalledDllsUnderWine();
   ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");

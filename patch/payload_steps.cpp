@@ -71,6 +71,12 @@ class Steps {
   }
   // A failure that stopped another payload's steps at the same place stops these too.
   bool Take(const PayloadOutcome& other) { return Take(CopyOf(other.outcome), other.file.c_str()); }
+  // The next step, on `name`, counting for `share` bytes of the work's whole; none begins once
+  // the player has asked the work to stop.
+  bool Begin(const char* name, uint64_t share) {
+    ProgressOnFile(name, share);
+    return !WorkCancelled() || Take({FileFault::Cancelled, Text()}, name);
+  }
   bool Read(const char* name, FileContent& content) {
     return Take(ReadFileContentBesideProgram(name, content), name);
   }
@@ -133,8 +139,11 @@ bool ReadRecord(OriginalsRecord& record, Text& text, Steps& steps) {
   if (!steps.Take(static_cast<FileOutcome&&>(read),
                   folderAtFault ? OriginalsFolder() : name.c_str()))
     return false;
-  if (HoldsUnclaimedOriginal(record))
+  if (HoldsUnclaimedOriginal(record)) {
+    // A look the player cut short found nothing amiss.
+    if (WorkCancelled()) return steps.Take({FileFault::Cancelled, Text()}, name.c_str());
     return steps.RecordUntrusted("这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。");
+  }
   return true;
 }
 
@@ -226,6 +235,14 @@ bool PrepareKeeping(int index, OriginalsRecord& record, Steps& steps) {
   return true;
 }
 
+// The work's whole: the bytes of the chosen payloads.
+uint64_t BytesOf(const PayloadChoice& choice) {
+  uint64_t whole = 0;
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (choice.chosen[i]) whole += InstalledPayload(i).size();
+  return whole;
+}
+
 int FirstChosen(const PayloadChoice& choice) {
   for (int i = 0; i < InstalledPayloadCount(); ++i)
     if (choice.chosen[i]) return i;
@@ -246,21 +263,34 @@ void InstallKeepingOriginals(const PayloadChoice& choice,
       if (choice.chosen[i]) Steps(outcomes[i]).Take(CopyOf(folder), InstalledPayload(i).fileName);
     return;
   }
+  // Keeping a file counts for half its payload's share of the whole, writing it for the rest.
   PayloadChoice prepared;
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const PatchPayload& payload = InstalledPayload(i);
     Steps fileSteps(outcomes[i]);
-    if (!choice.chosen[i] || !PrepareKeeping(i, record, fileSteps)) continue;
+    if (!choice.chosen[i] || !fileSteps.Begin(payload.fileName, payload.size() / 2) ||
+        !PrepareKeeping(i, record, fileSteps))
+      continue;
     prepared.chosen[i] = true;
     PayloadFacts& facts = record.files[i];
     facts.wrote = true;
-    memcpy(facts.written, InstalledPayload(i).digest, kFileDigestSize);
+    memcpy(facts.written, payload.digest, kFileDigestSize);
+  }
+  // Stopped while keeping: nothing was written over, and the copies made hold what their files do.
+  if (WorkCancelled()) {
+    for (int i = 0; i < InstalledPayloadCount(); ++i)
+      if (prepared.chosen[i])
+        Steps(outcomes[i]).Take({FileFault::Cancelled, Text()}, InstalledPayload(i).fileName);
+    return;
   }
   Steps recordSteps(shared);
   if (!WriteRecord(record, before, recordSteps)) return TellChosen(prepared, shared, outcomes);
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
     Steps fileSteps(outcomes[i]);
-    if (prepared.chosen[i] && MakeFoldersFor(payload.fileName, fileSteps))
+    if (prepared.chosen[i] &&
+        fileSteps.Begin(payload.fileName, payload.size() - payload.size() / 2) &&
+        MakeFoldersFor(payload.fileName, fileSteps))
       fileSteps.Write(payload.fileName, payload.bytes(), payload.size());
   }
 }
@@ -364,7 +394,10 @@ void RemoveGivingBackOriginals(const PayloadChoice& choice,
   PayloadChoice done, restored;
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     RemovalStep step = RemovalStep::Nothing;
-    if (!choice.chosen[i] || !GiveBackOriginal(i, record.files[i], outcomes[i], step)) continue;
+    const PatchPayload& payload = InstalledPayload(i);
+    if (!choice.chosen[i] || !Steps(outcomes[i]).Begin(payload.fileName, payload.size()) ||
+        !GiveBackOriginal(i, record.files[i], outcomes[i], step))
+      continue;
     record.files[i] = PayloadFacts();
     done.chosen[i] = true;
     restored.chosen[i] = step == RemovalStep::Restored;
@@ -374,6 +407,8 @@ void RemoveGivingBackOriginals(const PayloadChoice& choice,
   PayloadOutcome recordOutcome;
   Steps recordSteps(recordOutcome);
   if (!WriteRecord(record, before, recordSteps)) return TellChosen(done, recordOutcome, outcomes);
+  // The copies of restored files go at the next removal: each is read whole before it goes.
+  if (WorkCancelled()) return;
   // Only once the record no longer claims it: a claimed copy may be the only original left.
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     Steps fileSteps(outcomes[i]);
@@ -388,7 +423,8 @@ void InstallPlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMax
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
     Steps steps(outcomes[i]);
-    if (choice.chosen[i] && MakeFoldersFor(payload.fileName, steps))
+    if (choice.chosen[i] && steps.Begin(payload.fileName, payload.size()) &&
+        MakeFoldersFor(payload.fileName, steps))
       steps.Write(payload.fileName, payload.bytes(), payload.size());
   }
 }
@@ -398,7 +434,9 @@ void InstallPlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMax
 void RemovePlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMaxPayloads]) {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
-    if (choice.chosen[i] && payload.goesOnRemoval) Steps(outcomes[i]).Remove(payload.fileName);
+    Steps steps(outcomes[i]);
+    if (choice.chosen[i] && payload.goesOnRemoval && steps.Begin(payload.fileName, payload.size()))
+      steps.Remove(payload.fileName);
   }
 }
 }  // namespace
@@ -415,6 +453,13 @@ void DoOnPayloads(PayloadOperation operation, const PayloadChoice& choice,
   for (int i = 0; i < InstalledPayloadCount(); ++i)
     if (choice.chosen[i]) outcomes[i] = PayloadOutcome();
   const bool keeping = OriginalsFolder() != nullptr;
+  PayloadChoice counted = choice;
+  // Removal without originals kept leaves the game executable and what else stays.
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    counted.chosen[i] = counted.chosen[i] && (keeping || operation == PayloadOperation::Install ||
+                                              InstalledPayload(i).goesOnRemoval);
+  BeginProgress(operation == PayloadOperation::Install ? "正在安装汉化" : "正在卸载汉化",
+                BytesOf(counted));
   if (operation == PayloadOperation::Install)
     keeping ? InstallKeepingOriginals(choice, outcomes) : InstallPlainly(choice, outcomes);
   else

@@ -6,7 +6,12 @@
 #include "patch/payload_steps.h"
 
 // Does `operation` on every payload, then reports those that failed (`lead` above them, the box
-// captioned `caption`) and does them again for as long as the player presses Retry. True once
-// none failed; false when the player gave up or declined to go on as administrator.
-bool DoWithRetries(PayloadOperation operation, const char* lead, const char* caption,
-                   PayloadOutcome (&outcomes)[kMaxPayloads]);
+// captioned `caption`) and does them again for as long as the player presses Retry. Done once
+// none failed; GaveUp when the player did, or declined to go on as administrator; Cancelled when
+// the player stopped the work.
+enum class Ending { Done, GaveUp, Cancelled };
+Ending DoWithRetries(PayloadOperation operation, const char* lead, const char* caption,
+                     PayloadOutcome (&outcomes)[kMaxPayloads]);
+// The box after the player stopped the work: which files it did, which stayed as they were, and
+// that the button may be pressed again.
+void ShowCancelled(PayloadOperation operation, const PayloadOutcome (&outcomes)[kMaxPayloads]);

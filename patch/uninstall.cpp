@@ -39,7 +39,9 @@ void HandleUninstallClicked() {
   static PayloadOutcome outcomes[kMaxPayloads];
   const char* lead = CurrentRelease().originalsFolder ? "汉化没有卸载完整，以下文件未能还原或删除："
                                                       : "汉化没有卸载，以下文件未能删除：";
-  if (!DoWithRetries(PayloadOperation::Remove, lead, "卸载失败", outcomes)) return;
+  const Ending ending = DoWithRetries(PayloadOperation::Remove, lead, "卸载失败", outcomes);
+  if (ending == Ending::Cancelled) ShowCancelled(PayloadOperation::Remove, outcomes);
+  if (ending != Ending::Done) return;
   ForgetInstalledDllOverridesUnderWine();
   Text removed("汉化卸载成功，感谢使用！");
   ShowMessageBox(removed.Append(LeftAloneNote(outcomes)).c_str(), BoxIcon::Information, "成功");

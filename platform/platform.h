@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "format/digest.h"
 #include "platform/text/pure/owned_string.h"
@@ -24,6 +25,7 @@ struct ButtonDescription {
   int left, top, width, height;  // client coordinates
   bool visible;
   Routine clicked;
+  bool runsAsWork;  // `clicked` is long work (see below)
 };
 
 // A fixed-size top-level window with a stretched background picture and push buttons.
@@ -81,6 +83,7 @@ enum class FileFault {
   Link,
   WrongKind,
   Damaged,
+  Cancelled,
   Other
 };
 // Who holds a file that could not be replaced or deleted, where Windows can say.
@@ -144,6 +147,22 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 // A small text file's whole content; a file that is not there reads as empty, one larger than
 // 1 MiB is Damaged.
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text);
+
+// Long work. A button's handler that is long work (installing or removing an archive of hundreds
+// of MB) runs on a thread of its own while the window goes on answering, and no button takes a
+// click until it has returned. Boxes it shows come up as they always do, and it waits for the
+// answer. Once it has been at work for a moment (time spent on a box does not count), the window
+// shows its progress and a 取消 button; closing the window asks it to stop too, then no more boxes
+// come up and the program ends once the handler has returned. Outside long work (the run as
+// administrator) these do nothing and nothing is ever cancelled.
+// What the work does, shown before the file at work ("正在安装汉化"), and its whole, in bytes.
+void BeginProgress(const char* doing, uint64_t whole);
+// The next step: the file it works on and the bytes of the whole it counts for, which the file
+// operations fill as they read and write. A step is counted whole once the next one begins.
+void ProgressOnFile(const char* name, uint64_t share);
+// Whether the player asked the work to stop. A file operation then stops between two pieces,
+// leaving its file as it was (FileFault::Cancelled), and no further step should begin.
+bool WorkCancelled();
 
 // User interface.
 // Boxes are task-modal and have no owner: the window takes no input while one is open.

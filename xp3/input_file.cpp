@@ -1,5 +1,7 @@
 #include "input_file.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t size) {
+  return static_cast<std::uint32_t>(
+      crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+}  // namespace
+
+void ReadLog::Add(std::uint64_t at, const void* data, std::size_t size) {
+  if (size == 0) return;
+  reads_.push_back({at, size, Crc(0, data, size), 0, 0});
+}
+
+void ReadLog::Pass(std::uint64_t at, const void* data, std::size_t size) {
+  if (!sorted_) {
+    std::sort(reads_.begin(), reads_.end(),
+              [](const Read& a, const Read& b) { return a.at < b.at; });
+    sorted_ = true;
+  }
+  const std::uint64_t end = at + size;
+  while (next_ < reads_.size() && reads_[next_].at < end) active_.push_back(next_++);
+  const auto bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t kept = 0;
+  for (const std::size_t index : active_) {
+    Read& read = reads_[index];
+    const std::uint64_t from = std::max(read.at + read.passed, at);
+    const std::uint64_t to = std::min(read.at + read.size, end);
+    if (from < to) {
+      read.passCrc = Crc(read.passCrc, bytes + (from - at), static_cast<std::size_t>(to - from));
+      read.passed += to - from;
+    }
+    if (read.passed < read.size) active_[kept++] = index;
+  }
+  active_.resize(kept);
+}
+
+std::string ReadLog::Fault() const {
+  for (const Read& read : reads_) {
+    if (read.passed != read.size || read.passCrc != read.crc)
+      return "its bytes at byte " + std::to_string(read.at) + " (" + std::to_string(read.size) +
+             " bytes) changed while it was read";
+  }
+  return "";
+}
 
 void InputFile::Refuse(Refusal refusal, std::string fault) {
   refusal_ = refusal;

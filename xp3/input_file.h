@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class InputFile {
  public:
@@ -42,6 +43,29 @@ class InputFile {
   std::string fault_;
   std::uint64_t size_ = 0;
   bool failed_ = false;
+};
+
+// What was read of a file before its one full pass (each read's place, size and CRC-32), so that
+// the pass can tell whether the file still holds those bytes: a check of a file's headers or index
+// then holds for the bytes the pass copies.
+class ReadLog {
+ public:
+  void Add(std::uint64_t at, const void* data, std::size_t size);
+  // The pass's next piece, at `at`; the pieces come in order, from the file's start.
+  void Pass(std::uint64_t at, const void* data, std::size_t size);
+  // Once the pass is over: "" or the first read whose bytes the pass found changed or missing.
+  std::string Fault() const;
+
+ private:
+  struct Read {
+    std::uint64_t at, size;
+    std::uint32_t crc, passCrc;
+    std::uint64_t passed;
+  };
+  std::vector<Read> reads_;
+  std::size_t next_ = 0;             // the first read the pass has not reached, once sorted
+  std::vector<std::size_t> active_;  // the reads the pass is inside of
+  bool sorted_ = false;
 };
 
 // The path as the system takes it at any length: on Windows, a path of MAX_PATH characters or

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,7 @@ class FileSource final : public Source {
   const std::string& Fault() const { return file_.Fault(); }
   std::uint64_t Size() const override { return file_.Size(); }
   bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) override;
+  InputFile& file() { return file_; }
 
  private:
   InputFile file_;
@@ -119,9 +121,35 @@ struct InflateOutcome {
   std::string detail;      // why a broken stream is broken
   std::uint64_t produced;  // bytes the stream gave (kShort: all of them)
 };
-// Inflates the zlib stream in the `size` bytes at `offset`, which must give exactly `expected`
-// bytes; stops as soon as it gives more. Bytes after the stream's end are ignored, as the
-// engine's uncompress() ignores them. `sink` receives at most `expected` bytes.
+// A zlib stream that must inflate to exactly `expected` bytes, fed its stored bytes piece by piece
+// as they come; it is settled as soon as it ends, breaks or gives more. Bytes after the stream's
+// end are ignored, as the engine's uncompress() ignores them. `sink` receives at most `expected`
+// bytes.
+class Inflater {
+ public:
+  explicit Inflater(std::uint64_t expected);
+  ~Inflater();
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Inflates the next stored bytes through `scratch` (of any size, shared between inflaters);
+  // false once the outcome is settled, when no more bytes are needed.
+  bool Feed(const std::uint8_t* data, std::size_t size, Bytes& scratch, const Sink& sink);
+  std::uint64_t Produced() const { return produced_; }
+  // The outcome once it is settled or every stored byte was fed.
+  InflateOutcome Outcome() const;
+
+ private:
+  struct Stream;
+  void Settle(InflateStatus status, std::string detail = "");
+
+  std::unique_ptr<Stream> stream_;
+  std::uint64_t expected_;
+  std::uint64_t produced_ = 0;
+  bool settled_ = false;
+  InflateOutcome outcome_{};
+};
+// Inflates the zlib stream in the `size` bytes at `offset` (see Inflater).
 InflateOutcome InflateRange(Source& source, std::uint64_t offset, std::uint64_t size,
                             std::uint64_t expected, const Sink& sink);
 
@@ -152,6 +180,13 @@ struct CheckReport {
 };
 // When `contents` is given, it receives every entry's name and content (for small archives).
 CheckReport CheckArchive(Source& archive, std::vector<Entry>* contents = nullptr);
+// The same check, reading the file once from its start to its end, its index aside: the index (at
+// the archive's end) is read first, then every piece of the file goes in order to `pass` (to be
+// copied and hashed) and, from the same bytes, to the check of the entries' segments. A file that
+// changes meanwhile, where the pass reads other bytes than the index did, is refused, and so is
+// one that is cut short. An archive bound into a program file is found first by a search of the
+// file.
+CheckReport CheckArchiveInOnePass(Source& archive, const Sink& pass);
 // What a sound archive's report has to tell besides "ok", one line each.
 std::vector<std::string> ReportNotes(const CheckReport& report);
 

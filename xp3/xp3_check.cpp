@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <queue>
 #include <set>
 #include <tuple>
 
@@ -110,9 +112,39 @@ std::string WalkChunks(const std::uint8_t* block, std::uint64_t size, const std:
 // same bytes, so several entries sharing one are read once.
 using SegmentKey = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint64_t>;
 
+SegmentKey KeyOf(const Segment& segment) {
+  return {segment.zlib, segment.at, segment.stored, segment.original};
+}
+
+// What a segment read gave: its Adler-32, and for a zlib segment how it inflated (a raw one reads
+// in full within the file).
+struct SegmentRead {
+  InflateOutcome inflate{InflateStatus::kOk, "", 0};
+  uLong adler = adler32(0, Z_NULL, 0);
+};
+
+// An entry whose segments are read later, with what its check then needs.
+struct PendingEntry {
+  std::uint64_t number;  // of its File chunk
+  std::string label, name;
+  std::vector<Segment> parts;
+  std::uint32_t recordedAdler;
+  bool whole;  // false: the check stopped within its segments, after `parts`
+};
+
+// A check whose segments are read after its index: each segment once, and the entries in their
+// order, to be settled from what the reads gave.
+struct Plan {
+  std::map<SegmentKey, std::size_t> reads;  // where each segment is in `segments`
+  std::vector<Segment> segments;
+  std::vector<PendingEntry> entries;
+};
+
 class Checker {
  public:
-  Checker(Source& source, std::vector<Entry>* contents) : source_(source), contents_(contents) {}
+  // With a `plan`, segments are not read but planned (Settle then takes what their reads gave).
+  Checker(Source& source, std::vector<Entry>* contents, Plan* plan = nullptr)
+      : source_(source), contents_(contents), plan_(plan) {}
 
   CheckReport Run() {
     budget_ = (kMostInflatedPerByte + 1) * Size() + kWorkAllowance;
@@ -122,7 +154,43 @@ class Checker {
     return report_;
   }
 
+  // The report of a planned check, from what each of its segments' reads gave (in the order of
+  // the plan's segments): the first fault in the entries' order, as the check that reads each
+  // segment as it comes would give it.
+  CheckReport Settle(const std::vector<SegmentRead>& reads) const {
+    CheckReport report = report_;
+    for (const PendingEntry& entry : plan_->entries) {
+      uLong adler = adler32(0, Z_NULL, 0);
+      for (std::size_t i = 0; i < entry.parts.size(); ++i) {
+        const Segment& part = entry.parts[i];
+        const SegmentRead& read = reads[plan_->reads.at(KeyOf(part))];
+        const std::string fault =
+            InflateFault(read.inflate, SegmentName(entry.label, i), part.original, "recorded");
+        if (!fault.empty()) return Refused(report, entry, fault);
+        adler = adler32_combine(adler, read.adler, static_cast<z_off_t>(part.original));
+      }
+      if (!entry.whole) break;
+      report.segments += entry.parts.size();
+      const std::string fault = AdlerFault(entry.label, entry.recordedAdler, adler);
+      if (!fault.empty()) return Refused(report, entry, fault);
+      if (entry.recordedAdler == 0) report.withoutAdler.push_back(entry.name);
+    }
+    return report;
+  }
+
  private:
+  static CheckReport Refused(CheckReport report, const PendingEntry& entry, std::string fault) {
+    report.fault = std::move(fault);
+    report.entries = entry.number;
+    return report;
+  }
+
+  static std::string AdlerFault(const std::string& label, std::uint32_t recorded, uLong content) {
+    if (recorded == 0 || recorded == content) return "";
+    return label + ": Adler-32 mismatch (recorded " + Hex(recorded, 8) + ", content " +
+           Hex(static_cast<std::uint32_t>(content), 8) + ")";
+  }
+
   std::uint64_t Size() const { return source_.Size(); }
 
   // Whether `size` bytes at `at` lie inside the file.
@@ -340,6 +408,18 @@ class Checker {
              Num(segmentsSize);
     }
 
+    const std::uint32_t recordedAdler = GetU32(file + adlr->at);
+    if (plan_) {
+      // Where the budget runs out, the reads of the segments before still come first.
+      std::size_t planned = 0;
+      for (; planned < parts.size() && fault.empty(); ++planned)
+        fault = PlanSegment(parts[planned], SegmentName(label, planned));
+      const bool whole = fault.empty();
+      parts.resize(whole ? planned : planned - 1);
+      plan_->entries.push_back(
+          {report_.entries, label, entry.name, std::move(parts), recordedAdler, whole});
+      return fault;
+    }
     uLong adler = adler32(0, Z_NULL, 0);
     for (std::uint64_t i = 0; i < segments; ++i) {
       const Segment& part = parts[static_cast<std::size_t>(i)];
@@ -351,14 +431,23 @@ class Checker {
     }
     report_.segments += segments;
 
-    const std::uint32_t recordedAdler = GetU32(file + adlr->at);
-    if (recordedAdler == 0) {
-      report_.withoutAdler.push_back(entry.name);
-    } else if (recordedAdler != adler) {
-      return label + ": Adler-32 mismatch (recorded " + Hex(recordedAdler, 8) + ", content " +
-             Hex(static_cast<std::uint32_t>(adler), 8) + ")";
-    }
+    fault = AdlerFault(label, recordedAdler, adler);
+    if (!fault.empty()) return fault;
+    if (recordedAdler == 0) report_.withoutAdler.push_back(entry.name);
     if (contents_) contents_->push_back(std::move(entry));
+    return "";
+  }
+
+  // Plans a segment's read the first time an entry names it, from the same budget as a read.
+  std::string PlanSegment(const Segment& segment, const std::string& where) {
+    const SegmentKey key = KeyOf(segment);
+    if (plan_->reads.count(key)) return "";
+    const std::size_t index = plan_->reads.size();
+    std::string fault =
+        Spend(segment.zlib ? segment.stored + segment.original : segment.original, where);
+    if (!fault.empty()) return fault;
+    plan_->reads.emplace(key, index);
+    plan_->segments.push_back(segment);
     return "";
   }
 
@@ -394,7 +483,7 @@ class Checker {
   // entries get what that read found. `data`, when given, receives the segment's bytes.
   std::string ReadSegmentOnce(const Segment& segment, const std::string& where, uLong* adler,
                               Bytes* data) {
-    const SegmentKey key{segment.zlib, segment.at, segment.stored, segment.original};
+    const SegmentKey key = KeyOf(segment);
     const auto known = adlers_.find(key);
     const auto keep = [data](const std::uint8_t* bytes, std::size_t size) {
       if (data) data->insert(data->end(), bytes, bytes + size);
@@ -435,6 +524,7 @@ class Checker {
 
   Source& source_;
   std::vector<Entry>* contents_;
+  Plan* plan_;
   CheckReport report_;
   std::uint64_t base_ = 0;
   std::uint64_t budget_ = 0;
@@ -442,10 +532,152 @@ class Checker {
   std::map<SegmentKey, uLong> adlers_;  // of the segments read so far
 };
 
+// Gives the log every read made through it.
+class LoggedSource final : public Source {
+ public:
+  LoggedSource(Source& source, ReadLog& log) : source_(source), log_(log) {}
+  std::uint64_t Size() const override { return source_.Size(); }
+  bool Read(std::uint64_t offset, std::size_t size, std::uint8_t* out) override {
+    if (!source_.Read(offset, size, out)) return false;
+    log_.Add(offset, out, size);
+    return true;
+  }
+
+ private:
+  Source& source_;
+  ReadLog& log_;
+};
+
+// Zlib segments the pass inflates side by side at most, as they reach across a piece's end
+// together (segments that share bytes); each holds zlib's state. Any more are read before it.
+constexpr std::size_t kMostStreamsAtOnce = 64;
+
+// Which segments (sorted by where they start) to read before the pass, so that no more than
+// kMostStreamsAtOnce zlib streams go on from one piece into the next.
+std::vector<bool> ReadBeforeThePass(const std::vector<Segment>& segments,
+                                    const std::vector<std::size_t>& byStart) {
+  std::vector<bool> before(segments.size(), false);
+  std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> ends;
+  for (const std::size_t index : byStart) {
+    const Segment& segment = segments[index];
+    const std::uint64_t pieceEnd = (segment.at / kReadPiece + 1) * kReadPiece;
+    const std::uint64_t end = segment.at + segment.stored;
+    if (!segment.zlib || end <= pieceEnd) continue;
+    while (!ends.empty() && ends.top() <= pieceEnd) ends.pop();
+    if (ends.size() >= kMostStreamsAtOnce)
+      before[index] = true;
+    else
+      ends.push(end);
+  }
+  return before;
+}
+
+// A segment the pass is reading.
+struct Streamed {
+  const Segment* segment;
+  SegmentRead* read;
+  std::uint64_t fed = 0;
+  std::unique_ptr<Inflater> inflater;  // of a zlib segment
+};
+
+// Gives the segment its bytes in the piece at `at`; true once it needs no more.
+bool Feed(Streamed& streamed, std::uint64_t at, const std::uint8_t* piece, std::size_t size,
+          Bytes& scratch) {
+  const Segment& segment = *streamed.segment;
+  const std::uint64_t from = segment.at + streamed.fed;
+  const std::uint64_t to = std::min(segment.at + segment.stored, at + size);
+  SegmentRead& read = *streamed.read;
+  bool settled = false;
+  if (from < to) {
+    const std::uint8_t* bytes = piece + (from - at);
+    const auto count = static_cast<std::size_t>(to - from);
+    streamed.fed += count;
+    if (segment.zlib) {
+      settled = !streamed.inflater->Feed(
+          bytes, count, scratch, [&read](const std::uint8_t* data, std::size_t length) {
+            read.adler = adler32(read.adler, data, static_cast<uInt>(length));
+          });
+    } else {
+      read.adler = adler32(read.adler, bytes, static_cast<uInt>(count));
+    }
+  }
+  if (!settled && streamed.fed < segment.stored) return false;
+  if (segment.zlib) read.inflate = streamed.inflater->Outcome();
+  streamed.inflater.reset();
+  return true;
+}
+
 }  // namespace
 
 CheckReport CheckArchive(Source& archive, std::vector<Entry>* contents) {
   return Checker(archive, contents).Run();
+}
+
+CheckReport CheckArchiveInOnePass(Source& archive, const Sink& pass) {
+  ReadLog log;
+  LoggedSource logged(archive, log);
+  Plan plan;
+  Checker checker(logged, nullptr, &plan);
+  checker.Run();
+
+  const std::vector<Segment>& segments = plan.segments;
+  std::vector<SegmentRead> reads(segments.size());
+  std::vector<std::size_t> byStart(segments.size());
+  for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+  std::stable_sort(byStart.begin(), byStart.end(), [&segments](std::size_t a, std::size_t b) {
+    return segments[a].at < segments[b].at;
+  });
+  const std::vector<bool> before = ReadBeforeThePass(segments, byStart);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (!before[i]) continue;
+    const Segment& segment = segments[i];
+    SegmentRead& read = reads[i];
+    read.inflate = InflateRange(logged, segment.at, segment.stored, segment.original,
+                                [&read](const std::uint8_t* data, std::size_t size) {
+                                  read.adler = adler32(read.adler, data, static_cast<uInt>(size));
+                                });
+  }
+
+  Bytes piece(static_cast<std::size_t>(std::min<std::uint64_t>(archive.Size(), kReadPiece)));
+  Bytes scratch(kReadPiece / 4);
+  std::vector<Streamed> going;
+  std::size_t next = 0;
+  for (std::uint64_t at = 0; at < archive.Size() || next < byStart.size();) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(archive.Size() - at, kReadPiece));
+    if (size > 0 && !archive.Read(at, size, piece.data())) {
+      CheckReport report;
+      report.fault = "cannot read byte " + Num(at) + ": the file was cut short or cannot be read";
+      return report;
+    }
+    if (size > 0) {
+      pass(piece.data(), size);
+      log.Pass(at, piece.data(), size);
+    }
+    std::size_t kept = 0;
+    for (Streamed& streamed : going) {
+      if (!Feed(streamed, at, piece.data(), size, scratch)) going[kept++] = std::move(streamed);
+    }
+    going.resize(kept);
+    // Segments that start in this piece, one after another, so that those that end in it never
+    // hold zlib's state together.
+    for (; next < byStart.size() && (segments[byStart[next]].at < at + size || size == 0); ++next) {
+      const std::size_t index = byStart[next];
+      if (before[index]) continue;
+      Streamed streamed{&segments[index], &reads[index], 0, nullptr};
+      if (segments[index].zlib)
+        streamed.inflater = std::make_unique<Inflater>(segments[index].original);
+      if (!Feed(streamed, at, piece.data(), size, scratch)) going.push_back(std::move(streamed));
+    }
+    at += size;
+  }
+  const std::string changed = log.Fault();
+  if (!changed.empty()) {
+    CheckReport report;
+    report.fault = changed;
+    return report;
+  }
+  return checker.Settle(reads);
 }
 
 std::vector<std::string> ReportNotes(const CheckReport& report) {

@@ -64,52 +64,84 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
   return static_cast<std::uint32_t>(value);
 }
 
+struct Inflater::Stream {
+  z_stream zs{};
+  bool open = false;
+  ~Stream() {
+    if (open) inflateEnd(&zs);
+  }
+};
+
+Inflater::Inflater(std::uint64_t expected) : stream_(new Stream), expected_(expected) {
+  stream_->open = inflateInit(&stream_->zs) == Z_OK;
+  if (!stream_->open) Settle(InflateStatus::kBroken, "zlib: inflateInit failed");
+}
+
+Inflater::~Inflater() = default;
+
+void Inflater::Settle(InflateStatus status, std::string detail) {
+  settled_ = true;
+  outcome_ = {status, std::move(detail), status == InflateStatus::kLong ? expected_ : produced_};
+  // A settled stream's state is of no more use; many may be open at once.
+  stream_.reset();
+}
+
+bool Inflater::Feed(const std::uint8_t* data, std::size_t size, Bytes& scratch, const Sink& sink) {
+  if (settled_) return false;
+  z_stream& zs = stream_->zs;
+  for (std::size_t at = 0; at < size;) {
+    const uInt piece = PieceOf(size - at);
+    zs.next_in = const_cast<Bytef*>(data + at);
+    zs.avail_in = piece;
+    at += piece;
+    // Until the piece is used up and nothing more waits to come out.
+    do {
+      // Room for one byte more than expected, to tell a stream that runs long.
+      const auto room =
+          static_cast<uInt>(std::min<std::uint64_t>(scratch.size(), expected_ - produced_ + 1));
+      zs.next_out = scratch.data();
+      zs.avail_out = room;
+      const int result = inflate(&zs, Z_NO_FLUSH);
+      if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+        Settle(InflateStatus::kBroken,
+               std::string("zlib: ") + (zs.msg ? zs.msg : "error " + std::to_string(result)));
+        return false;
+      }
+      const std::size_t got = room - zs.avail_out;
+      if (got > expected_ - produced_) {
+        Settle(InflateStatus::kLong);
+        return false;
+      }
+      if (got > 0) sink(scratch.data(), got);
+      produced_ += got;
+      if (result == Z_STREAM_END) {
+        Settle(produced_ == expected_ ? InflateStatus::kOk : InflateStatus::kShort);
+        return false;
+      }
+    } while (zs.avail_in > 0 || zs.avail_out == 0);
+  }
+  return true;
+}
+
+InflateOutcome Inflater::Outcome() const {
+  if (settled_) return outcome_;
+  return {InflateStatus::kBroken, "zlib stream is cut short", produced_};
+}
+
 InflateOutcome InflateRange(Source& source, std::uint64_t offset, std::uint64_t size,
                             std::uint64_t expected, const Sink& sink) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return {InflateStatus::kBroken, "zlib: inflateInit failed", 0};
+  Inflater inflater(expected);
   Bytes input(static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadPiece)));
-  // Room for one byte more than expected, to tell a stream that runs long; a small segment must
-  // not cost a whole piece.
+  // A small segment must not cost a whole piece.
   Bytes output(static_cast<std::size_t>(std::min<std::uint64_t>(expected + 1, kInflatePiece)));
-  std::uint64_t read = 0;
-  std::uint64_t produced = 0;
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    if (zs.avail_in == 0) {
-      if (read == size) {
-        inflateEnd(&zs);
-        return {InflateStatus::kBroken, "zlib stream is cut short", produced};
-      }
-      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size - read, kReadPiece));
-      if (!source.Read(offset + read, piece, input.data())) {
-        inflateEnd(&zs);
-        return {InflateStatus::kBroken, "cannot read its bytes", produced};
-      }
-      read += piece;
-      zs.next_in = input.data();
-      zs.avail_in = static_cast<uInt>(piece);
-    }
-    zs.next_out = output.data();
-    zs.avail_out = static_cast<uInt>(output.size());
-    result = inflate(&zs, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-      std::string detail =
-          std::string("zlib: ") + (zs.msg ? zs.msg : "error " + std::to_string(result));
-      inflateEnd(&zs);
-      return {InflateStatus::kBroken, detail, produced};
-    }
-    const std::size_t got = output.size() - zs.avail_out;
-    if (got > expected - produced) {
-      inflateEnd(&zs);
-      return {InflateStatus::kLong, "", expected};
-    }
-    if (got > 0) sink(output.data(), got);
-    produced += got;
+  for (std::uint64_t read = 0; read < size;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size - read, kReadPiece));
+    if (!source.Read(offset + read, piece, input.data()))
+      return {InflateStatus::kBroken, "cannot read its bytes", inflater.Produced()};
+    read += piece;
+    if (!inflater.Feed(input.data(), piece, output, sink)) break;
   }
-  inflateEnd(&zs);
-  if (produced != expected) return {InflateStatus::kShort, "", produced};
-  return {InflateStatus::kOk, "", produced};
+  return inflater.Outcome();
 }
 
 }  // namespace xp3

@@ -78,8 +78,9 @@ std::string Describe(PeFile& file) {
 }
 }  // namespace
 
-std::string CheckGuiProgram(const std::filesystem::path& path, const std::string& role) {
-  PeFile file(path);
+std::string CheckGuiProgram(const std::filesystem::path& path, const std::string& role,
+                            ReadLog* log) {
+  PeFile file(path, log);
   if (!file.open()) return "cannot be read: " + file.fault();
   const std::string what = Describe(file);
   if (what.empty()) return what;

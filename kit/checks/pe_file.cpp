@@ -72,6 +72,7 @@ std::string NotAProgram(const Bytes& head) {
 Bytes PeFile::Read(std::uint64_t offset, std::size_t count) {
   Bytes bytes(count);
   bytes.resize(file_.ReadAt(offset, bytes.data(), count));
+  if (log_) log_->Add(offset, bytes.data(), bytes.size());
   return bytes;
 }
 

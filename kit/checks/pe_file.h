@@ -13,7 +13,9 @@
 
 class PeFile {
  public:
-  explicit PeFile(const std::filesystem::path& path) : file_(path) {}
+  // `log`, when given, receives every read, for the file's pass to tell whether it changed since.
+  explicit PeFile(const std::filesystem::path& path, ReadLog* log = nullptr)
+      : file_(path), log_(log) {}
   bool open() const { return file_.IsOpen(); }
   const std::string& fault() const { return file_.Fault(); }
   std::uint64_t size() const { return file_.Size(); }
@@ -33,6 +35,7 @@ class PeFile {
   std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count);
 
   InputFile file_;
+  ReadLog* log_;
   std::uint64_t peAt_ = 0;
   PeFileHeader header_{};
   PeOptionalFields optional_{};

@@ -44,8 +44,9 @@ std::string MachineName(std::uint16_t machine) {
 }
 
 std::string CheckWindowsDll(const std::filesystem::path& path,
-                            const std::vector<std::uint16_t>& machines, std::uint16_t* machine) {
-  PeFile file(path);
+                            const std::vector<std::uint16_t>& machines, std::uint16_t* machine,
+                            ReadLog* log) {
+  PeFile file(path, log);
   if (!file.open()) return "cannot be read: " + file.fault();
   const std::string what = Describe(file, machines);
   if (what.empty()) {

@@ -235,6 +235,11 @@ void PeCheckSum::Update(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void PeCheckSum::Patch(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    sum_ += static_cast<std::uint64_t>(data[i]) << (8 * ((offset + i) % 2));
+}
+
 std::uint32_t PeCheckSum::Finish(std::uint64_t fileSize) {
   std::uint64_t sum = sum_;
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);

@@ -43,6 +43,9 @@ class GenericProgram {
 class PeCheckSum {
  public:
   void Update(const std::uint8_t* data, std::size_t size);
+  // Bytes at `offset` that were fed as zeros and are known only now (the sum is of the file's
+  // 16-bit words, in any order).
+  void Patch(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
   std::uint32_t Finish(std::uint64_t fileSize);
 
  private:

@@ -40,11 +40,9 @@ bool OptionsNeedDigests(const ReleaseSpec& spec) {
 }
 
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      const std::vector<std::uint64_t>& sizes,
-                                      const std::vector<Digest>& digests) {
+                                      const std::vector<std::uint64_t>& sizes) {
   const std::vector<PayloadFile> files = InstalledFiles(spec);
-  if (sizes.size() != files.size() || (!digests.empty() && digests.size() != files.size()))
-    throw std::invalid_argument("a size and a digest per payload");
+  if (sizes.size() != files.size()) throw std::invalid_argument("a size per payload");
   ReleaseSectionPlan plan;
   ByteVector& head = plan.head;
   head.assign(kReleaseMagic, kReleaseMagic + sizeof kReleaseMagic);
@@ -99,7 +97,10 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
     addTextAt(row + 4, files[i].name);
     const std::size_t digestAt = row + 4 + 2 * kReleaseEntryBytes;
     place(digestAt, head.size(), withDigests ? kDigestSize : 0);
-    if (withDigests) head.insert(head.end(), digests.at(i).begin(), digests.at(i).end());
+    if (withDigests) {
+      plan.digestAt.push_back(head.size());
+      head.resize(head.size() + kDigestSize);
+    }
   }
   std::uint64_t at = head.size();
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -116,14 +117,14 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,
                                const std::vector<ByteVector>& payloads) {
   std::vector<std::uint64_t> sizes;
-  std::vector<Digest> digests;
-  for (const ByteVector& bytes : payloads) {
-    sizes.push_back(bytes.size());
+  for (const ByteVector& bytes : payloads) sizes.push_back(bytes.size());
+  ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, sizes);
+  for (std::size_t i = 0; i < plan.digestAt.size(); ++i) {
     Sha256 hash;
-    hash.Update(bytes.data(), bytes.size());
-    digests.push_back(hash.Finish());
+    hash.Update(payloads[i].data(), payloads[i].size());
+    const Digest digest = hash.Finish();
+    std::copy(digest.begin(), digest.end(), plan.head.begin() + plan.digestAt[i]);
   }
-  ReleaseSectionPlan plan = PlanReleaseSection(spec, picture, sizes, digests);
   ByteVector section = std::move(plan.head);
   for (std::size_t i = 0; i < payloads.size(); ++i) {
     section.insert(section.end(), plan.recordHeaders[i].begin(), plan.recordHeaders[i].end());

@@ -13,6 +13,9 @@
 // order of InstalledFiles.
 struct ReleaseSectionPlan {
   ByteVector head;  // the table, the texts, the picture and the payload table
+  // Where in `head` each payload's SHA-256 goes, where the options need them (left zero here: a
+  // payload's digest is taken as it is copied, after the head is written).
+  std::vector<std::size_t> digestAt;
   std::vector<ByteVector> recordHeaders;
   std::uint64_t size = 0;
 };
@@ -24,10 +27,9 @@ constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
 // need them.
 bool OptionsNeedDigests(const ReleaseSpec& spec);
 
-// `sizes` and `digests` (empty where the options need none) in the order of InstalledFiles.
+// `sizes` in the order of InstalledFiles.
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
-                                      const std::vector<std::uint64_t>& sizes,
-                                      const std::vector<Digest>& digests);
+                                      const std::vector<std::uint64_t>& sizes);
 
 // The whole section in memory, for small payloads: `payloads` in the order of InstalledFiles.
 ByteVector ReleaseSectionBytes(const ReleaseSpec& spec, const ByteVector& picture,

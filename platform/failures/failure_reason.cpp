@@ -26,7 +26,7 @@ Text DescribeSystemError(DWORD error) {
 // The program's own faults: the system has no words for them.
 bool HasNoSystemWords(FileFault fault) {
   return fault == FileFault::Link || fault == FileFault::WrongKind || fault == FileFault::Damaged ||
-         fault == FileFault::NotAsWritten;
+         fault == FileFault::NotAsWritten || fault == FileFault::Cancelled;
 }
 }  // namespace
 
@@ -49,8 +49,10 @@ FileOutcome Refused(const WideText& path, unsigned long systemError) {
 // image is refused with access denied when it is replaced).
 FileOutcome TargetFailure(const WideText& path, unsigned long systemError) {
   FileOutcome outcome = Refused(path, systemError);
-  // What stands there, not who holds it, is the fault.
-  if (outcome.fault == FileFault::Link || outcome.fault == FileFault::WrongKind) return outcome;
+  // What stands there, not who holds it, is the fault; or the player stopped the work.
+  if (outcome.fault == FileFault::Link || outcome.fault == FileFault::WrongKind ||
+      outcome.fault == FileFault::Cancelled)
+    return outcome;
   outcome.holders = WhoHolds(path);
   if (outcome.holders.runningImage || !outcome.holders.programs.empty())
     outcome.fault = FileFault::InUse;

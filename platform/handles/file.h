@@ -13,6 +13,8 @@ class File {
   bool IsOpen() const { return handle_.IsValid(); }
   HANDLE get() const { return handle_.get(); }
   void Reset(HANDLE handle) { handle_.Reset(handle); }
+  // The handle, no longer owned.
+  HANDLE Release() { return handle_.Release(); }
   // Fills `bytes` with up to `size` bytes, fewer only where the file ends; `read` says how many.
   // 0, or the system's error code.
   DWORD ReadFull(void* bytes, size_t size, size_t* read);

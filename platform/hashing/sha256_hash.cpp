@@ -1,6 +1,8 @@
 #include "platform/hashing/sha256_hash.h"
 
+#include "platform/paths/pure/refusals.h"
 #include "platform/paths/within_folder.h"
+#include "platform/work/work.h"
 
 Sha256Hash::Sha256Hash() {
   if (!CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
@@ -32,17 +34,25 @@ HANDLE OpenToDigest(const WideText& path) {
 }
 
 DWORD DigestOfOpenFile(File& file, unsigned char (&digest)[kFileDigestSize],
-                       const volatile LONG* stop) {
+                       const volatile LONG* stop, Stoppable stoppable) {
   Sha256Hash hash;
-  const DWORD error = ReadPieces(file, [&](const unsigned char* piece, DWORD size) -> DWORD {
+  LARGE_INTEGER size;
+  const uint64_t total =
+      GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+  uint64_t done = 0;
+  const DWORD error = ReadPieces(file, [&](const unsigned char* piece, DWORD length) -> DWORD {
     if (stop && *stop) return ERROR_OPERATION_ABORTED;
-    return hash.Add(piece, size);
+    if (done && stoppable == Stoppable::ByCancel && WorkCancelled()) return kCancelledRefusal;
+    done += length;
+    CountStepDone(done, total);
+    return hash.Add(piece, length);
   });
   return error ? error : hash.Finish(digest);
 }
 
-DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]) {
+DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize],
+               Stoppable stoppable) {
   File file(OpenToDigest(path));
   if (!file.IsOpen()) return GetLastError();
-  return DigestOfOpenFile(file, digest);
+  return DigestOfOpenFile(file, digest, nullptr, stoppable);
 }

@@ -27,9 +27,14 @@ class Sha256Hash {
 // Opens a file on a full path for reading while others go on reading and writing it: a running
 // game holds its program open.
 HANDLE OpenToDigest(const WideText& path);
+// Whether long work's 取消 may stop a reading: never where what was read decides what an
+// operation already done did (a read-back).
+enum class Stoppable { No, ByCancel };
 // The SHA-256 of the rest of an open file. Reading ends early, with ERROR_OPERATION_ABORTED, once
-// `stop` is no longer zero. 0, or the system's error code.
+// `stop` is no longer zero, or where it may, at the player's 取消 (kCancelledRefusal). On the
+// work thread the reading counts towards the step at work. 0, or the system's error code.
 DWORD DigestOfOpenFile(File& file, unsigned char (&digest)[kFileDigestSize],
-                       const volatile LONG* stop = nullptr);
+                       const volatile LONG* stop = nullptr, Stoppable stoppable = Stoppable::No);
 // The SHA-256 of a file on a full path; 0, or the system's error code.
-DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize]);
+DWORD DigestAt(const WideText& path, unsigned char (&digest)[kFileDigestSize],
+               Stoppable stoppable = Stoppable::No);

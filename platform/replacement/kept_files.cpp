@@ -13,6 +13,7 @@
 #include "platform/paths/target_state.h"
 #include "platform/paths/within_folder.h"
 #include "platform/replacement/replacement_steps.h"
+#include "platform/work/work.h"
 
 namespace {
 // The most a text file read whole may hold: the record is a few lines.
@@ -29,12 +30,20 @@ FileOutcome FolderRefused(DWORD error) {
   return FailureOutcome(FileFaultOf(error, TargetState::Missing), error);
 }
 
-// Reads `from` to its end into `to`, hashing what passes; then flushes and closes `to`.
+// Reads `from` to its end into `to`, hashing what passes; then flushes and closes `to`. The
+// player's 取消 stops it between two pieces.
 DWORD CopyContent(File& from, File& to, unsigned char (&digest)[kFileDigestSize]) {
   Sha256Hash hash;
-  const DWORD error = ReadPieces(from, [&](const unsigned char* piece, DWORD size) {
-    if (const DWORD error = to.WriteFull(piece, size)) return error;
-    return hash.Add(piece, size);
+  LARGE_INTEGER size;
+  const uint64_t total =
+      GetFileSizeEx(from.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+  uint64_t done = 0;
+  const DWORD error = ReadPieces(from, [&](const unsigned char* piece, DWORD length) -> DWORD {
+    if (done && WorkCancelled()) return kCancelledRefusal;
+    if (const DWORD error = to.WriteFull(piece, length)) return error;
+    done += length;
+    CountStepDone(done, total);
+    return hash.Add(piece, length);
   });
   if (error) return error;
   if (const DWORD error = hash.Finish(digest)) return error;
@@ -59,7 +68,8 @@ FileOutcome ReadFileContentAt(const WideText& path, FileContent& content) {
   content = {};
   if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
   if (!FileExistsAt(path)) return Success();
-  const DWORD error = WhileHeld(path, [&] { return DigestAt(path, content.digest); });
+  const DWORD error =
+      WhileHeld(path, [&] { return DigestAt(path, content.digest, Stoppable::ByCancel); });
   if (IsNotFound(error)) return Success();
   if (error) return TargetFailure(path, error);
   content.present = true;
@@ -120,7 +130,7 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
                           const unsigned char (&digest)[kFileDigestSize]) {
   // Only the file that was kept goes back: anything else in its place is no original.
   unsigned char held[kFileDigestSize];
-  DWORD error = WhileHeld(source, [&] { return DigestAt(source, held); });
+  DWORD error = WhileHeld(source, [&] { return DigestAt(source, held, Stoppable::ByCancel); });
   if (error) return TargetFailure(source, error);
   if (memcmp(held, digest, kFileDigestSize) != 0) return {FileFault::NotAsWritten, Text()};
   error = WhileHeld(target, [&] { return RewriteRefusal(target); });

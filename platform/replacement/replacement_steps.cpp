@@ -1,10 +1,13 @@
 #include "platform/replacement/replacement_steps.h"
 
+#include <string.h>
+
 #include "platform/failures/failure_reason.h"
 #include "platform/handles/owned_handle.h"
 #include "platform/paths/pure/path_forms.h"
 #include "platform/paths/within_folder.h"
 #include "platform/replacement/pure/temporary_names.h"
+#include "platform/work/work.h"
 
 DWORD Succeeded(BOOL done) { return done ? 0 : GetLastError(); }
 
@@ -20,11 +23,47 @@ DWORD RewriteRefusal(const WideText& path) {
   return probe.IsValid() ? 0 : GetLastError();
 }
 
+namespace {
+// Folders that held no temporary of any name when the work's pass began on them: long work
+// searches each once (a search costs milliseconds), not once for every file it writes there.
+constexpr int kFoldersRemembered = 16;
+WideText gCleanFolders[kFoldersRemembered];
+int gNextCleanFolder;
+
+bool RemembersClean(const WideText& path, size_t folderLength) {
+  for (const WideText& folder : gCleanFolders)
+    if (folder.length() == folderLength &&
+        memcmp(folder.c_str(), path.c_str(), folderLength * sizeof(wchar_t)) == 0)
+      return true;
+  return false;
+}
+
+// Whether the folder is known to hold no temporaries, or is now found to.
+bool FolderHoldsNoTemporaries(const WideText& path, size_t folderLength) {
+  if (!OnWorkThread()) return false;
+  if (RemembersClean(path, folderLength)) return true;
+  WIN32_FIND_DATAW entry;
+  const OwnedSearch search(
+      FindFirstFileW(FolderTemporariesPattern(path.c_str(), folderLength).c_str(), &entry));
+  if (search.IsValid()) return false;
+  gCleanFolders[gNextCleanFolder] =
+      static_cast<WideText&&>(WideText().Append(path.c_str(), folderLength));
+  gNextCleanFolder = (gNextCleanFolder + 1) % kFoldersRemembered;
+  return true;
+}
+}  // namespace
+
+void ForgetFoldersWithoutTemporaries() {
+  for (WideText& folder : gCleanFolders) folder = WideText();
+  gNextCleanFolder = 0;
+}
+
 // Only files under the target's own temporary names go; anything else in the folder, a link or a
 // folder of such a name included, stays as it is.
 void RemoveStaleTemporaries(const WideText& path) {
   if (WayRefusal(path)) return;
   const size_t nameStart = DirectoryLength(path.c_str()) + 1;
+  if (FolderHoldsNoTemporaries(path, nameStart - 1)) return;
   WIN32_FIND_DATAW entry;
   const OwnedSearch search(FindFirstFileW(TemporariesPattern(path).c_str(), &entry));
   if (!search.IsValid()) return;

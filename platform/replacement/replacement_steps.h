@@ -21,6 +21,8 @@ DWORD WhileHeld(const WideText& path, Attempt attempt) {
 DWORD RewriteRefusal(const WideText& path);
 // Deletes what interrupted runs left beside the target under its own temporary names.
 void RemoveStaleTemporaries(const WideText& path);
+// Long work's pass begins: each folder is searched for temporaries afresh.
+void ForgetFoldersWithoutTemporaries();
 // A new file beside the target under a name no other file has, open for writing.
 HANDLE CreateTemporary(const WideText& path, WideText& temporary);
 // Moves `from` onto `target` in one step, replacing it, written through before it returns; tried

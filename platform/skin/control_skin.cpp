@@ -190,3 +190,5 @@ void EnableControlSkin(SkinScheme scheme) {
   activeStyle = static_cast<int>(scheme);
   ForEachThreadWindow(Subclass);
 }
+
+int ActiveSkinStyle() { return activeStyle; }

@@ -4,3 +4,5 @@
 
 // Switches the skin off and gives every button its own painting back; true when it was on.
 bool DisableControlSkin();
+// The scheme the skin draws in, 1 to 3; 0 while it is off.
+int ActiveSkinStyle();

@@ -232,3 +232,9 @@ void PaintSkinnedButton(HWND button, HDC target, int style, bool hot) {
 
   BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
 }
+
+ProgressColours ProgressColoursOf(int style) {
+  const Scheme& scheme = kSchemes[style - 1];
+  return {scheme.normal.top,  scheme.normal.bottom, scheme.normal.border,
+          scheme.normal.text, scheme.pressed.top,   scheme.defaultRing};
+}

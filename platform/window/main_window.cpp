@@ -5,16 +5,20 @@
 #include <utility>
 
 #include "platform/fatal/fatal_error.h"
+#include "platform/graphics/canvas.h"
 #include "platform/graphics/pure/scaling.h"
 #include "platform/text/utf16.h"
+#include "platform/window/progress_panel.h"
 #include "platform/window/pure/placement.h"
 #include "platform/window/window_state.h"
+#include "platform/work/work.h"
 
 WindowState gWindow;
 
 namespace {
 const wchar_t kClassName[] = L"BrindlemoorPatchWindow";
 constexpr UINT kDestroyRequest = WM_APP + 0x65;
+constexpr UINT kWorkEnded = WM_APP + 0x67;
 
 DWORD WindowStyle(const WindowDescription& window) {
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -39,6 +43,24 @@ void PaintBackground(HDC dc, const RECT& area) {
   RECT client;
   GetClientRect(gWindow.handle, &client);
   gWindow.backdrop.Paint(dc, {client.right, client.bottom}, area);
+}
+
+// With progress showing, the area is drawn off screen first: the panel changes many times a
+// second and must not flicker.
+void PaintClient(HDC dc, const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  Canvas canvas;
+  if (ProgressPanelShown() && width > 0 && height > 0) canvas = Canvas(dc, width, height);
+  if (canvas.empty()) {
+    PaintBackground(dc, area);
+    PaintProgressPanel(gWindow.handle, dc, area);
+    return;
+  }
+  SetViewportOrgEx(canvas.dc(), -area.left, -area.top, nullptr);
+  PaintBackground(canvas.dc(), area);
+  PaintProgressPanel(gWindow.handle, canvas.dc(), area);
+  SetViewportOrgEx(canvas.dc(), 0, 0, nullptr);
+  BitBlt(dc, area.left, area.top, width, height, canvas.dc(), 0, 0, SRCCOPY);
 }
 
 // The outer rectangle of the description's size at `dpi`, centred on the screen.
@@ -66,6 +88,7 @@ void PlaceButtons(UINT dpi) {
                ScaledForDpi(button.width, dpi), ScaledForDpi(button.height, dpi), TRUE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
   }
+  PlaceCancelButton(gWindow.handle, dpi, font.get());
   gWindow.buttonFont = std::move(font);
 }
 
@@ -88,9 +111,22 @@ void OnDpiChanged(UINT dpi, const RECT& suggested) {
   InvalidateRect(gWindow.handle, nullptr, FALSE);
 }
 
+// While long work goes on, no button but 取消 takes a click.
 void OnCommand(WPARAM wParam) {
+  if (LOWORD(wParam) == kCancelButtonId) return RequestCancel();
   const ButtonDescription* button = ButtonWithId(LOWORD(wParam));
-  if (button && button->clicked) button->clicked();
+  if (!button || !button->clicked || WorkGoingOn()) return;
+  if (!button->runsAsWork) return button->clicked();
+  if (StartWork(button->clicked, gWindow.handle, kWorkEnded))
+    ProgressWorkStarted(gWindow.handle);
+  else
+    button->clicked();  // no thread to be had: on this one, as a short operation
+}
+
+void OnWorkEnded() {
+  FinishWork();
+  ProgressWorkEnded(gWindow.handle);
+  if (CloseAfterWork()) DestroyWindow(gWindow.handle);
 }
 
 void OnDestroyRequest() {
@@ -107,7 +143,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      PaintBackground(dc, paint.rcPaint);
+      PaintClient(dc, paint.rcPaint);
       EndPaint(window, &paint);
       return 0;
     }
@@ -115,8 +151,23 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       RECT client;
       GetClientRect(window, &client);
       PaintBackground(reinterpret_cast<HDC>(wParam), client);
+      PaintProgressPanel(window, reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
+    case WM_CLOSE:
+      // Closing asks the work to stop; the window goes once it has.
+      if (!WorkGoingOn()) break;
+      RequestCloseAfterWork();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kProgressTimer) break;
+      ProgressTick(window);
+      return 0;
+    case kWorkEnded:
+      OnWorkEnded();
+      return 0;
+    case kRunOnMainThread:
+      return AnswerRunOnMainThread(lParam);
     case WM_ACTIVATE:
       OnActivate(wParam);
       return 0;
@@ -152,6 +203,8 @@ void CreateButtons(const WindowDescription& description, HINSTANCE instance, UIN
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance, nullptr);
     if (!control) RaiseFatalError(FatalReason::WindowNotCreated);
   }
+  if (!CreateCancelButton(gWindow.handle, instance, kButtonStyle))
+    RaiseFatalError(FatalReason::WindowNotCreated);
   PlaceButtons(dpi);
   for (int i = 0; i < description.buttonCount; ++i)
     if (description.buttons[i].visible)

@@ -120,8 +120,15 @@ void CloseByCommand(Session& session) {
 void CheckButtons(const Session& session, const Fields& inside) {
   const std::vector<HWND> children = ChildrenInOrder(session.main);
   const size_t count = sizeof kButtons / sizeof kButtons[0];
-  CheckNumber("child count", static_cast<long long>(count),
+  // Then the 取消 of long work, hidden until an operation has been at work for a moment.
+  CheckNumber("child count", static_cast<long long>(count + 1),
               static_cast<long long>(children.size()));
+  if (children.size() == count + 1) {
+    HWND cancel = children[count];
+    CheckText("last child class", "Button", ClassOf(cancel));
+    CheckText("last child caption", "取消", TextOf(cancel));
+    CheckTrue("last child hidden", !IsWindowVisible(cancel));
+  }
   for (size_t i = 0; i < count && i < children.size(); ++i) {
     const ButtonExpectation& expected = kButtons[i];
     HWND button = children[i];

@@ -1,7 +1,8 @@
 // The archive check on any bytes: it names a fault or passes, within time and memory in proportion
-// to the archive's size.
+// to the archive's size, and reading the file once it gives the same report and every byte.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "xp3.h"
 
@@ -10,5 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   xp3::MemorySource source(bytes);
   const xp3::CheckReport report = xp3::CheckArchive(source);
   if (report.fault.empty()) xp3::ReportNotes(report);
+  xp3::Bytes passed;
+  const xp3::CheckReport onePass =
+      xp3::CheckArchiveInOnePass(source, [&passed](const std::uint8_t* piece, std::size_t length) {
+        passed.insert(passed.end(), piece, piece + length);
+      });
+  if (onePass.fault != report.fault || onePass.entries != report.entries ||
+      onePass.segments != report.segments || onePass.withoutAdler != report.withoutAdler ||
+      passed != bytes)
+    std::abort();
   return 0;
 }

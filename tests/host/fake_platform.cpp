@@ -157,7 +157,32 @@ bool FileExistsBesideProgram(const char* name) {
   return OnLink(name) || !StoredName(fake.files, name).empty();
 }
 
+void BeginProgress(const char* doing, uint64_t whole) {
+  fake.progressDoing = doing;
+  fake.progressWhole = whole;
+  fake.progressSteps.clear();
+}
+
+void ProgressOnFile(const char* name, uint64_t share) {
+  fake.progressSteps.emplace_back(name, share);
+  if (fake.cancelAfterSteps >= 0 &&
+      fake.progressSteps.size() > static_cast<size_t>(fake.cancelAfterSteps))
+    fake.cancelled = true;
+}
+
+bool WorkCancelled() { return fake.cancelled; }
+
+namespace {
+// The player presses 取消 while the file is at work: the operation stops and leaves it as it was.
+bool CancelledInside(const char* name) {
+  if (fake.cancelInside.empty() || strcasecmp(fake.cancelInside.c_str(), name) != 0) return false;
+  fake.cancelled = true;
+  return true;
+}
+}  // namespace
+
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
+  if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
   if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (failure) return Outcome(failure);
@@ -187,6 +212,7 @@ void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(
 
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
   content = {};
+  if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
   if (OnLink(name)) return LinkRefusal();
   unsigned char digest[kFileDigestSize];
   switch (FileDigestBesideProgram(name, digest)) {
@@ -244,6 +270,7 @@ FileOutcome RemoveFolderBesideProgram(const char* name) {
 
 FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]) {
+  if (CancelledInside(copy)) return {FileFault::Cancelled, Text()};
   if (OnLink(source) || OnLink(copy)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};

@@ -73,6 +73,17 @@ struct FakePlatform {
   DllOverrides dllOverrides, administratorsDllOverrides;
   bool overridesRefused = false;  // every setting or deletion of an override fails
 
+  // Long work's progress: what it does and its whole, as last begun, and its steps (the file, the
+  // share of the whole), in order.
+  std::string progressDoing;
+  uint64_t progressWhole = 0;
+  std::vector<std::pair<std::string, uint64_t>> progressSteps;
+  // The player presses 取消 once this many steps began (-1: never), or while `cancelInside` is
+  // written or read, which then stays as it was.
+  int cancelAfterSteps = -1;
+  std::string cancelInside;
+  bool cancelled = false;
+
   std::vector<std::string> written;   // names, in the order their writes succeeded
   int digests = 0;                    // files read whole for their SHA-256
   std::vector<std::string> prepared;  // names whose digest was asked to be worked out ahead

@@ -17,8 +17,9 @@ TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
       {2, FileFault::Other},  // file not found
       {3, FileFault::Other},  // path not found
       {0, FileFault::Other},
-      {681, FileFault::Link},       // stopped on a link
-      {267, FileFault::WrongKind},  // a file where a directory belongs
+      {681, FileFault::Link},        // stopped on a link
+      {267, FileFault::WrongKind},   // a file where a directory belongs
+      {1223, FileFault::Cancelled},  // the player stopped the work
       {1392, FileFault::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(FileFaultOf(c.error), c.fault) << c.error;

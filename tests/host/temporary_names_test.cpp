@@ -72,4 +72,22 @@ TEST(TemporariesPattern, ListsEveryTemporaryNameOfTheTarget) {
     }
   }
 }
+
+// Long work searches a folder once for the temporaries of all its targets: the pattern's one
+// wildcard stands between the folder and the suffix every temporary name ends in.
+TEST(FolderTemporariesPattern, ListsTheTemporariesOfEveryTargetInTheFolder) {
+  const std::wstring folder = L"\\\\?\\D:\\游戏\\data";
+  const std::wstring pattern(FolderTemporariesPattern(folder.c_str(), folder.size()).c_str());
+  const size_t wildcard = pattern.find(L'*');
+  ASSERT_NE(wildcard, std::wstring::npos) << pattern;
+  EXPECT_EQ(pattern.substr(0, wildcard), folder + L"\\");
+  const std::wstring after = pattern.substr(wildcard + 1);
+  EXPECT_EQ(after.find_first_of(L"*?\\"), std::wstring::npos) << pattern;
+  for (const wchar_t* target : {L"patch.xp3", L"Tarnwick.exe"}) {
+    const std::wstring name(
+        TemporaryPath(WideText((folder + L"\\" + target).c_str()), 0x1234abcdul).c_str());
+    ASSERT_GT(name.size(), after.size());
+    EXPECT_EQ(name.compare(name.size() - after.size(), after.size(), after), 0) << name;
+  }
+}
 }  // namespace

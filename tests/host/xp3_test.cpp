@@ -169,9 +169,23 @@ TEST(Xp3Utf16, ConvertsUtf8ToLittleEndianUnits) {
   EXPECT_EQ(Utf8Of(withBom, 2), text);
 }
 
+// The check as it reads segments where the index leads, and as it reads the file once: both give
+// the same report, and the one pass gives every byte of the file in order.
 xp3::CheckReport Check(const Bytes& archive, std::vector<xp3::Entry>* contents = nullptr) {
   xp3::MemorySource source(archive);
-  return xp3::CheckArchive(source, contents);
+  const xp3::CheckReport report = xp3::CheckArchive(source, contents);
+  Bytes passed;
+  const xp3::CheckReport onePass =
+      xp3::CheckArchiveInOnePass(source, [&passed](const std::uint8_t* data, std::size_t size) {
+        passed.insert(passed.end(), data, data + size);
+      });
+  EXPECT_EQ(onePass.fault, report.fault);
+  EXPECT_EQ(onePass.entries, report.entries);
+  EXPECT_EQ(onePass.segments, report.segments);
+  EXPECT_EQ(onePass.withoutAdler, report.withoutAdler);
+  EXPECT_TRUE(passed == archive) << "the pass gave " << passed.size() << " of " << archive.size()
+                                 << " bytes";
+  return report;
 }
 
 const xp3::Layout kLayouts[] = {
@@ -733,6 +747,38 @@ TEST(Xp3Check, NamesTheFaultOfHandBuiltArchives) {
     const std::string message = Check(c.archive).fault;
     for (const std::string& part : c.expected) {
       EXPECT_NE(message.find(part), std::string::npos) << "message: " << message;
+    }
+  }
+}
+
+// Entries whose zlib segments start at one place, with other stored sizes (what follows a stream's
+// end is ignored), all reaching past the first piece the one pass reads: more than it inflates
+// side by side, so that some are read before it, with the same report.
+TEST(Xp3Check, ReadsManySegmentsThatShareBytesInOnePass) {
+  const Bytes content = Pattern(1536 << 10);
+  const Bytes stream = xp3::Deflate(content.data(), content.size(), 0);
+  constexpr int kEntries = 80;
+  Data data;
+  const std::uint64_t at = data.Put(stream);
+  data.Put(Bytes(kEntries, 0));
+  for (const std::uint32_t lastAdler : {AdlerOf(content), AdlerOf(content) + 1}) {
+    Bytes files;
+    for (int i = 0; i < kEntries; ++i) {
+      const std::uint32_t adler = i + 1 == kEntries ? lastAdler : AdlerOf(content);
+      const Bytes file =
+          Chunk("File", Cat({Info("part" + std::to_string(i), content.size()),
+                             Segm({{1, at, content.size(), stream.size() + i}}), Adlr(adler)}));
+      files.insert(files.end(), file.begin(), file.end());
+    }
+    const xp3::CheckReport report = Check(Archive(data.bytes, {{files, true}}));
+    if (lastAdler == AdlerOf(content)) {
+      EXPECT_EQ(report.fault, "");
+      EXPECT_EQ(report.entries, static_cast<std::uint64_t>(kEntries));
+    } else {
+      EXPECT_EQ(report.fault.rfind(
+                    "entry \"part" + std::to_string(kEntries - 1) + "\": Adler-32 mismatch", 0),
+                0u)
+          << report.fault;
     }
   }
 }

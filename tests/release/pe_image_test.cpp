@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +142,27 @@ TEST_F(GenericProgramRead, RefusesADamagedProgramWithWhatIsWrong) {
     std::string fault;
     EXPECT_FALSE(generic.Read(damaged, &fault)) << c.what;
     EXPECT_EQ(fault, c.fault) << c.what;
+  }
+}
+
+// Bytes written as zeros and filled in later (a payload's digest) give the checksum of the file as
+// it ends up, wherever they lie and however the file was fed.
+TEST(PeCheckSum, TakesBytesFilledInLaterAsIfFedInPlace) {
+  ByteVector file(1001);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  PeCheckSum whole;
+  whole.Update(file.data(), file.size());
+  const std::uint32_t expected = whole.Finish(file.size());
+  for (const std::size_t at : {0u, 1u, 500u, 997u}) {
+    for (const std::size_t piece : {1u, 2u, 333u}) {
+      ByteVector zeroed = file;
+      std::fill(zeroed.begin() + at, zeroed.begin() + at + 4, 0);
+      PeCheckSum sum;
+      for (std::size_t from = 0; from < zeroed.size(); from += piece)
+        sum.Update(zeroed.data() + from, std::min(piece, zeroed.size() - from));
+      sum.Patch(at, file.data() + at, 4);
+      EXPECT_EQ(sum.Finish(file.size()), expected) << "at " << at << ", pieces of " << piece;
+    }
   }
 }
 }  // namespace

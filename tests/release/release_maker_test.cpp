@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -145,12 +146,14 @@ class ReleaseMaker : public testing::Test {
   }
 
   static ReleaseResult Make(const ReleaseSpec& spec, std::vector<std::string>* lines = nullptr,
-                            std::uint64_t limit = kPayloadLimit) {
+                            std::uint64_t limit = kPayloadLimit,
+                            decltype(ReleaseJob::afterPiece) afterPiece = nullptr) {
     ReleaseJob job;
     job.spec = spec;
     job.genericProgram = dir_ / "generic.exe";
     job.outputFolder = dir_ / "out";
     job.payloadLimit = limit;
+    job.afterPiece = std::move(afterPiece);
     fs::remove_all(job.outputFolder);
     return MakeRelease(job, [lines](const std::string& line) {
       if (lines) lines->push_back(line);
@@ -272,6 +275,129 @@ TEST_F(ReleaseMaker, RefusesAFileThatIsNotWhatItsNameSays) {
     EXPECT_EQ(result.faults[0].rfind(c.fault, 0), 0u) << c.what << ": " << result.faults[0];
     EXPECT_FALSE(fs::exists(dir_ / "out" / spec.output)) << c.what;
   }
+}
+
+// Files of several pieces, for changes between one piece's read and the next: bytes that do not
+// compress, so that an archive of them is as large.
+ByteVector Pattern(std::size_t size, std::uint32_t seed) {
+  ByteVector bytes(size);
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (std::uint8_t& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<std::uint8_t>(state);
+  }
+  return bytes;
+}
+
+// The file, `change`d once the pass over payload `key` has read `after` bytes.
+std::function<void(const std::string&, std::uint64_t)> ChangeWhileRead(
+    std::string key, std::uint64_t after, std::function<void()> change) {
+  return [=](const std::string& read, std::uint64_t at) {
+    if (read == key && at == after) change();
+  };
+}
+
+void Overwrite(const fs::path& path, std::uint64_t at, const ByteVector& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(at));
+  file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A source changed while the release reads it, where the change is not the bytes checked, is
+// refused naming its key, and no release is made.
+TEST_F(ReleaseMaker, RefusesASourceThatChangesWhileItIsRead) {
+  constexpr std::uint64_t kPiece = 1 << 20;
+  const fs::path archive = dir_ / "big.xp3";
+  const fs::path dll = dir_ / "padded.dll";
+  const ByteVector archiveBytes =
+      xp3::WriteArchive({{"music.ogg", Pattern(3 * kPiece, 1)}, {"voice.ogg", Pattern(kPiece, 2)}},
+                        {xp3::Header::kPlain, xp3::IndexEncoding::kRaw});
+  // A DLL with bytes after its sections, which the check reads only the headers of.
+  ByteVector dllBytes = BytesOf(dir_ / "plugin32.dll");
+  const ByteVector tail = Pattern(2 * kPiece, 3);
+  dllBytes.insert(dllBytes.end(), tail.begin(), tail.end());
+  const std::uint64_t archiveSize = archiveBytes.size();
+  const struct {
+    std::string what;
+    std::function<void(const std::string&, std::uint64_t)> change;
+    std::string fault;
+  } cases[] = {
+      {"the archive grows",
+       ChangeWhileRead("archive", kPiece,
+                       [&] { std::ofstream(archive, std::ios::binary | std::ios::app) << "more"; }),
+       "archive: changed while it was read: it holds more than the " + SizeText(archiveSize) +
+           " checked"},
+      {"the archive is cut short",
+       ChangeWhileRead("archive", kPiece, [&] { fs::resize_file(archive, 2 * kPiece); }),
+       "archive: cannot read byte " + std::to_string(2 * kPiece) +
+           ": the file was cut short or cannot be read"},
+      {"the archive's index changes after it was read",
+       ChangeWhileRead("archive", kPiece,
+                       [&] {
+                         Overwrite(archive, archiveSize - 20, {'X', 'Y'});
+                       }),
+       "archive: its bytes at byte "},
+      {"an entry's bytes change after the index was read",
+       ChangeWhileRead("archive", kPiece,
+                       [&] {
+                         Overwrite(archive, 3 * kPiece, {0, 0, 0});
+                       }),
+       "archive: entry \"music.ogg\": segment 1 does not inflate"},
+      {"a DLL's headers change after its check",
+       ChangeWhileRead("archive", kPiece, [&] { Overwrite(dll, 2, {0xEE}); }),
+       "files[1].source: its bytes at byte 0 "},
+      {"a DLL grows before it is read",
+       ChangeWhileRead("archive", kPiece,
+                       [&] { std::ofstream(dll, std::ios::binary | std::ios::app) << "x"; }),
+       "files[1].source: changed while it was read: " + SizeText(dllBytes.size()) +
+           " when checked, " + SizeText(dllBytes.size() + 1) + " now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(archive, archiveBytes);
+    WriteBytes(dll, dllBytes);
+    ReleaseSpec spec = Spec();
+    spec.archive = archive;
+    spec.files = {{dll, "plugin\\textrender.tpm", Removal::kDelete}};
+    const ReleaseResult result = Make(spec, nullptr, kPayloadLimit, c.change);
+    ASSERT_EQ(result.faults.size(), 1u) << AllOf(result.faults);
+    EXPECT_EQ(result.faults[0].rfind(c.fault, 0), 0u) << result.faults[0];
+    EXPECT_FALSE(fs::exists(dir_ / "out" / spec.output));
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  }
+  // Untouched, the same files make a release.
+  WriteBytes(archive, archiveBytes);
+  WriteBytes(dll, dllBytes);
+  ReleaseSpec spec = Spec();
+  spec.archive = archive;
+  spec.files = {{dll, "plugin\\textrender.tpm", Removal::kDelete}};
+  EXPECT_TRUE(Make(spec).faults.empty());
+}
+
+// A file of any bytes has nothing checked that a change could break: what the release carries is
+// what was read, and its digest is of exactly those bytes, even when the file changed meanwhile.
+TEST_F(ReleaseMaker, TakesTheDigestOfTheBytesItCopies) {
+  constexpr std::uint64_t kPiece = 1 << 20;
+  const fs::path font = dir_ / "big.ttf";
+  const ByteVector before = Pattern(3 * kPiece, 4);
+  const ByteVector later = Pattern(kPiece, 5);
+  WriteBytes(font, before);
+  ReleaseSpec spec = Spec();
+  spec.keepOriginals = true;
+  spec.files = {{font, "fonts\\patchfont.ttf", Removal::kKeep}};
+  const ReleaseResult result =
+      Make(spec, nullptr, kPayloadLimit,
+           ChangeWhileRead("files[1].source", kPiece, [&] { Overwrite(font, 2 * kPiece, later); }));
+  ASSERT_TRUE(result.faults.empty()) << AllOf(result.faults);
+  ByteVector copied(before.begin(), before.begin() + 2 * kPiece);
+  copied.insert(copied.end(), later.begin(), later.end());
+  const std::vector<CarriedFile> carried = CarriedFiles(result.release);
+  ASSERT_EQ(carried.size(), 3u);
+  EXPECT_TRUE(carried[1].bytes == copied);
+  EXPECT_EQ(carried[1].digest, DigestOf(copied));
+  EXPECT_NE(carried[1].digest, DigestOf(before));
 }
 
 TEST_F(ReleaseMaker, HoldsThePayloadLimitOverAllFilesTogether) {

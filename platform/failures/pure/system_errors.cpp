@@ -24,6 +24,7 @@ const Meaning kMeanings[] = {
     {226, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_DELETED
     {kLinkRefusal, FileFault::Link, Passes::Never},
     {kWrongKindRefusal, FileFault::WrongKind, Passes::Never},
+    {kCancelledRefusal, FileFault::Cancelled, Passes::Never},
 };
 
 const Meaning* MeaningOf(unsigned long systemError) {

@@ -55,3 +55,9 @@ WideText TemporariesPattern(const WideText& target) {
   pattern.Append(target).Append(L"*").Append(kSuffix);
   return pattern;
 }
+
+WideText FolderTemporariesPattern(const wchar_t* folder, size_t length) {
+  WideText pattern;
+  pattern.Append(folder, length).Append(L"\\*").Append(kSuffix);
+  return pattern;
+}

@@ -13,3 +13,6 @@ bool IsTemporaryOf(const wchar_t* name, const wchar_t* targetName);
 // What FindFirstFileW takes to list, among others, every name that IsTemporaryOf accepts for the
 // target at the full path `target`.
 WideText TemporariesPattern(const WideText& target);
+// What FindFirstFileW takes to list every temporary of any target in the folder whose full path is
+// the first `length` characters of `folder`.
+WideText FolderTemporariesPattern(const wchar_t* folder, size_t length);
