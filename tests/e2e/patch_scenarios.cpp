@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/e2e/probe_protocol.h"
 #include "tests/e2e/release_record.h"
 #include "tests/e2e/responsiveness.h"
+#include "tests/e2e/screenshot.h"
 #include "tests/e2e/ui_checks.h"
 #include "tests/e2e/unicode.h"
 #include "tests/e2e/windows_query.h"
@@ -31,6 +33,7 @@ const int kHoldSeconds = 300;       // the holder ends itself after this, should
 const int kLargeWork = 120000;      // for the work on the big release's archive, to its box
 // How long Windows lets a window leave its messages unanswered before it takes it for hung.
 const double kNotRespondingMs = 5000;
+const char kCancelCaption[] = "取消";
 const unsigned long long kSlack = 64 * 1024;  // a file system's own use of a drive's space
 
 const char kInUse[] = "文件正被其他程序使用。请先关闭正在运行的游戏，然后再试一次。";
@@ -114,6 +117,11 @@ BoxExpectation RemovalFailed(Failure failure) {
           .buttons = {IDRETRY, IDCANCEL}};
 }
 
+const BoxExpectation kInstallCancelled = {.name = "install-cancelled-box",
+                                          .caption = "已取消",
+                                          .text = "安装已取消。",
+                                          .icon = nullptr,
+                                          .textBegins = true};
 const BoxExpectation kInstalled = {
     .name = "installed-box", .caption = "成功啦", .text = "汉化安装成功", .icon = "none"};
 const BoxExpectation kRemoved = {.name = "removed-box",
@@ -801,7 +809,9 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Old,
                   .executable = Is::Old,
                   .alsoLeft = {{Release().originalsFolder, Is::Old}}}}},
-      // On the big release, whose archive takes a while to write: the window answers all along.
+      // On the big release, whose archive takes a while to write: the window answers all along,
+      // the work shows its progress, and it can be cancelled or the window closed meanwhile,
+      // which leaves the game folder as it was.
       {.name = "big_install",
        .steps = {{.what = "install an archive of " +
                           std::to_string(PayloadSize(Release().archive)) + " bytes",
@@ -809,6 +819,52 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .box = kInstalled,
                   .archive = Is::Payload,
                   .executable = Is::Payload,
+                  .workTimeout = kLargeWork,
+                  .monitored = true}}},
+      {.name = "big_cancel",
+       .steps = {{.what = "install on a slow disk, and 取消 while the archive is written",
+                  .before = {{.what = Do::PutOldFile, .name = archive, .size = kShort},
+                             {.what = Do::SlowDisk}},
+                  .press = Press::Install,
+                  .box = kInstallCancelled,
+                  .archive = Is::Old,
+                  .executable = Is::Absent,
+                  .workTimeout = kLargeWork,
+                  .monitored = true,
+                  .during = During::Cancel},
+                 {.what = "install again",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .workTimeout = kLargeWork,
+                  .monitored = true}}},
+      {.name = "big_close",
+       .steps = {{.what = "install on a slow disk, and close the window while the archive is "
+                          "written",
+                  .before = {{.what = Do::PutOldFile, .name = archive, .size = kShort},
+                             {.what = Do::SlowDisk}},
+                  .press = Press::Install,
+                  .archive = Is::Old,
+                  .executable = Is::Absent,
+                  .workTimeout = kLargeWork,
+                  .during = During::Close},
+                 {.what = "install in the app started again",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .workTimeout = kLargeWork}}},
+      {.name = "big_held",
+       .steps = {{.what = "install while the game holds " + archive + "; Retry once it has let go",
+                  .before = {{.what = Do::PutOldFile, .name = archive, .size = kShort},
+                             {.what = Do::HoldOpen, .name = archive}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{archive, ERROR_SHARING_VIOLATION, kInUse}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kInstalled,
                   .workTimeout = kLargeWork,
                   .monitored = true}}},
       {.name = "originals_interrupted",
@@ -1024,6 +1080,11 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                 read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
       break;
     }
+    case Do::SlowDisk:
+      DiskIsSlow();
+      Note("the disk takes the app's writes at " + std::to_string(E2E_SLOW_DISK_MIB_PER_SECOND) +
+           " MiB/s");
+      break;
     case Do::LinkOutside: {
       game.outside = session.work + "\\outside";
       bool made = MakeDirectory(game.outside);
@@ -1059,13 +1120,16 @@ std::string DllOverride(const std::string& dll) {
   return Utf8(value);
 }
 
-bool PressAs(const Session& session, Press press) {
-  if (!BringToFront(session.main)) return false;
-  if (press == Press::Space) return PressKeys({VK_SPACE});
+// A click in the middle of a button of the main window.
+bool ClickButton(const Session& session, HWND button) {
   RECT rect;
-  HWND button = GetDlgItem(session.main, static_cast<int>(press));
-  if (!button || !GetWindowRect(button, &rect)) return false;
-  return ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  return button && BringToFront(session.main) && GetWindowRect(button, &rect) &&
+         ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+bool PressAs(const Session& session, Press press) {
+  if (press == Press::Space) return BringToFront(session.main) && PressKeys({VK_SPACE});
+  return ClickButton(session, GetDlgItem(session.main, static_cast<int>(press)));
 }
 
 std::vector<HWND> Sorted(std::vector<HWND> windows) {
@@ -1206,6 +1270,70 @@ void ReportResponsiveness(const std::string& prefix, const Responsiveness& figur
         "below " + Format(kNotRespondingMs) + " ms", Format(figures.longestUnansweredMs) + " ms");
 }
 
+// The buttons of the main window the player presses to start work.
+const Press kWorkButtons[] = {Press::Install, Press::Remove, Press::Forum};
+
+// The 取消 button the work shows while it runs: a visible, enabled push button of the main
+// window, the three buttons disabled meanwhile and no box yet. nullptr when it does not show.
+HWND WaitForCancelButton(const Session& session, const std::string& prefix) {
+  HWND cancel = nullptr;
+  const auto shown = [&] {
+    for (HWND child : ChildrenInOrder(session.main))
+      if (ClassOf(child) == "Button" && TextOf(child) == kCancelCaption && IsWindowVisible(child))
+        cancel = child;
+    return cancel != nullptr;
+  };
+  if (!CheckTrue(prefix + "a " + kCancelCaption + " button shows while the work runs",
+                 WaitUntil(shown, kAtOnce)))
+    return nullptr;
+  CheckTrue(prefix + "no box yet", FindVisibleBox(session.run.process.dwProcessId) == nullptr);
+  const LONG type = GetWindowLongW(cancel, GWL_STYLE) & BS_TYPEMASK;
+  CheckTrue(prefix + "the " + kCancelCaption + " button is a push button",
+            type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON, Hex(static_cast<DWORD>(type)));
+  CheckTrue(prefix + "the " + kCancelCaption + " button is enabled",
+            IsWindowEnabled(cancel) != FALSE);
+  // The app shows 取消 and disables the buttons one call after another; the driver may look in
+  // between.
+  const auto disabled = [&](Press press) {
+    HWND button = GetDlgItem(session.main, static_cast<int>(press));
+    return button && !IsWindowEnabled(button);
+  };
+  WaitUntil([&] { return std::all_of(std::begin(kWorkButtons), std::end(kWorkButtons), disabled); },
+            kFocusTimeout);
+  for (Press press : kWorkButtons)
+    CheckTrue(prefix + TextOf(GetDlgItem(session.main, static_cast<int>(press))) +
+                  " is disabled while the work runs",
+              disabled(press));
+  return cancel;
+}
+
+// Once the work is over: the three buttons take presses again, and 取消 is gone.
+void CheckWorkButtonsBack(const Session& session, HWND cancel, const std::string& prefix) {
+  for (Press press : kWorkButtons) {
+    HWND button = GetDlgItem(session.main, static_cast<int>(press));
+    CheckTrue(prefix + TextOf(button) + " is enabled again", button && IsWindowEnabled(button));
+  }
+  CheckTrue(prefix + "the " + kCancelCaption + " button is gone",
+            !IsWindow(cancel) || !IsWindowVisible(cancel));
+}
+
+// The window closed while the work runs: the app ends by itself, showing no box.
+void CheckClosedMidway(Session& session, const std::string& prefix, int timeout) {
+  const DWORD process = session.run.process.dwProcessId;
+  PostMessageW(session.main, WM_CLOSE, 0, 0);
+  bool boxShown = false;
+  const auto ended = [&] {
+    boxShown = boxShown || FindVisibleBox(process) != nullptr;
+    return !IsRunning(session.run);
+  };
+  if (CheckTrue(prefix + "the app ends by itself after WM_CLOSE", WaitUntil(ended, timeout))) {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(session.run.process.hProcess, &code);
+    CheckNumber(prefix + "exit code after WM_CLOSE", 0, code);
+  }
+  CheckTrue(prefix + "no box shown on the way out", !boxShown);
+}
+
 void RunStep(Session& session, Game& game, const Step& step, int number,
              bool (*startAgain)(Session&)) {
   const std::string prefix = "step " + std::to_string(number) + ": ";
@@ -1229,6 +1357,22 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
   if (step.letGoAfterPress >= 0) {
     PumpMessagesFor(step.letGoAfterPress);
     EndHolders(game);
+  }
+  HWND cancel = step.during == During::Nothing ? nullptr : WaitForCancelButton(session, prefix);
+  if (cancel && step.during == During::Cancel) {
+    // The window as the work shows it; it keeps changing, so as it is now.
+    CheckTrue(prefix + "pictures of the work's progress",
+              SaveChangingWindowPictures(session.work, std::to_string(number) + "-progress",
+                                         session.main));
+    CheckTrue(prefix + kCancelCaption + " pressed", ClickButton(session, cancel));
+  }
+  if (step.during == During::Close) {
+    CheckClosedMidway(session, prefix, workTimeout);
+    if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
+    EndHolders(game);
+    CheckFiles(game, step, temporariesBefore, prefix);
+    CheckTrue(prefix + "the app started again, its main window up", startAgain(session));
+    return;
   }
 
   if (step.endsApp) {
@@ -1256,6 +1400,7 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
     CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
+    if (cancel) CheckWorkButtonsBack(session, cancel, prefix);
   }
   if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
   // As a player closes the game before looking again.

@@ -238,15 +238,17 @@ using DeleteFileWFunction = BOOL(WINAPI*)(LPCWSTR);
 using MoveFileExWFunction = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
 using CreateDirectoryWFunction = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
 using RemoveDirectoryWFunction = BOOL(WINAPI*)(LPCWSTR);
+using WriteFileFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
 // The app's own, once its imports point here; the probe's until then.
 CreateFileWFunction gCreateFileW = &CreateFileW;
 DeleteFileWFunction gDeleteFileW = &DeleteFileW;
 MoveFileExWFunction gMoveFileExW = &MoveFileExW;
 CreateDirectoryWFunction gCreateDirectoryW = &CreateDirectoryW;
 RemoveDirectoryWFunction gRemoveDirectoryW = &RemoveDirectoryW;
+WriteFileFunction gWriteFile = &WriteFile;
 
 struct Surroundings {
-  std::string does;  // "refuses", "removes", "protects", "ends-before" or ""
+  std::string does;  // "refuses", "removes", "protects", "ends-before", "slow" or ""
   std::wstring name;
 };
 
@@ -340,6 +342,13 @@ BOOL WINAPI AppCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
 
 BOOL WINAPI AppRemoveDirectoryW(LPCWSTR path) { return MayChange(path) && gRemoveDirectoryW(path); }
 
+BOOL WINAPI AppWriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                         LPOVERLAPPED overlapped) {
+  if (ReadSurroundings().does == "slow")
+    Sleep(static_cast<DWORD>(1000ULL * count / (E2E_SLOW_DISK_MIB_PER_SECOND * 1024ULL * 1024)));
+  return gWriteFile(file, bytes, count, written, overlapped);
+}
+
 // Points the app's own import of a kernel32 function at `replacement`; the original is kept in
 // `original`.
 template <typename Function>
@@ -376,6 +385,7 @@ void SurroundFileOperations() {
   RedirectImport("MoveFileExW", &AppMoveFileExW, gMoveFileExW);
   RedirectImport("CreateDirectoryW", &AppCreateDirectoryW, gCreateDirectoryW);
   RedirectImport("RemoveDirectoryW", &AppRemoveDirectoryW, gRemoveDirectoryW);
+  RedirectImport("WriteFile", &AppWriteFile, gWriteFile);
 }
 
 void Observe(const CWPSTRUCT& sent) {

@@ -57,6 +57,8 @@ void FolderNeedsAdministrator() { TellSurroundings("protects"); }
 
 void AppEndsBeforeChanging(const std::string& name) { TellSurroundings("ends-before " + name); }
 
+void DiskIsSlow() { TellSurroundings("slow"); }
+
 void SurroundingsLetFilesBe() { TellSurroundings(""); }
 
 std::vector<Fields> ProbeEvents(const std::string& word) {

@@ -18,10 +18,13 @@
 //                  the process ends, as at a crash or a power cut, just before the first change
 //                  the app makes to NAME (a file opened for writing, moved there, deleted; a
 //                  folder made or removed), with E2E_ENDED_EXIT_CODE
+//   slow           a slow disk: each write the app makes takes as long as it would at
+//                  E2E_SLOW_DISK_MIB_PER_SECOND
 // Empty: the files are let be.
 #define E2E_SURROUNDINGS_VARIABLE "E2E_SURROUNDINGS_FILE"
 #define E2E_ERROR_VIRUS_INFECTED 225
 #define E2E_ENDED_EXIT_CODE 0xE2E
+#define E2E_SLOW_DISK_MIB_PER_SECOND 50
 // Sent to a window of the app: wParam is the query's number; the probe describes that window.
 #define E2E_PROBE_DESCRIBE_MESSAGE "E2EProbeDescribe"
 // Sent to the app's main window: wParam is a display scale in dots per inch. The probe hands the

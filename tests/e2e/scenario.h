@@ -56,6 +56,9 @@ enum class Do {
   // holds files of the names the program uses; every later step checks that folder is unchanged,
   // byte for byte.
   LinkOutside,
+  // The disk takes the app's writes at E2E_SLOW_DISK_MIB_PER_SECOND (probe_protocol.h) until the
+  // step ends, so that the work on a large file lasts long enough to be watched and cancelled.
+  SlowDisk,
 };
 
 struct Before {
@@ -78,6 +81,10 @@ enum class Is {
 
 // How the player answers the box a press brings up.
 enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo, Yes, No };
+
+// What the player does while the press's work runs, once its 取消 button shows: nothing, press
+// it, or close the window as with its close box.
+enum class During { Nothing, Cancel, Close };
 
 // Nothing may appear.
 inline const BoxExpectation kNoBox = {};
@@ -114,6 +121,10 @@ struct Step {
   // how much memory the app takes, prints the figures, and checks that the window never goes
   // unanswered as long as Windows takes for a hung one.
   bool monitored = false;
+  // Anything but Nothing: the work shows its 取消 button while it runs, with the three buttons
+  // disabled. Close: the app ends by itself, with no box, and is started again once the files
+  // are checked.
+  During during = During::Nothing;
 };
 
 enum class Entry { None, File, Directory };

@@ -55,16 +55,17 @@ bool WriteBmp(const std::string& path, const Capture& capture) {
 }
 
 RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-}  // namespace
 
-bool SaveWindowPictures(const std::string& directory, const std::string& stem, HWND window) {
+// Waits at most `settleLimit` (scaled) for the window's area to stop changing.
+bool SavePictures(const std::string& directory, const std::string& stem, HWND window,
+                  int settleLimit) {
   RECT area, screen = ScreenRect();
   GetWindowRect(window, &area);
   InflateRect(&area, kMargin, kMargin);
   if (!IntersectRect(&area, &area, &screen)) return false;
   Capture previous, latest;
   bool captured = CaptureArea(area, latest);
-  for (int waited = 0; captured && waited < Scaled(kSettleLimit); waited += kSettleStep) {
+  for (int waited = 0; captured && waited < Scaled(settleLimit); waited += kSettleStep) {
     previous = latest;
     PumpMessagesFor(kSettleStep);
     captured = CaptureArea(area, latest);
@@ -74,6 +75,16 @@ bool SaveWindowPictures(const std::string& directory, const std::string& stem, H
   return captured && CaptureArea(screen, whole) &&
          WriteBmp(directory + "\\" + stem + "-screen.bmp", whole) &&
          WriteBmp(directory + "\\" + stem + ".bmp", latest);
+}
+}  // namespace
+
+bool SaveWindowPictures(const std::string& directory, const std::string& stem, HWND window) {
+  return SavePictures(directory, stem, window, kSettleLimit);
+}
+
+bool SaveChangingWindowPictures(const std::string& directory, const std::string& stem,
+                                HWND window) {
+  return SavePictures(directory, stem, window, kSettleStep);
 }
 
 bool CaptureScreenArea(const RECT& area, std::vector<unsigned char>& pixels) {

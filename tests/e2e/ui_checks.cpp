@@ -60,8 +60,12 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   const std::string name = expected.name;
   CheckText(name + " caption", expected.caption, TextOf(box));
   const std::string text = BoxText(box);
-  Check(expected.text == text, name + " text", "\"" + OnOneLine(expected.text) + "\"",
-        "\"" + OnOneLine(text) + "\"");
+  if (expected.textBegins)
+    Check(text.rfind(expected.text, 0) == 0, name + " text begins",
+          "\"" + OnOneLine(expected.text) + "...\"", "\"" + OnOneLine(text) + "\"");
+  else
+    Check(expected.text == text, name + " text", "\"" + OnOneLine(expected.text) + "\"",
+          "\"" + OnOneLine(text) + "\"");
   std::string ids;
   const std::vector<HWND> buttons = VisibleButtons(box);
   for (HWND button : buttons) ids += (ids.empty() ? "" : ",") + ButtonName(GetDlgCtrlID(button));
@@ -85,8 +89,12 @@ void CheckBoxLooks(HWND box, const BoxExpectation& expected, HWND main,
   CheckTrue(name + " pictures", SaveWindowPictures(directory, name, box));
   const Fields inside = DescribeInApp(box);
   if (!CheckTrue(name + ": the probe answers", !inside.empty())) return;
-  CheckText(name + " icon", expected.icon, FieldOf(inside, "icon.1088"));
-  if (std::string(expected.icon) != "none")
+  const std::string icon = FieldOf(inside, "icon.1088");
+  if (expected.icon)
+    CheckText(name + " icon", expected.icon, icon);
+  else
+    Note(name + " icon " + icon);
+  if (icon != "none")
     CheckTrue(name + " icon control visible", IsWindowVisible(GetDlgItem(box, 1088)) != FALSE);
   for (HWND button : buttons)
     CheckSkinnedButton(name + " " + ButtonName(GetDlgCtrlID(button)) + " button", button, inside);

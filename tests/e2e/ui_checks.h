@@ -13,9 +13,11 @@ struct BoxExpectation {
   std::string name;  // also the stem of its pictures' file names
   std::string caption;
   std::string text;
-  const char* icon;                   // as the probe names a static control's icon: "none", ...
+  // As the probe names a static control's icon: "none", ...; nullptr: any icon.
+  const char* icon;
   std::vector<int> buttons = {IDOK};  // the buttons' ids, left to right
   int defaultButton = 0;              // 0: the first of them
+  bool textBegins = false;            // the box's text need only begin with `text`
 };
 
 // A visible box of the process, or nullptr (a failed check) when none comes in time: the usual
