@@ -72,10 +72,11 @@ class Steps {
   // A failure that stopped another payload's steps at the same place stops these too.
   bool Take(const PayloadOutcome& other) { return Take(CopyOf(other.outcome), other.file.c_str()); }
   // The next step, on `name`, counting for `share` bytes of the work's whole; none begins once
-  // the player has asked the work to stop.
+  // the player has asked the work to stop, and the progress stays where the work stopped.
   bool Begin(const char* name, uint64_t share) {
+    if (WorkCancelled()) return Take({FileFault::Cancelled, Text()}, name);
     ProgressOnFile(name, share);
-    return !WorkCancelled() || Take({FileFault::Cancelled, Text()}, name);
+    return true;
   }
   bool Read(const char* name, FileContent& content) {
     return Take(ReadFileContentBesideProgram(name, content), name);

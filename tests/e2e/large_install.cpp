@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -29,7 +30,7 @@ double Now() {
 
 int Rounds() {
   const char* rounds = getenv("LARGE_INSTALL_ROUNDS");
-  return rounds && atoi(rounds) > 0 ? atoi(rounds) : 5;
+  return rounds && atoi(rounds) > 0 ? atoi(rounds) : 6;
 }
 
 // A file the release installs, read from its source in pieces, as the program reads its own file.
@@ -161,13 +162,16 @@ void MeasureLargeInstall(const std::string& app, const std::string& work) {
   std::vector<double> appMs, bareMs, unanswered, peak, idle;
   bool complete = true;
   for (int round = 0; round < Rounds(); ++round) {
-    // In turn, so that both meet the same state of the disk and its cache.
+    // In turn, and each first every other round: what runs second meets the memory the first
+    // has just freed, which a virtual machine writes into many times faster (see below).
+    const bool bareFirst = round % 2 == 1;
+    if (bareFirst) bareMs.push_back(BareLoop(payloads, bare));
     const AppFigures figures = InstallWithApp(exe, game);
     appMs.push_back(figures.toBox);
     unanswered.push_back(figures.responsiveness.longestUnansweredMs);
     peak.push_back(figures.responsiveness.peakWorkingSetMiB);
     idle.push_back(figures.responsiveness.idleWorkingSetMiB);
-    bareMs.push_back(BareLoop(payloads, bare));
+    if (!bareFirst) bareMs.push_back(BareLoop(payloads, bare));
     complete = complete && appMs.back() >= 0 && bareMs.back() >= 0;
   }
   for (const Payload& payload : payloads) {
@@ -181,6 +185,13 @@ void MeasureLargeInstall(const std::string& app, const std::string& work) {
   Note("bare loop of the same steps, 4 MiB pieces (ms):" + List(bareMs) + ", median " +
        Format(Median(bareMs)));
   Note("ratio app/bare loop: " + Format(Median(appMs) / Median(bareMs), "%.2f"));
+  // A virtual machine that gives the memory it frees back to its host writes into memory freed
+  // seconds ago at a fraction of the speed (`dd` of 300 MB here: 65 MB/s after 5 s of quiet,
+  // 2 GB/s right after another): the fastest rounds compare the steps themselves.
+  const double fastestApp = *std::min_element(appMs.begin(), appMs.end());
+  const double fastestBare = *std::min_element(bareMs.begin(), bareMs.end());
+  Note("fastest rounds: app " + Format(fastestApp) + ", bare loop " + Format(fastestBare) +
+       ", ratio " + Format(fastestApp / fastestBare, "%.2f"));
   Note("longest unanswered (ms):" + List(unanswered) + ", median " + Format(Median(unanswered)));
   Note("peak working set (MiB):" + List(peak, "%.1f") + ", median " + Format(Median(peak), "%.1f") +
        "; idle (MiB):" + List(idle, "%.1f") + ", median " + Format(Median(idle), "%.1f"));

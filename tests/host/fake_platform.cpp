@@ -165,12 +165,14 @@ void BeginProgress(const char* doing, uint64_t whole) {
 
 void ProgressOnFile(const char* name, uint64_t share) {
   fake.progressSteps.emplace_back(name, share);
-  if (fake.cancelAfterSteps >= 0 &&
-      fake.progressSteps.size() > static_cast<size_t>(fake.cancelAfterSteps))
-    fake.cancelled = true;
 }
 
-bool WorkCancelled() { return fake.cancelled; }
+bool WorkCancelled() {
+  if (fake.cancelAfterSteps >= 0 &&
+      fake.progressSteps.size() >= static_cast<size_t>(fake.cancelAfterSteps))
+    fake.cancelled = true;
+  return fake.cancelled;
+}
 
 namespace {
 // The player presses 取消 while the file is at work: the operation stops and leaves it as it was.

@@ -79,7 +79,7 @@ struct FakePlatform {
   uint64_t progressWhole = 0;
   std::vector<std::pair<std::string, uint64_t>> progressSteps;
   // The player presses 取消 once this many steps began (-1: never), or while `cancelInside` is
-  // written or read, which then stays as it was.
+  // written or read, which then stays as it was. Either way no further step is reported.
   int cancelAfterSteps = -1;
   std::string cancelInside;
   bool cancelled = false;

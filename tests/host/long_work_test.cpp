@@ -120,6 +120,8 @@ TEST(LongWork, AnInstallationCancelledAnywhereLeavesEachFileWholeAndIsFinishedBy
       else
         fake.cancelInside = kPayloadNames[cut - steps];
       HandleInstallClicked();
+      // Stopped where it was: the steps not taken count for nothing.
+      if (cut < steps) EXPECT_LT(SharesOf(fake.progressSteps), fake.progressWhole) << where;
       ASSERT_EQ(fake.boxes.size(), 1u) << where;
       EXPECT_EQ(fake.boxes[0].caption, "已取消") << where;
       EXPECT_EQ(fake.boxes[0].kind, FakeBoxKind::Information) << where;
