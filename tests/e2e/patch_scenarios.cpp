@@ -1307,11 +1307,13 @@ HWND WaitForCancelButton(const Session& session, const std::string& prefix) {
   return cancel;
 }
 
-// Once the work is over: the three buttons take presses again, and 取消 is gone.
+// Once the work is over: the three buttons take presses again, and 取消 is gone. The work thread
+// ends a moment after the last box is answered, and the window then hears of it.
 void CheckWorkButtonsBack(const Session& session, HWND cancel, const std::string& prefix) {
   for (Press press : kWorkButtons) {
     HWND button = GetDlgItem(session.main, static_cast<int>(press));
-    CheckTrue(prefix + TextOf(button) + " is enabled again", button && IsWindowEnabled(button));
+    CheckTrue(prefix + TextOf(button) + " is enabled again",
+              WaitUntil([&] { return button && IsWindowEnabled(button); }, kHandledTimeout));
   }
   CheckTrue(prefix + "the " + kCancelCaption + " button is gone",
             !IsWindow(cancel) || !IsWindowVisible(cancel));
