@@ -24,8 +24,6 @@ constexpr DWORD kShowAfterMilliseconds = 300;
 constexpr UINT kTickMilliseconds = 50;
 constexpr unsigned kBarSteps = 1000;
 
-const int kWorkButtons[] = {1, 2, 3};
-
 struct Shown {
   bool on = false;
   unsigned barStep = 0;
@@ -68,6 +66,13 @@ void FillFramed(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom, COLORRE
   }
 }
 
+// The window's own buttons, which take no click while the work goes on.
+void EnableButtons(HWND window, bool enable) {
+  const WindowDescription& description = *gWindow.description;
+  for (int i = 0; i < description.buttonCount; ++i)
+    EnableWindow(GetDlgItem(window, description.buttons[i].id), enable);
+}
+
 void Invalidate(HWND window) {
   const RECT panel = Scaled(kPanel, LayoutDpiOf(window));
   InvalidateRect(window, &panel, FALSE);
@@ -80,7 +85,7 @@ void ShowPanel(HWND window) {
   HWND cancel = GetDlgItem(window, kCancelButtonId);
   EnableWindow(cancel, TRUE);
   ShowWindow(cancel, SW_SHOWNA);
-  for (int id : kWorkButtons) EnableWindow(GetDlgItem(window, id), FALSE);
+  EnableButtons(window, false);
   if (GetActiveWindow() == window) SetFocus(cancel);
   Invalidate(window);
 }
@@ -135,7 +140,7 @@ void ProgressWorkEnded(HWND window) {
   gTaskbar.Clear();
   if (!gShown.on) return;
   ShowWindow(GetDlgItem(window, kCancelButtonId), SW_HIDE);
-  for (int id : kWorkButtons) EnableWindow(GetDlgItem(window, id), TRUE);
+  EnableButtons(window, true);
   if (gShown.focusBefore && GetActiveWindow() == window) SetFocus(gShown.focusBefore);
   Invalidate(window);
   gShown = Shown();
