@@ -1,7 +1,5 @@
 #include "platform/work/work.h"
 
-#include <utility>
-
 #include "platform/handles/owned_handle.h"
 #include "platform/libraries/com.h"
 #include "platform/replacement/replacement_steps.h"
@@ -12,8 +10,14 @@ struct MainThreadCall {
   void* argument;
 };
 
-// Written by the main thread before the work thread starts and after it ended; read by both.
+// Written by the main thread before the work thread starts and after it ended; read by both, and
+// by the thread reading a digest ahead, whose file operations ask whether they are work's.
 struct Work {
+  Work() { InitializeCriticalSection(&lock); }
+  ~Work() { DeleteCriticalSection(&lock); }
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
   OwnedHandle thread;
   DWORD threadId = 0;
   HWND window = nullptr;
@@ -29,19 +33,12 @@ struct Work {
   DWORD startTick = 0, pausedSince = 0, pausedFor = 0;
 };
 
-Work& TheWork() {
-  static Work work;
-  static bool made = false;
-  if (!made) {
-    InitializeCriticalSection(&work.lock);
-    made = true;
-  }
-  return work;
-}
+// Made before the program's entry runs, so that no thread ever meets it half made.
+Work gWork;
 
 class Locked {
  public:
-  Locked() : lock_(TheWork().lock) { EnterCriticalSection(&lock_); }
+  Locked() : lock_(gWork.lock) { EnterCriticalSection(&lock_); }
   ~Locked() { LeaveCriticalSection(&lock_); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
@@ -51,104 +48,94 @@ class Locked {
 };
 
 DWORD WINAPI RunWork(void*) {
-  Work& work = TheWork();
   {
     // The run as administrator goes through the shell, which wants COM on its thread.
     ComApartment com;
     com.Enter();
-    work.routine();
+    gWork.routine();
   }
-  PostMessageW(work.window, work.endedMessage, 0, 0);
+  PostMessageW(gWork.window, gWork.endedMessage, 0, 0);
   return 0;
 }
 }  // namespace
 
 bool StartWork(Routine routine, HWND window, UINT endedMessage) {
-  Work& work = TheWork();
-  if (work.thread.IsValid()) return false;
-  work.window = window;
-  work.endedMessage = endedMessage;
-  work.routine = routine;
-  InterlockedExchange(&work.cancelled, 0);
-  InterlockedExchange(&work.closing, 0);
+  if (gWork.thread.IsValid()) return false;
+  gWork.window = window;
+  gWork.endedMessage = endedMessage;
+  gWork.routine = routine;
+  InterlockedExchange(&gWork.cancelled, 0);
+  InterlockedExchange(&gWork.closing, 0);
   {
     Locked locked;
-    work.doing = Text();
-    work.file = Text();
-    work.count = ProgressCount();
+    gWork.doing = Text();
+    gWork.file = Text();
+    gWork.count = ProgressCount();
   }
-  work.startTick = GetTickCount();
-  work.pausedSince = 0;
-  work.pausedFor = 0;
+  gWork.startTick = GetTickCount();
+  gWork.pausedSince = 0;
+  gWork.pausedFor = 0;
   // Resumed once its id is known, which tells the work thread from the others.
-  work.thread.Reset(CreateThread(nullptr, 0, RunWork, nullptr, CREATE_SUSPENDED, &work.threadId));
-  if (!work.thread.IsValid()) return false;
-  ResumeThread(work.thread.get());
+  gWork.thread.Reset(CreateThread(nullptr, 0, RunWork, nullptr, CREATE_SUSPENDED, &gWork.threadId));
+  if (!gWork.thread.IsValid()) return false;
+  ResumeThread(gWork.thread.get());
   return true;
 }
 
-bool WorkGoingOn() { return TheWork().thread.IsValid(); }
+bool WorkGoingOn() { return gWork.thread.IsValid(); }
 
 void FinishWork() {
-  Work& work = TheWork();
-  if (!work.thread.IsValid()) return;
-  WaitForSingleObject(work.thread.get(), INFINITE);
-  work.thread.Close();
-  work.threadId = 0;
+  if (!gWork.thread.IsValid()) return;
+  WaitForSingleObject(gWork.thread.get(), INFINITE);
+  gWork.thread.Close();
+  gWork.threadId = 0;
 }
 
-bool OnWorkThread() {
-  const Work& work = TheWork();
-  return work.threadId != 0 && GetCurrentThreadId() == work.threadId;
-}
+bool OnWorkThread() { return gWork.threadId != 0 && GetCurrentThreadId() == gWork.threadId; }
 
-void RequestCancel() { InterlockedExchange(&TheWork().cancelled, 1); }
+void RequestCancel() { InterlockedExchange(&gWork.cancelled, 1); }
 
-bool CancelRequested() { return InterlockedCompareExchange(&TheWork().cancelled, 0, 0) != 0; }
+bool CancelRequested() { return InterlockedCompareExchange(&gWork.cancelled, 0, 0) != 0; }
 
 void RequestCloseAfterWork() {
-  InterlockedExchange(&TheWork().closing, 1);
+  InterlockedExchange(&gWork.closing, 1);
   RequestCancel();
 }
 
-bool CloseAfterWork() { return InterlockedCompareExchange(&TheWork().closing, 0, 0) != 0; }
+bool CloseAfterWork() { return InterlockedCompareExchange(&gWork.closing, 0, 0) != 0; }
 
 WorkProgress TakeProgress() {
-  Work& work = TheWork();
   Locked locked;
   WorkProgress progress;
-  progress.doing = Text(work.doing.c_str());
-  progress.file = Text(work.file.c_str());
-  progress.count = work.count;
+  progress.doing = Text(gWork.doing.c_str());
+  progress.file = Text(gWork.file.c_str());
+  progress.count = gWork.count;
   return progress;
 }
 
 DWORD BusyMilliseconds() {
-  const Work& work = TheWork();
   const DWORD now = GetTickCount();
-  const DWORD paused = work.pausedFor + (work.pausedSince ? now - work.pausedSince : 0);
-  return now - work.startTick - paused;
+  const DWORD paused = gWork.pausedFor + (gWork.pausedSince ? now - gWork.pausedSince : 0);
+  return now - gWork.startTick - paused;
 }
 
-void PauseWorkClock() { TheWork().pausedSince = GetTickCount(); }
+void PauseWorkClock() { gWork.pausedSince = GetTickCount(); }
 
 void ResumeWorkClock() {
-  Work& work = TheWork();
-  if (!work.pausedSince) return;
-  work.pausedFor += GetTickCount() - work.pausedSince;
-  work.pausedSince = 0;
+  if (!gWork.pausedSince) return;
+  gWork.pausedFor += GetTickCount() - gWork.pausedSince;
+  gWork.pausedSince = 0;
 }
 
 void CountStepDone(uint64_t done, uint64_t total) {
   if (!OnWorkThread()) return;
   Locked locked;
-  TheWork().count.Fraction(done, total);
+  gWork.count.Fraction(done, total);
 }
 
 LRESULT RunOnMainThread(LRESULT (*call)(void*), void* argument) {
-  const Work& work = TheWork();
   MainThreadCall request = {call, argument};
-  return SendMessageW(work.window, kRunOnMainThread, 0, reinterpret_cast<LPARAM>(&request));
+  return SendMessageW(gWork.window, kRunOnMainThread, 0, reinterpret_cast<LPARAM>(&request));
 }
 
 LRESULT AnswerRunOnMainThread(LPARAM request) {
@@ -159,19 +146,17 @@ LRESULT AnswerRunOnMainThread(LPARAM request) {
 void BeginProgress(const char* doing, uint64_t whole) {
   if (!OnWorkThread()) return;
   ForgetFoldersWithoutTemporaries();
-  Work& work = TheWork();
   Locked locked;
-  work.doing = Text(doing);
-  work.file = Text();
-  work.count.Begin(whole);
+  gWork.doing = Text(doing);
+  gWork.file = Text();
+  gWork.count.Begin(whole);
 }
 
 void ProgressOnFile(const char* name, uint64_t share) {
   if (!OnWorkThread()) return;
-  Work& work = TheWork();
   Locked locked;
-  work.file = Text(name);
-  work.count.Step(share);
+  gWork.file = Text(name);
+  gWork.count.Step(share);
 }
 
 bool WorkCancelled() { return OnWorkThread() && CancelRequested(); }
