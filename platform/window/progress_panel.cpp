@@ -12,13 +12,13 @@
 #include "platform/work/work.h"
 
 namespace {
-// At 96 dots per inch, in client coordinates: right of the buttons, level with the lower two.
-// It covers the group's credit in the picture's corner, which shows again once the work is done.
-constexpr RECT kPanel = {156, 262, 488, 342};
-constexpr RECT kLabel = {166, 268, 478, 288};
-constexpr RECT kBar = {166, 294, 390, 308};
-constexpr RECT kFigures = {166, 312, 390, 334};
-constexpr RECT kCancel = {402, 292, 478, 320};
+// At 96 dots per inch, in client coordinates: right of the buttons, level with the upper two, and
+// above the group's credit in the picture's lower corner, which stays in sight.
+constexpr RECT kPanel = {156, 229, 488, 309};
+constexpr RECT kLabel = {166, 235, 478, 255};
+constexpr RECT kBar = {166, 261, 390, 275};
+constexpr RECT kFigures = {166, 279, 390, 301};
+constexpr RECT kCancel = {402, 259, 478, 287};
 // Progress appears only for work that takes this long: a 6 MB release is done well before.
 constexpr DWORD kShowAfterMilliseconds = 300;
 constexpr UINT kTickMilliseconds = 50;
