@@ -39,13 +39,15 @@ inline constexpr uint32_t kReleaseHeadSize =
     kReleaseTableOffset + kReleaseEntryCount * kReleaseEntryBytes;
 
 // The payload table: per payload its flags (32-bit), then the offset and size of its name (a
-// text: bare Windows names joined by '\'), of its byte-set record, and of its SHA-256 (empty where
-// the release's options do not need it).
+// text: bare Windows names joined by '\'), of its byte-set record, and of its SHA-256, by which
+// removal tells the payload from a file of the same name that is not the release's.
 enum PayloadFlag : uint32_t {
   kPayloadGoesOnRemoval = 1,     // removal deletes it where nothing was kept of what it replaced
   kPayloadIsGameExecutable = 2,  // the game's program, which the editions describe
+  kPayloadIsArchive = 4,         // the archive, which removal deletes whatever it holds
 };
-inline constexpr uint32_t kPayloadFlagsKnown = kPayloadGoesOnRemoval | kPayloadIsGameExecutable;
+inline constexpr uint32_t kPayloadFlagsKnown =
+    kPayloadGoesOnRemoval | kPayloadIsGameExecutable | kPayloadIsArchive;
 inline constexpr uint32_t kPayloadEntryBytes = 4 + 3 * kReleaseEntryBytes;
 // What one release may carry: files, and levels of a name (three folders and the file).
 inline constexpr uint32_t kMaxPayloads = 1000;

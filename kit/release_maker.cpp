@@ -340,7 +340,6 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     if (!writing && !IsArchive(payloads[i])) continue;
     writing = writing && writer.Write(plan.recordHeaders[i]);
     Sha256 hash;
-    const bool hashed = i < digests.size();
     std::uint64_t read = 0;
     std::string what;
     const std::string passFault = PassPayload(
@@ -348,7 +347,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
         [&](const std::uint8_t* data, std::size_t size) {
           if (writing) {
             writing = writer.Write(data, size);
-            if (hashed) hash.Update(data, size);
+            hash.Update(data, size);
           }
           read += size;
           if (job.afterPiece) job.afterPiece(keys[i], read);
@@ -362,7 +361,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
           keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
           (keys[i] != release_key::kArchive ? ", installed as " + payloads[i].name : std::string());
     }
-    if (writing && hashed) digests[i] = hash.Finish();
+    if (writing) digests[i] = hash.Finish();
   }
   for (const std::string& line : checked)
     if (!line.empty()) report(line);

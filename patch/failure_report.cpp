@@ -1,5 +1,7 @@
 #include "patch/failure_report.h"
 
+#include <string.h>
+
 #include "payloads/release.h"
 
 namespace {
@@ -26,13 +28,37 @@ const char* RemedyFor(FileFault fault) {
       return "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
     case FileFault::WrongKind:
       return "请把它改名或移到别处，然后再试一次。";
-    case FileFault::Damaged:    // named with its folder below
+    case FileFault::Damaged:          // named with its folder below
+    case FileFault::KeptCopyMissing:  // named with the game's file below
+    case FileFault::KeptCopyChanged:
     case FileFault::Cancelled:  // told in a box of its own
     case FileFault::None:
     case FileFault::Other:
       break;
   }
   return "请确认游戏目录可以写入，然后再试一次。";
+}
+// The game's file a kept copy was made of: the copy's name past the originals folder.
+const char* FileKeptAs(const char* copy) {
+  const char* folder = CurrentRelease().originalsFolder;
+  const size_t length = folder ? strlen(folder) : 0;
+  return length && strncmp(copy, folder, length) == 0 && copy[length] == '\\' ? copy + length + 1
+                                                                              : copy;
+}
+
+// A kept original the player can get back another way: the game's file stays as it is until then.
+void AppendKeptCopyAdvice(Text& report, const char* copy, bool missing) {
+  const char* file = FileKeptAs(copy);
+  report.Append("为了不把不对的文件放回游戏目录，本程序没有还原“")
+      .Append(file)
+      .Append("”，它仍是汉化后的版本。");
+  if (missing)
+    report.Append("如果这个原文件在安全软件的隔离区中，请把它恢复到原处，然后再试一次；");
+  else
+    report.Append("如果您有完好的原文件，请把它放回这里，然后再试一次；");
+  report.Append("如果找不回来，请用游戏平台的“验证游戏文件完整性”功能或重新安装游戏取回原版的“")
+      .Append(file)
+      .Append("”，然后再按“卸载汉化”。");
 }
 }  // namespace
 
@@ -45,6 +71,10 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
     report.Append(
         "这是一个链接（符号链接、目录联接或挂载点）。为了不改动游戏目录以外的文件，"
         "本程序不会经由链接读取、写入或删除任何文件。");
+  else if (outcome.fault == FileFault::KeptCopyMissing)
+    report.Append("安装汉化时保存在这里的原文件不见了（可能被安全软件隔离或删除了）。");
+  else if (outcome.fault == FileFault::KeptCopyChanged)
+    report.Append("这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。");
   else if (outcome.fault == FileFault::WrongKind)
     report.Append(
         "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
@@ -69,6 +99,9 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
         .Append(
             "”文件夹移到游戏目录以外的地方保存好（其中的文件是游戏的原文件，需要时可以手动"
             "复制回游戏目录），然后再试一次。");
+  else if (outcome.fault == FileFault::KeptCopyMissing ||
+           outcome.fault == FileFault::KeptCopyChanged)
+    AppendKeptCopyAdvice(report, fileName, outcome.fault == FileFault::KeptCopyMissing);
   else
     report.Append(RemedyFor(outcome.fault));
 }

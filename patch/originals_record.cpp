@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "payloads/release.h"
 #include "platform/text/pure/ascii_case.h"
 
 namespace {
@@ -61,15 +62,15 @@ int PayloadNamed(Span name) {
   return -1;
 }
 
-// A folder one of the payloads' names leads through: only those are this release's to remove.
-bool IsPayloadFolder(Span folder) {
-  for (int i = 0; i < InstalledPayloadCount(); ++i) {
-    const char* name = InstalledPayload(i).fileName;
-    if (strlen(name) > folder.length && name[folder.length] == '\\' &&
-        SameIgnoringAsciiCase(name, folder.at, folder.length))
-      return true;
-  }
-  return false;
+// The file of that name that this release no longer carries, added where the record has none
+// yet; null past the most a record can account for.
+DroppedFile* DroppedNamed(Span name, OriginalsRecord& record) {
+  for (int i = 0; i < record.droppedCount; ++i)
+    if (name.Is(record.dropped[i].name.c_str())) return &record.dropped[i];
+  if (record.droppedCount == static_cast<int>(kMaxPayloads)) return nullptr;
+  DroppedFile& added = record.dropped[record.droppedCount++];
+  added.name = static_cast<Text&&>(Text().Append(name.at, name.length));
+  return &added;
 }
 
 // The line of `folder` in a list of names, one a line; null where it has none.
@@ -95,6 +96,11 @@ void AppendLine(Text& text, const char* fact, const unsigned char* digest, const
   text.Append(fact).Append(" ").Append(hex).Append(" ").Append(name, nameLength).Append("\n");
 }
 
+void AppendFacts(Text& text, const PayloadFacts& facts, const char* name) {
+  if (facts.kept) AppendLine(text, kKept, facts.original, name, strlen(name));
+  if (facts.wrote) AppendLine(text, kWrote, facts.written, name, strlen(name));
+}
+
 // Takes one fact into the record; false when the line is not one, or contradicts an earlier one.
 bool ReadLine(Span line, OriginalsRecord& record) {
   line.SkipBlanks();
@@ -103,12 +109,10 @@ bool ReadLine(Span line, OriginalsRecord& record) {
   const Span fact = line.Word();
   line.SkipBlanks();
   if (fact.Is(kMade)) {
-    if (line.length == 0) return false;
-    if (!IsPayloadFolder(line)) {
-      record.otherFiles.Append(kMade).Append(" ").Append(line.at, line.length).Append("\n");
-      return true;
-    }
-    record.AddMade(Text().Append(line.at, line.length).c_str());
+    // Only a folder a file may lie in: removal takes it away.
+    const Text folder = static_cast<Text&&>(Text().Append(line.at, line.length));
+    if (!IsPayloadName(folder.c_str()) || strchr(folder.c_str(), '\n')) return false;
+    record.AddMade(folder.c_str());
     return true;
   }
   const bool kept = fact.Is(kKept);
@@ -116,13 +120,16 @@ bool ReadLine(Span line, OriginalsRecord& record) {
   unsigned char digest[kFileDigestSize];
   if (!ReadDigest(line.Word(), digest)) return false;
   line.SkipBlanks();
-  if (line.length == 0) return false;
   const int index = PayloadNamed(line);
-  if (index < 0) {
-    AppendLine(record.otherFiles, kept ? kKept : kWrote, digest, line.at, line.length);
-    return true;
+  PayloadFacts* found = index >= 0 ? &record.files[index] : nullptr;
+  if (!found) {
+    // Removal gives back what the line says: never a file outside the game's folder.
+    if (!IsPayloadName(Text().Append(line.at, line.length).c_str())) return false;
+    DroppedFile* dropped = DroppedNamed(line, record);
+    if (!dropped) return false;
+    found = &dropped->facts;
   }
-  PayloadFacts& facts = record.files[index];
+  PayloadFacts& facts = *found;
   bool& known = kept ? facts.kept : facts.wrote;
   unsigned char* stored = kept ? facts.original : facts.written;
   if (known && memcmp(stored, digest, kFileDigestSize) != 0) return false;
@@ -135,7 +142,9 @@ bool ReadLine(Span line, OriginalsRecord& record) {
 bool OriginalsRecord::empty() const {
   for (int i = 0; i < InstalledPayloadCount(); ++i)
     if (files[i].any()) return false;
-  return madeFolders.empty() && otherFiles.empty();
+  for (int i = 0; i < droppedCount; ++i)
+    if (dropped[i].facts.any()) return false;
+  return madeFolders.empty();
 }
 
 bool OriginalsRecord::Made(const char* folder) const { return LineOf(madeFolders, folder); }
@@ -173,16 +182,14 @@ bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& reco
 
 Text FormatOriginalsRecord(const OriginalsRecord& record) {
   Text text;
-  for (int i = 0; i < InstalledPayloadCount(); ++i) {
-    const PayloadFacts& facts = record.files[i];
-    const char* name = InstalledPayload(i).fileName;
-    if (facts.kept) AppendLine(text, kKept, facts.original, name, strlen(name));
-    if (facts.wrote) AppendLine(text, kWrote, facts.written, name, strlen(name));
-  }
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    AppendFacts(text, record.files[i], InstalledPayload(i).fileName);
+  for (int i = 0; i < record.droppedCount; ++i)
+    AppendFacts(text, record.dropped[i].facts, record.dropped[i].name.c_str());
   for (const char* line = record.madeFolders.c_str(); *line;) {
     const char* end = strchr(line, '\n');
     text.Append(kMade).Append(" ").Append(line, static_cast<size_t>(end - line) + 1);
     line = end + 1;
   }
-  return static_cast<Text&&>(text.Append(record.otherFiles));
+  return text;
 }

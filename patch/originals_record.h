@@ -18,14 +18,20 @@ struct PayloadFacts {
   bool any() const { return wrote || kept; }
 };
 
+// A file that an earlier version of the patch installed and this release no longer carries: its
+// original is given back all the same.
+struct DroppedFile {
+  Text name;
+  PayloadFacts facts;
+};
+
 struct OriginalsRecord {
   PayloadFacts files[kMaxPayloads];  // by payload number
+  DroppedFile dropped[kMaxPayloads];
+  int droppedCount = 0;
   // The folders installation made, one name a line, in the order made: removal takes them away
   // again once they are empty, and never a folder that was there before.
   Text madeFolders;
-  // Lines about files this release does not carry (another release's), kept as they are: what
-  // they say is not this program's to forget.
-  Text otherFiles;
   bool empty() const;
   bool Made(const char* folder) const;
   void AddMade(const char* folder);
@@ -34,7 +40,7 @@ struct OriginalsRecord {
 
 // Reads the record as a person may have saved it again: line ends LF or CRLF, a byte order mark,
 // digests and words in either letter case, blank lines, blanks around a line. False when `length`
-// bytes hold anything else, such as a line cut short or two that disagree: then none of it is to
-// be trusted.
+// bytes hold anything else, such as a line cut short, two that disagree, or a name that leads out
+// of the game's folder: then none of it is to be trusted.
 bool ParseOriginalsRecord(const char* text, size_t length, OriginalsRecord& record);
 Text FormatOriginalsRecord(const OriginalsRecord& record);

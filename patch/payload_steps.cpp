@@ -88,9 +88,13 @@ class Steps {
   bool Copy(const char* source, const char* copy, unsigned char (&digest)[kFileDigestSize]) {
     return Take(CopyFileBesideProgram(source, copy, digest), copy);
   }
+  // A kept copy that is gone or changed is named where it lies, not as the file it would replace.
   bool Move(const char* source, const char* target,
             const unsigned char (&digest)[kFileDigestSize]) {
-    return Take(MoveFileBesideProgram(source, target, digest), target);
+    FileOutcome moved = MoveFileBesideProgram(source, target, digest);
+    const bool copyAtFault =
+        moved.fault == FileFault::KeptCopyMissing || moved.fault == FileFault::KeptCopyChanged;
+    return Take(static_cast<FileOutcome&&>(moved), copyAtFault ? source : target);
   }
   bool MakeFolder(const char* name) { return Take(CreateFolderBesideProgram(name), name); }
   // The record cannot be trusted: nothing is given back and no copy deleted, since a copy may be
@@ -177,15 +181,26 @@ void RecordFoldersToMake(const char* name, OriginalsRecord& record) {
   }
 }
 
+// The folders in the originals folder that held a file's copy go once they are empty, the deepest
+// first.
+bool RemoveCopyFolders(const char* name, Steps& steps) {
+  for (int level = FolderLevels(name); level >= 1; --level) {
+    const Text folder = InOriginalsFolder(FolderOf(name, level).c_str());
+    if (FolderExistsBesideProgram(folder.c_str()) &&
+        !steps.Take(RemoveFolderBesideProgram(folder.c_str()), folder.c_str()))
+      return false;
+  }
+  return true;
+}
+
 // A copy goes only once its file holds exactly its bytes: until then it may be the only original.
 // Without a copy, what goes are the temporaries an interrupted copying left.
-bool DeleteCopyOnceRestored(int index, Steps& steps) {
-  const char* name = InstalledPayload(index).fileName;
+bool DeleteCopyOnceRestored(const char* name, Steps& steps) {
   const Text copy = InOriginalsFolder(name);
   FileContent kept, file;
   if (!steps.Read(copy.c_str(), kept) || (kept.present && !steps.Read(name, file))) return false;
   if (kept.present && !(file.present && Same(kept.digest, file.digest))) return true;
-  return steps.Remove(copy.c_str());
+  return steps.Remove(copy.c_str()) && RemoveCopyFolders(name, steps);
 }
 
 // Once the record holds nothing: copies no line claims any more (an install that ended before
@@ -193,16 +208,7 @@ bool DeleteCopyOnceRestored(int index, Steps& steps) {
 // holds anything else.
 void ClearOriginalsFolder(Steps& steps) {
   for (int i = 0; i < InstalledPayloadCount(); ++i)
-    if (!DeleteCopyOnceRestored(i, steps)) return;
-  for (int i = 0; i < InstalledPayloadCount(); ++i) {
-    const char* name = InstalledPayload(i).fileName;
-    for (int level = FolderLevels(name); level >= 1; --level) {
-      const Text folder = InOriginalsFolder(FolderOf(name, level).c_str());
-      if (FolderExistsBesideProgram(folder.c_str()) &&
-          !steps.Take(RemoveFolderBesideProgram(folder.c_str()), folder.c_str()))
-        return;
-    }
-  }
+    if (!DeleteCopyOnceRestored(InstalledPayload(i).fileName, steps)) return;
   if (!steps.Remove(InOriginalsFolder(kRecordName).c_str())) return;
   steps.Take(RemoveFolderBesideProgram(OriginalsFolder()), OriginalsFolder());
 }
@@ -225,7 +231,10 @@ bool PrepareKeeping(int index, OriginalsRecord& record, Steps& steps) {
   RecordFoldersToMake(payload.fileName, record);
   PayloadFacts& facts = record.files[index];
   const Text copy = InOriginalsFolder(payload.fileName);
-  if (!NeedsKeeping(file, facts, payload, copy.c_str())) return true;
+  if (!NeedsKeeping(file, facts, payload, copy.c_str())) {
+    SweepTemporariesBesideProgram(copy.c_str());
+    return true;
+  }
   for (int level = 1; level <= FolderLevels(payload.fileName); ++level)
     if (!steps.MakeFolder(InOriginalsFolder(FolderOf(payload.fileName, level).c_str()).c_str()))
       return false;
@@ -297,38 +306,48 @@ void InstallKeepingOriginals(const PayloadChoice& choice,
 }
 
 enum class RemovalStep {
-  Nothing,     // nothing of the installation's is there
-  Delete,      // the file as installation wrote it, nothing kept, and it goes with the patch
-  PutBack,     // the kept original takes the file's place
-  Restored,    // the file holds its original already; the copy, if still there, goes
-  Forget,      // nothing to do to the file (one that stays; a file gone stays gone)
-  LeaveAlone,  // changed since installation
+  Nothing,      // nothing of the installation's is there
+  Delete,       // the file as installation wrote it, nothing kept, and it goes with the patch
+  PutBack,      // the kept original takes the file's place
+  Restored,     // the file holds its original already; the copy, if still there, goes
+  Forget,       // nothing to do to the file (one that stays; a file gone stays gone)
+  LeaveAlone,   // changed since installation
+  CopyMissing,  // the original was kept, and its copy is gone: the file stays as it is
 };
 
-RemovalStep RemovalStepFor(const PatchPayload& payload, const FileContent& file,
+// A file removal handles: one of the release's payloads, or one an earlier version installed.
+struct RemovalItem {
+  const char* name;
+  bool goesOnRemoval;
+  const unsigned char* payloadDigest;  // null for a file the release does not carry
+};
+
+RemovalStep RemovalStepFor(const RemovalItem& item, const FileContent& file,
                            const PayloadFacts& facts, bool copyThere) {
   if (!facts.any())
-    return payload.goesOnRemoval && file.present && Same(file.digest, payload.digest)
+    return item.goesOnRemoval && item.payloadDigest && file.present &&
+                   Same(file.digest, item.payloadDigest)
                ? RemovalStep::Delete
                : RemovalStep::Nothing;
   if (file.present && facts.kept && Same(file.digest, facts.original)) return RemovalStep::Restored;
   if (file.present && !(facts.wrote && Same(file.digest, facts.written)))
     return RemovalStep::LeaveAlone;
-  if (facts.kept && copyThere) return RemovalStep::PutBack;
-  return payload.goesOnRemoval && file.present ? RemovalStep::Delete : RemovalStep::Forget;
+  if (facts.kept) return copyThere ? RemovalStep::PutBack : RemovalStep::CopyMissing;
+  return item.goesOnRemoval && file.present ? RemovalStep::Delete : RemovalStep::Forget;
 }
 
 // One file's step; true once the record may forget the file.
-bool GiveBackOriginal(int index, const PayloadFacts& facts, PayloadOutcome& result,
+bool GiveBackOriginal(const RemovalItem& item, const PayloadFacts& facts, PayloadOutcome& result,
                       RemovalStep& step) {
-  const PatchPayload& payload = InstalledPayload(index);
-  const char* name = payload.fileName;
+  const char* name = item.name;
   Steps steps(result);
   FileContent file;
   if (!steps.Read(name, file)) return false;
   const Text copy = InOriginalsFolder(name);
   const bool copyThere = FileExistsBesideProgram(copy.c_str());
-  step = RemovalStepFor(payload, file, facts, copyThere);
+  step = RemovalStepFor(item, file, facts, copyThere);
+  if (step != RemovalStep::Delete) SweepTemporariesBesideProgram(name);
+  if (step != RemovalStep::PutBack) SweepTemporariesBesideProgram(copy.c_str());
   switch (step) {
     case RemovalStep::LeaveAlone:
       result.leftAlone = true;
@@ -337,7 +356,9 @@ bool GiveBackOriginal(int index, const PayloadFacts& facts, PayloadOutcome& resu
     case RemovalStep::Delete:
       return steps.Remove(name);
     case RemovalStep::PutBack:
-      return steps.Move(copy.c_str(), name, facts.original);
+      return steps.Move(copy.c_str(), name, facts.original) && RemoveCopyFolders(name, steps);
+    case RemovalStep::CopyMissing:
+      return steps.Take({FileFault::KeptCopyMissing, Text()}, copy.c_str());
     case RemovalStep::Nothing:
     case RemovalStep::Restored:
     case RemovalStep::Forget:
@@ -353,14 +374,18 @@ int Depth(const char* line, const char* end) {
   return depth;
 }
 
-// Whether the record still claims a payload in the folder: removal has more to do there.
-bool ClaimsPayloadIn(const OriginalsRecord& record, const char* folder) {
+bool LiesIn(const char* name, const char* folder) {
   const size_t length = strlen(folder);
-  for (int i = 0; i < InstalledPayloadCount(); ++i) {
-    const char* name = InstalledPayload(i).fileName;
-    if (record.files[i].any() && strncmp(name, folder, length) == 0 && name[length] == '\\')
+  return strncmp(name, folder, length) == 0 && name[length] == '\\';
+}
+
+// Whether the record still claims a file in the folder: removal has more to do there.
+bool ClaimsFileIn(const OriginalsRecord& record, const char* folder) {
+  for (int i = 0; i < InstalledPayloadCount(); ++i)
+    if (record.files[i].any() && LiesIn(InstalledPayload(i).fileName, folder)) return true;
+  for (int i = 0; i < record.droppedCount; ++i)
+    if (record.dropped[i].facts.any() && LiesIn(record.dropped[i].name.c_str(), folder))
       return true;
-  }
   return false;
 }
 
@@ -378,11 +403,40 @@ bool RemoveMadeFolders(OriginalsRecord& record, Steps& steps) {
       if (FolderExistsBesideProgram(folder.c_str()) &&
           !steps.Take(RemoveFolderBesideProgram(folder.c_str()), folder.c_str()))
         return false;
-      if (!FolderExistsBesideProgram(folder.c_str()) || !ClaimsPayloadIn(record, folder.c_str()))
+      if (!FolderExistsBesideProgram(folder.c_str()) || !ClaimsFileIn(record, folder.c_str()))
         record.ForgetMade(folder.c_str());
     }
   }
   return true;
+}
+
+// The files an earlier version installed that this release no longer carries, each given back as
+// a payload would be, whichever payloads this pass is on: a failure is told as the first chosen
+// payload's, whose retry does them again, and the files left alone are noted there.
+void GiveBackDropped(OriginalsRecord& record, PayloadOutcome& told) {
+  for (int i = 0; i < record.droppedCount; ++i) {
+    DroppedFile& dropped = record.dropped[i];
+    if (!dropped.facts.any()) continue;
+    if (WorkCancelled()) return;
+    PayloadOutcome outcome;
+    RemovalStep step = RemovalStep::Nothing;
+    const bool forget =
+        GiveBackOriginal({dropped.name.c_str(), true, nullptr}, dropped.facts, outcome, step);
+    if (outcome.leftAlone)
+      (outcome.originalStays ? told.droppedOriginalsStay : told.droppedLeftAlone)
+          .Append(dropped.name)
+          .Append("\n");
+    if (outcome.failed()) {
+      Steps(told).Take(CopyOf(outcome.outcome), outcome.file.c_str());
+      continue;
+    }
+    if (!forget) continue;
+    dropped.facts = PayloadFacts();
+    if (step == RemovalStep::Restored) {
+      Steps copySteps(told);
+      DeleteCopyOnceRestored(dropped.name.c_str(), copySteps);
+    }
+  }
 }
 
 void RemoveGivingBackOriginals(const PayloadChoice& choice,
@@ -396,14 +450,16 @@ void RemoveGivingBackOriginals(const PayloadChoice& choice,
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     RemovalStep step = RemovalStep::Nothing;
     const PatchPayload& payload = InstalledPayload(i);
+    const RemovalItem item = {payload.fileName, payload.goesOnRemoval, payload.digest};
     if (!choice.chosen[i] || !Steps(outcomes[i]).Begin(payload.fileName, payload.size()) ||
-        !GiveBackOriginal(i, record.files[i], outcomes[i], step))
+        !GiveBackOriginal(item, record.files[i], outcomes[i], step))
       continue;
     record.files[i] = PayloadFacts();
     done.chosen[i] = true;
     restored.chosen[i] = step == RemovalStep::Restored;
   }
   const int first = FirstChosen(choice);
+  GiveBackDropped(record, outcomes[first]);
   if (!RemoveMadeFolders(record, steps)) Steps(outcomes[first]).Take(shared);
   PayloadOutcome recordOutcome;
   Steps recordSteps(recordOutcome);
@@ -413,7 +469,7 @@ void RemoveGivingBackOriginals(const PayloadChoice& choice,
   // Only once the record no longer claims it: a claimed copy may be the only original left.
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     Steps fileSteps(outcomes[i]);
-    if (restored.chosen[i]) DeleteCopyOnceRestored(i, fileSteps);
+    if (restored.chosen[i]) DeleteCopyOnceRestored(InstalledPayload(i).fileName, fileSteps);
   }
   if (!record.empty()) return;
   Steps clearSteps(outcomes[first]);
@@ -430,14 +486,29 @@ void InstallPlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMax
   }
 }
 
-// Without a record, removal cannot tell a folder installation made from one that was there
-// before, so the folders stay.
+// Without a record, a file goes only where it holds the release's bytes: one that holds other
+// bytes is the player's (never installed, or put back since) or changed since, and stays. The
+// archive goes whatever it holds. Nothing tells a folder installation made from one that was
+// there before, so the folders stay.
 void RemovePlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMaxPayloads]) {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
+    const char* name = payload.fileName;
     Steps steps(outcomes[i]);
-    if (choice.chosen[i] && payload.goesOnRemoval && steps.Begin(payload.fileName, payload.size()))
-      steps.Remove(payload.fileName);
+    if (!choice.chosen[i]) continue;
+    if (!payload.goesOnRemoval) {
+      SweepTemporariesBesideProgram(name);
+      continue;
+    }
+    FileContent file = {};
+    if (!steps.Begin(name, payload.size()) || (!payload.isArchive && !steps.Read(name, file)))
+      continue;
+    if (file.present && !Same(file.digest, payload.digest)) {
+      outcomes[i].leftAlone = true;
+      SweepTemporariesBesideProgram(name);
+      continue;
+    }
+    steps.Remove(name);
   }
 }
 }  // namespace
@@ -472,7 +543,7 @@ bool AnythingToRemove() {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
     if (!payload.goesOnRemoval) continue;
-    if (!OriginalsFolder()) {
+    if (!OriginalsFolder() && payload.isArchive) {
       if (FileExistsBesideProgram(payload.fileName)) return true;
       continue;
     }

@@ -14,6 +14,10 @@ struct PayloadOutcome {
   // and stays as it is; `originalStays`: so does the original kept of it.
   bool leftAlone = false;
   bool originalStays = false;
+  // Removal, on the first payload of a pass: the files an earlier version of the patch installed
+  // that this release no longer carries and that were left alone, one a line, without and with
+  // their originals kept.
+  Text droppedLeftAlone, droppedOriginalsStay;
   bool failed() const { return outcome.failed(); }
 };
 

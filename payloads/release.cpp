@@ -58,21 +58,6 @@ bool IsNameCharacter(char c) {
   return static_cast<unsigned char>(c) >= 0x20 && !strchr("<>:\"/|?*", c);
 }
 
-// Bare names joined by '\', at most kMaxNameLevels of them: nothing that leads above or beside
-// the program's folder (no drive, no leading '\', no "." or ".." level, no stream).
-bool IsPayloadName(const char* name) {
-  for (uint32_t levels = 1;; ++levels) {
-    const char* end = strchr(name, '\\');
-    const size_t length = end ? static_cast<size_t>(end - name) : strlen(name);
-    if (length == 0 || levels > kMaxNameLevels) return false;
-    if (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) return false;
-    for (size_t i = 0; i < length; ++i)
-      if (!IsNameCharacter(name[i])) return false;
-    if (!end) return true;
-    name = end + 1;
-  }
-}
-
 // One row of the payload table: its flags, then the entries of its name, record and digest.
 bool ReadPayload(const unsigned char* section, size_t size, const unsigned char* row,
                  PatchPayload* payload) {
@@ -84,16 +69,17 @@ bool ReadPayload(const unsigned char* section, size_t size, const unsigned char*
     return false;
   payload->fileName = reinterpret_cast<const char*>(name.bytes);
   payload->record = record.bytes;
-  payload->digest = digest.size ? digest.bytes : nullptr;
+  payload->digest = digest.bytes;
   payload->goesOnRemoval = (flags & kPayloadGoesOnRemoval) != 0;
+  payload->isArchive = (flags & kPayloadIsArchive) != 0;
   payload->isGameExecutable = (flags & kPayloadIsGameExecutable) != 0;
   return IsPayloadName(payload->fileName) && record.size >= BYTE_SET_RECORD_HEADER_SIZE &&
          BYTE_SET_RECORD_HEADER_SIZE + RecordSize(record.bytes) == record.size &&
-         (digest.size == 0 || digest.size == kDigestSize);
+         digest.size == kDigestSize;
 }
 
-// At least one payload, each named once; the game executable, if any, is the last and has the
-// game executable's name.
+// At least one payload, each named once; the archive, if any, is the first and goes on removal;
+// the game executable, if any, is the last and has the game executable's name.
 bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
   Entry table;
   if (!EntryOf(section, size, kPayloadTableEntry, &table) || table.size == 0 ||
@@ -106,6 +92,8 @@ bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
     if (!ReadPayload(section, size, table.bytes + i * kPayloadEntryBytes, &payload)) return false;
     for (int j = 0; j < i; ++j)
       if (SameIgnoringAsciiCase(release->payloads[j].fileName, payload.fileName)) return false;
+    if (payload.isArchive && (i != 0 || !payload.goesOnRemoval || payload.isGameExecutable))
+      return false;
     if (!payload.isGameExecutable) continue;
     if (i + 1 != release->payloadCount || payload.goesOnRemoval ||
         strcmp(payload.fileName, release->gameExecutableName) != 0)
@@ -117,6 +105,19 @@ bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
 
 Release loaded;
 }  // namespace
+
+bool IsPayloadName(const char* name) {
+  for (uint32_t levels = 1;; ++levels) {
+    const char* end = strchr(name, '\\');
+    const size_t length = end ? static_cast<size_t>(end - name) : strlen(name);
+    if (length == 0 || levels > kMaxNameLevels) return false;
+    if (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (!IsNameCharacter(name[i])) return false;
+    if (!end) return true;
+    name = end + 1;
+  }
+}
 
 bool NextEdition(const Release& release, size_t* at, ReleaseEdition* edition) {
   if (!release.editions || *at >= release.editionsSize) return false;
@@ -157,10 +158,6 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
     if (edition == 0) return false;
     at += edition;
   }
-  // What the options compare with: our own payloads, by their digests.
-  if (release->editions || release->originalsFolder)
-    for (int i = 0; i < release->payloadCount; ++i)
-      if (!release->payloads[i].digest) return false;
   return true;
 }
 

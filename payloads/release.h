@@ -34,6 +34,10 @@ struct ReleaseEdition {
 // The edition after `*at` (0 for the first) in the release's table; false past the last.
 bool NextEdition(const Release& release, size_t* at, ReleaseEdition* edition);
 
+// Bare names joined by '\', at most kMaxNameLevels of them: nothing that leads above or beside
+// the program's folder (no drive, no leading '\', no "." or ".." level, no stream).
+bool IsPayloadName(const char* name);
+
 // Reads a release section: false unless every entry lies inside it and has its form, and every
 // payload's name stays below the program's folder.
 bool ReadRelease(const unsigned char* section, size_t size, Release* release);

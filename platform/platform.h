@@ -71,7 +71,8 @@ void RunMessageLoop();
 // a folder on its way below the program's folder, is a link (symbolic link, junction, mount
 // point), which the program never goes through. WrongKind: a folder stands where a file belongs,
 // or a file where a folder does. Damaged: the file holds what the program cannot read as what it
-// should be (its record of kept originals).
+// should be (its record of kept originals). KeptCopyMissing, KeptCopyChanged: an original kept in
+// the originals folder is not there any more, or holds other bytes than were kept.
 enum class FileFault {
   None,
   InUse,
@@ -83,6 +84,8 @@ enum class FileFault {
   Link,
   WrongKind,
   Damaged,
+  KeptCopyMissing,
+  KeptCopyChanged,
   Cancelled,
   Other
 };
@@ -107,6 +110,9 @@ bool FileExistsBesideProgram(const char* name);
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size);
 // Deletes the file with the temporaries interrupted writes of it left; never a link or a folder.
 FileOutcome DeleteFileBesideProgram(const char* name);
+// Deletes only the temporaries interrupted writes of the file left, where they can be: for a name
+// an operation handles without writing or deleting it this time.
+void SweepTemporariesBesideProgram(const char* name);
 // The SHA-256 of a file beside the program. Absent: there is no such file (a folder counts as
 // none); Unreadable: it is there but cannot be read whole. Where it was prepared for that name, the
 // answer waits for that work and is taken from it while the file is still the one it read (the
@@ -140,8 +146,9 @@ FileOutcome RemoveFolderBesideProgram(const char* name);
 FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]);
 // Puts `source`, which must hold `digest`, in the place of `target` in one step; the source is
-// gone afterwards. Refused where a write would be (a read-only target, say). Succeeds only when
-// the target, read back, has `digest`.
+// gone afterwards. Refused where a write would be (a read-only target, say), and with
+// KeptCopyMissing or KeptCopyChanged where the source is not there or holds other bytes, leaving
+// the target as it is. Succeeds only when the target, read back, has `digest`.
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]);
 // A small text file's whole content; a file that is not there reads as empty, one larger than

@@ -27,17 +27,14 @@ ByteVector RecordHeader(std::uint64_t size) {
   return header;
 }
 
-std::uint32_t FlagsOf(const PayloadFile& file, bool gameExecutable) {
+std::uint32_t FlagsOf(const PayloadFile& file, bool archive, bool gameExecutable) {
   std::uint32_t flags = 0;
   if (file.removal == Removal::kDelete) flags |= kPayloadGoesOnRemoval;
+  if (archive) flags |= kPayloadIsArchive;
   if (gameExecutable) flags |= kPayloadIsGameExecutable;
   return flags;
 }
 }  // namespace
-
-bool OptionsNeedDigests(const ReleaseSpec& spec) {
-  return !spec.editions.empty() || spec.keepOriginals;
-}
 
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,
                                       const std::vector<std::uint64_t>& sizes) {
@@ -89,18 +86,15 @@ ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector&
   const std::size_t tableAt = head.size();
   place(entryAt(kPayloadTableEntry), tableAt, files.size() * kPayloadEntryBytes);
   head.resize(tableAt + files.size() * kPayloadEntryBytes);
-  const bool withDigests = OptionsNeedDigests(spec);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::size_t row = tableAt + i * kPayloadEntryBytes;
+    const bool archive = spec.archive && i == 0;
     const bool gameExecutable = spec.gameExecutable && i + 1 == files.size();
-    Put32(head, row, FlagsOf(files[i], gameExecutable));
+    Put32(head, row, FlagsOf(files[i], archive, gameExecutable));
     addTextAt(row + 4, files[i].name);
-    const std::size_t digestAt = row + 4 + 2 * kReleaseEntryBytes;
-    place(digestAt, head.size(), withDigests ? kDigestSize : 0);
-    if (withDigests) {
-      plan.digestAt.push_back(head.size());
-      head.resize(head.size() + kDigestSize);
-    }
+    place(row + 4 + 2 * kReleaseEntryBytes, head.size(), kDigestSize);
+    plan.digestAt.push_back(head.size());
+    head.resize(head.size() + kDigestSize);
   }
   std::uint64_t at = head.size();
   for (std::size_t i = 0; i < files.size(); ++i) {

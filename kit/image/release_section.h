@@ -13,8 +13,8 @@
 // order of InstalledFiles.
 struct ReleaseSectionPlan {
   ByteVector head;  // the table, the texts, the picture and the payload table
-  // Where in `head` each payload's SHA-256 goes, where the options need them (left zero here: a
-  // payload's digest is taken as it is copied, after the head is written).
+  // Where in `head` each payload's SHA-256 goes (left zero here: a payload's digest is taken as
+  // it is copied, after the head is written).
   std::vector<std::size_t> digestAt;
   std::vector<ByteVector> recordHeaders;
   std::uint64_t size = 0;
@@ -22,10 +22,6 @@ struct ReleaseSectionPlan {
 
 // The largest section a 32-bit table can describe; the payload limit keeps releases far below.
 constexpr std::uint64_t kLargestReleaseSection = 0xFFFFFFFFu;
-
-// The payloads' SHA-256 (in the order of InstalledFiles) are carried where the release's options
-// need them.
-bool OptionsNeedDigests(const ReleaseSpec& spec);
 
 // `sizes` in the order of InstalledFiles.
 ReleaseSectionPlan PlanReleaseSection(const ReleaseSpec& spec, const ByteVector& picture,

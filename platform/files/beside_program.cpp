@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/replacement/file_operations.h"
 #include "platform/replacement/kept_files.h"
+#include "platform/replacement/replacement_steps.h"
 
 bool FileExistsBesideProgram(const char* name) { return FileExistsAt(PathBesideProgram(name)); }
 
@@ -16,6 +17,10 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
   return DeleteFileAt(PathBesideProgram(name));
+}
+
+void SweepTemporariesBesideProgram(const char* name) {
+  RemoveStaleTemporaries(PathBesideProgram(name));
 }
 
 void PrepareFileDigestBesideProgram(const char* name) {

@@ -131,8 +131,9 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
   // Only the file that was kept goes back: anything else in its place is no original.
   unsigned char held[kFileDigestSize];
   DWORD error = WhileHeld(source, [&] { return DigestAt(source, held, Stoppable::ByCancel); });
+  if (IsNotFound(error)) return {FileFault::KeptCopyMissing, Text()};
   if (error) return TargetFailure(source, error);
-  if (memcmp(held, digest, kFileDigestSize) != 0) return {FileFault::NotAsWritten, Text()};
+  if (memcmp(held, digest, kFileDigestSize) != 0) return {FileFault::KeptCopyChanged, Text()};
   error = WhileHeld(target, [&] { return RewriteRefusal(target); });
   if (error) return TargetFailure(target, error);
   error = MoveInPlace(source, target);

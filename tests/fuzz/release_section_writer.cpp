@@ -27,8 +27,7 @@ void ReadEverything(const Release& release) {
     const PatchPayload& payload = release.payloads[p];
     sum = sum + std::strlen(payload.fileName);
     for (std::size_t i = 0; i < payload.size(); ++i) sum = sum + payload.bytes()[i];
-    if (payload.digest)
-      for (std::size_t i = 0; i < kDigestSize; ++i) sum = sum + payload.digest[i];
+    for (std::size_t i = 0; i < kDigestSize; ++i) sum = sum + payload.digest[i];
   }
   for (std::size_t i = 0; i < release.pictureSize; ++i) sum = sum + release.picture[i];
   std::size_t at = 0;
@@ -160,13 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool isGame = spec.gameExecutable && i + 1 == installed.size();
     Expect(payload.fileName == installed[i].name && BytesOf(payload) == input.payloads[i]);
     Expect(payload.goesOnRemoval == (installed[i].removal == Removal::kDelete) &&
-           payload.isGameExecutable == isGame);
-    Expect((payload.digest != nullptr) == OptionsNeedDigests(spec));
-    if (payload.digest) {
-      Sha256 hash;
-      hash.Update(input.payloads[i].data(), input.payloads[i].size());
-      Expect(std::memcmp(payload.digest, hash.Finish().data(), kDigestSize) == 0);
-    }
+           payload.isGameExecutable == isGame && payload.isArchive == (spec.archive && i == 0));
+    Sha256 hash;
+    hash.Update(input.payloads[i].data(), input.payloads[i].size());
+    Expect(std::memcmp(payload.digest, hash.Finish().data(), kDigestSize) == 0);
   }
   Expect(read.gameExecutable ==
          (spec.gameExecutable ? &read.payloads[installed.size() - 1] : nullptr));

@@ -1,5 +1,6 @@
 #include "tests/host/fake_platform.h"
 
+#include <ctype.h>
 #include <string.h>
 #include <strings.h>
 
@@ -91,6 +92,24 @@ std::string DigestOf(const std::string& content) {
   hash.Update(content.data(), content.size());
   const std::array<std::uint8_t, 32> done = hash.Finish();
   return std::string(done.begin(), done.end());
+}
+
+// What an interrupted write of `name` left: "<name>.<8 hex digits>.installing".
+bool IsTemporaryOf(const std::string& stored, const std::string& name) {
+  const std::string ending = ".installing";
+  if (stored.size() != name.size() + 1 + 8 + ending.size() || stored[name.size()] != '.' ||
+      !SameName(stored.substr(0, name.size()), name) ||
+      stored.compare(stored.size() - ending.size(), ending.size(), ending) != 0)
+    return false;
+  for (size_t i = name.size() + 1; i < name.size() + 9; ++i)
+    if (!isxdigit(static_cast<unsigned char>(stored[i]))) return false;
+  return true;
+}
+
+void SweepTemporaries(const std::string& name) {
+  if (OnLink(name)) return;
+  for (auto file = fake.files.begin(); file != fake.files.end();)
+    file = IsTemporaryOf(file->first, name) ? fake.files.erase(file) : std::next(file);
 }
 
 FileOutcome Outcome(const FakeFailure* failure) {
@@ -191,6 +210,7 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
   if (FileWhereFolderBelongs(name) || !StoredName(fake.directories, name).empty())
     return {FileFault::WrongKind, Text()};
   if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
+  SweepTemporaries(name);
   std::string stored = StoredName(fake.files, name);
   fake.files[stored.empty() ? name : stored] =
       std::string(reinterpret_cast<const char*>(bytes), size);
@@ -236,11 +256,14 @@ FileOutcome DeleteFileBesideProgram(const char* name) {
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
   if (!StoredName(fake.directories, name).empty()) return {FileFault::WrongKind, Text()};
+  SweepTemporaries(name);
   if (stored.empty()) return {FileFault::Other, Text("not found")};
   fake.files.erase(stored);
   Changed();
   return Outcome(nullptr);
 }
+
+void SweepTemporariesBesideProgram(const char* name) { SweepTemporaries(name); }
 
 bool FolderExistsBesideProgram(const char* name) {
   return OnLink(name) || !StoredName(fake.directories, name).empty();
@@ -290,9 +313,9 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]) {
   if (OnLink(source) || OnLink(target)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
-  if (from.empty()) return {FileFault::Other, Text("not found")};
+  if (from.empty()) return {FileFault::KeptCopyMissing, Text()};
   if (DigestOf(fake.files[from]) != std::string(digest, digest + kFileDigestSize))
-    return {FileFault::NotAsWritten, Text()};
+    return {FileFault::KeptCopyChanged, Text()};
   if (const FakeFailure* failure = RefusalFor(fake.failingWrites, target)) return Outcome(failure);
   if (const char* refusal = PlaceRefusal(target))
     return {FileFault::DeniedOrReadOnly, Text(refusal)};

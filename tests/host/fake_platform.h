@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct FakeBox {
            skinned == other.skinned;
   }
 };
+
+// A failed comparison shows the box as a user reads it.
+inline void PrintTo(const FakeBox& box, std::ostream* out) {
+  *out << "[" << box.caption << "] " << box.text;
+}
 
 struct FakeFailure {
   FileFault fault;

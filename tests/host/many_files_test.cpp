@@ -105,6 +105,58 @@ TEST(ManyFiles, RemovalDeletesWhatGoesWithThePatchAndTheFoldersItMadeOnly) {
   }
 }
 
+// Without originals kept, removal deletes a file only where it holds the release's bytes: the
+// player's own file of that name, never installed or put back since, stays and is named. The
+// archive goes whatever it holds, and the game's program stays.
+TEST(ManyFiles, RemovalWithoutARecordDeletesOnlyWhatHoldsTheReleasesBytes) {
+  const std::string lead =
+      "汉化卸载成功，感谢使用！\n\n以下文件与汉化补丁中的不同（可能不是本汉化安装的，"
+      "或是安装之后又被改动过），为了不误删您的文件，本程序没有删除它们：";
+  const struct {
+    const char* what;
+    bool installFirst;
+    Folder player;  // what the folder holds then
+    std::string box;
+  } cases[] = {
+      {"never installed: another mod's DLL and the game's own plugin",
+       false,
+       {{"version.dll", "MZ another mod's loader"},
+        {"plugin\\textrender.tpm", "MZ the game's own plugin"},
+        {"patch2.xp3", "XP3 somebody's archive"}},
+       lead + "\nversion.dll\nplugin\\textrender.tpm"},
+      {"installed, then the store put the game's plugin back",
+       true,
+       {{"plugin\\textrender.tpm", "MZ the game's own plugin"}},
+       lead + "\nplugin\\textrender.tpm"},
+      {"installed", true, {}, kRemoved.text},
+  };
+  for (const auto& c : cases) {
+    ResetFake(LoaderRelease(false));
+    StartInGame();
+    if (c.installFirst) HandleInstallClicked();
+    for (const auto& [name, content] : c.player) fake.files[name] = content;
+    HandleUninstallClicked();
+    Folder left = {{kMarker, "x"},
+                   {"Tarnwick.exe", "MZ the game"},
+                   {"plugin\\krmovie.dll", "the game's plugin"}};
+    if (c.installFirst) left["fonts\\zh\\patchfont.ttf"] = "font 1.0";
+    for (const auto& [name, content] : c.player)
+      if (name != "patch2.xp3") left[name] = content;
+    EXPECT_EQ(fake.files, left) << c.what;
+    ASSERT_FALSE(fake.boxes.empty()) << c.what;
+    EXPECT_EQ(fake.boxes.back().text, c.box) << c.what;
+  }
+  // Only files of the player's: nothing of the translation's is there to remove.
+  ResetFake(LoaderRelease(false));
+  StartInGame();
+  fake.files["version.dll"] = "MZ another mod's loader";
+  const Folder before = fake.files;
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.files, before);
+  const FakeBox notInstalled = {"您还没有安装汉化", FakeBoxKind::Information, "错误", false};
+  EXPECT_EQ(fake.boxes, std::vector<FakeBox>{notInstalled});
+}
+
 TEST(ManyFiles, WithOriginalsKeptRemovalTakesTheFoldersItMadeOnceEmpty) {
   TestRelease release = LoaderRelease(true);
   release.spec.files[2].removal = Removal::kDelete;  // the font goes too
@@ -186,6 +238,31 @@ TEST(ManyFiles, ANewerVersionOverAnOlderOneKeepsTheGamesOriginalsNotTheOlderPatc
   Folder files = fake.files;
   files.erase("Loader.originals\\record.txt");
   EXPECT_EQ(files, installed) << "1.0's files are the patch's own, not originals to keep";
+  HandleUninstallClicked();
+  EXPECT_EQ(fake.boxes.back(), kRemoved);
+  Folder left = before;
+  left["fonts\\zh\\patchfont.ttf"] = "font 1.1";  // kept on removal, as the release says
+  EXPECT_EQ(fake.files, left);
+  Folders folders = foldersBefore;
+  folders.insert({"fonts", "fonts\\zh"});
+  EXPECT_EQ(fake.directories, folders);
+}
+
+// 1.1 no longer carries 1.0's plugin: its removal still gives the player's plugin back, deletes
+// nothing else of 1.0's and leaves no empty folder in the originals folder.
+TEST(ManyFiles, ANewerVersionThatDropsAFileGivesItsOriginalBackOnRemoval) {
+  ResetFake(LoaderRelease(true, "1.0"));
+  StartInGame();
+  fake.files["plugin\\textrender.tpm"] = "MZ the game's own text renderer";
+  const Folder before = fake.files;
+  const Folders foldersBefore = fake.directories;
+  HandleInstallClicked();
+  TestRelease newer = LoaderRelease(true, "1.1");
+  newer.spec.files.erase(newer.spec.files.begin() + 1);  // the plugin
+  newer.fileContents.erase(newer.fileContents.begin() + 1);
+  CarryRelease(newer);
+  HandleInstallClicked();
+  EXPECT_EQ(fake.files.at("plugin\\textrender.tpm"), "MZ plugin 1.0");
   HandleUninstallClicked();
   EXPECT_EQ(fake.boxes.back(), kRemoved);
   Folder left = before;

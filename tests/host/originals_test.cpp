@@ -614,18 +614,153 @@ TEST(OriginalsRecord, AnUnclaimedCopyGoesOnlyWhereItsFileHoldsItsBytes) {
   EXPECT_TRUE(fake.directories.empty());
 }
 
-TEST(OriginalsRecord, LinesAboutAnotherReleasesFilesStay) {
-  const std::string other = "kept " + Hex("XP3 an older release") + " patch2.xp3\n";
-  Start(kBothOriginals);
-  HandleInstallClicked();
-  fake.files[kRecord] = other + fake.files.at(kRecord);
-  fake.files[std::string(kKeptFolder) + "\\patch2.xp3"] = "XP3 an older release";
+// An earlier version of the patch installed a file this release no longer carries: removal gives
+// back what the record says of it all the same, and never reaches outside the game's folder.
+TEST(OriginalsRecord, WhatAnEarlierVersionInstalledIsGivenBackToo) {
+  const std::string old = "XP3 the older version's archive", theirs = "XP3 the player's archive",
+                    changed = "XP3 changed since";
+  const std::string kept = "kept " + Hex(theirs) + " patch2.xp3\n",
+                    wrote = "wrote " + Hex(old) + " patch2.xp3\n";
+  const std::string copy = std::string(kKeptFolder) + "\\patch2.xp3";
+  const std::string leftAlone = RemovedLeavingAlone("\npatch2.xp3").text;
+  const struct {
+    const char* what;
+    std::string lines;
+    Folder before;  // beside the release's own, after its installation
+    Folder after;   // beside the game's originals, after removal
+    std::string box;
+  } cases[] = {
+      {"kept and written over",
+       kept + wrote,
+       {{"patch2.xp3", old}, {copy, theirs}},
+       {{"patch2.xp3", theirs}},
+       kRemoved.text},
+      {"kept, ended before the write",
+       kept,
+       {{"patch2.xp3", theirs}, {copy, theirs}},
+       {{"patch2.xp3", theirs}},
+       kRemoved.text},
+      {"kept, the file gone since",
+       kept + wrote,
+       {{copy, theirs}},
+       {{"patch2.xp3", theirs}},
+       kRemoved.text},
+      {"written where there was none", wrote, {{"patch2.xp3", old}}, {}, kRemoved.text},
+      {"written, changed since",
+       wrote,
+       {{"patch2.xp3", changed}},
+       {{"patch2.xp3", changed}},
+       leftAlone},
+      {"kept, changed since",
+       kept + wrote,
+       {{"patch2.xp3", changed}, {copy, theirs}},
+       {{"patch2.xp3", changed}, {copy, theirs}},
+       leftAlone + "（安装汉化前的原文件仍保存在“OptionsPatch.originals”文件夹中）"},
+  };
+  for (const auto& c : cases) {
+    Start(kBothOriginals);
+    HandleInstallClicked();
+    fake.files[kRecord] += c.lines;
+    for (const auto& [name, content] : c.before) fake.files[name] = content;
+    HandleUninstallClicked();
+    Folder expected = kBothOriginals;
+    for (const auto& [name, content] : c.after) expected[name] = content;
+    if (c.after.count(copy)) expected[kRecord] = c.lines;
+    EXPECT_EQ(fake.files, expected) << c.what;
+    EXPECT_EQ(fake.directories,
+              c.after.count(copy) ? std::set<std::string>{kKeptFolder} : std::set<std::string>{})
+        << c.what;
+    ASSERT_EQ(fake.boxes.size(), 2u) << c.what;
+    EXPECT_EQ(fake.boxes[1].text, c.box) << c.what;
+  }
+}
+
+TEST(OriginalsRecord, ANameThatLeadsOutOfTheGameFolderIsNoRecordToTrust) {
+  for (const char* name : {"..\\Tarnwick.exe", "C:\\Windows\\win.ini", "\\patch2.xp3",
+                           "plugin\\..\\..\\x.dll", "a\\b\\c\\d\\e.txt"}) {
+    for (const std::string fact :
+         {"kept " + Hex("x") + " ", "wrote " + Hex("x") + " ", std::string("made ")}) {
+      Start(InstalledOverBoth());
+      fake.directories = {kKeptFolder};
+      fake.files[kRecord] += fact + name + "\n";
+      const Folder before = fake.files;
+      HandleUninstallClicked();
+      EXPECT_EQ(fake.files, before) << fact << name;
+      EXPECT_EQ(
+          fake.boxes,
+          std::vector<FakeBox>{RemovalFailed(Failure(kRecord, kDamagedRecord, kKeepTheOriginals))})
+          << fact << name;
+    }
+  }
+}
+
+// A kept copy that is gone (quarantined) or changed is named where it lies; the game's file stays
+// as it is, the record keeps its line, and the box is never a success. Once the copy is back, the
+// removal goes through.
+TEST(KeepOriginals, AKeptCopyGoneOrChangedIsNamedAndNothingTakesTheFilesPlace) {
+  const std::string gone =
+      "安装汉化时保存在这里的原文件不见了（可能被安全软件隔离或删除了）。\n"
+      "为了不把不对的文件放回游戏目录，本程序没有还原“Tarnwick.exe”，它仍是汉化后的版本。"
+      "如果这个原文件在安全软件的隔离区中，请把它恢复到原处，然后再试一次；";
+  const std::string changed =
+      "这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。\n"
+      "为了不把不对的文件放回游戏目录，本程序没有还原“Tarnwick.exe”，它仍是汉化后的版本。"
+      "如果您有完好的原文件，请把它放回这里，然后再试一次；";
+  const std::string rest =
+      "如果找不回来，请用游戏平台的“验证游戏文件完整性”功能或重新安装游戏取回原版的"
+      "“Tarnwick.exe”，然后再按“卸载汉化”。";
+  const struct {
+    const char* what;
+    std::optional<std::string> copy;
+    std::string reasonAndAdvice;
+  } cases[] = {
+      {"gone", std::nullopt, gone + rest},
+      {"one byte changed", "MZ the game as the player bought iT", changed + rest},
+  };
+  for (const auto& c : cases) {
+    Start(InstalledOverBoth());
+    fake.directories = {kKeptFolder};
+    if (c.copy)
+      fake.files[kKeptExecutable] = *c.copy;
+    else
+      fake.files.erase(kKeptExecutable);
+    const Folder before = fake.files;
+    HandleUninstallClicked();
+    Folder expected = kBothOriginals;
+    expected["Tarnwick.exe"] = Executable();
+    if (c.copy) expected[kKeptExecutable] = *c.copy;
+    expected[kRecord] = "kept " + Hex(kOriginalExecutable) + " Tarnwick.exe\nwrote " +
+                        Hex(Executable()) + " Tarnwick.exe\n";
+    EXPECT_EQ(fake.files, expected) << c.what;
+    const std::string box =
+        "汉化没有卸载完整，以下文件未能还原或删除：\n\n" + kKeptExecutable + "\n原因：";
+    ASSERT_EQ(fake.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(fake.boxes[0].text, box + c.reasonAndAdvice) << c.what;
+    EXPECT_EQ(fake.boxes[0].kind, FakeBoxKind::Retry) << c.what;
+    EXPECT_TRUE(fake.elevatedRuns.empty()) << c.what;
+
+    fake.files[kKeptExecutable] = kOriginalExecutable;
+    HandleUninstallClicked();
+    EXPECT_EQ(fake.files, kBothOriginals) << c.what;
+    EXPECT_TRUE(fake.directories.empty()) << c.what;
+    EXPECT_EQ(fake.boxes.back(), kRemoved) << c.what;
+  }
+}
+
+// What an interrupted write left at a name is swept there, also where removal has nothing to
+// write or delete at that name this time.
+TEST(KeepOriginals, RemovalSweepsTemporariesAtEveryNameItHandles) {
+  Start(InstalledOverBoth());
+  fake.directories = {kKeptFolder};
+  fake.files["patch.xp3"] = kOfficialArchive;  // given back by a removal that ended early
+  for (const std::string& name : {std::string("patch.xp3"), kKeptArchive})
+    fake.files[name + ".0badf00d.installing"] = "half of a write";
+  fake.files["patch.xp3.bak"] = "the player's";
   HandleUninstallClicked();
   Folder expected = kBothOriginals;
-  expected[kRecord] = other;
-  expected[std::string(kKeptFolder) + "\\patch2.xp3"] = "XP3 an older release";
+  expected["patch.xp3.bak"] = "the player's";
   EXPECT_EQ(fake.files, expected);
-  EXPECT_EQ(fake.directories, std::set<std::string>{kKeptFolder});
+  EXPECT_EQ(fake.boxes, std::vector<FakeBox>{kRemoved});
 }
 
 TEST(OriginalsRecord, AFolderWhereTheRecordBelongsIsNamed) {

@@ -114,7 +114,6 @@ TEST(ReadRelease, ReadsTheOptionsOnlyWhereTheReleaseTurnsThemOn) {
   ASSERT_TRUE(ReadRelease(section.data(), section.size(), &release));
   EXPECT_EQ(release.editions, nullptr);
   EXPECT_EQ(release.originalsFolder, nullptr);
-  EXPECT_EQ(release.payloads[0].digest, nullptr);
   size_t at = 0;
   ReleaseEdition edition;
   EXPECT_FALSE(NextEdition(release, &at, &edition));
@@ -180,12 +179,17 @@ TEST(ReadRelease, RefusesADamagedSection) {
       {"an empty text", [&](ByteVector& s) { put32(s, entryAt(kForumEntry) + 4, 1); }},
       {"an edition cut short", [&](ByteVector& s) { put32(s, entryAt(kEditionsEntry) + 4, 20); }},
       {"a digest of the wrong size", [&](ByteVector& s) { put32(s, rowAt(s, 0, 24), 31); }},
+      {"a payload without its digest", [&](ByteVector& s) { put32(s, rowAt(s, 1, 24), 0); }},
       {"a record whose count disagrees with its entry",
        [&](ByteVector& s) { put32(s, ReadLittleEndian32(&s[rowAt(s, 1, 12)]) + 4, 5); }},
       {"no payload at all", [&](ByteVector& s) { put32(s, entryAt(kPayloadTableEntry) + 4, 0); }},
       {"a table of part of a row",
        [&](ByteVector& s) { put32(s, entryAt(kPayloadTableEntry) + 4, kPayloadEntryBytes + 4); }},
-      {"an unknown flag", [&](ByteVector& s) { put32(s, rowAt(s, 0, 0), 4); }},
+      {"an unknown flag", [&](ByteVector& s) { put32(s, rowAt(s, 0, 0), 8); }},
+      {"an archive that is not the first payload",
+       [&](ByteVector& s) { put32(s, rowAt(s, 1, 0), kPayloadIsArchive | kPayloadGoesOnRemoval); }},
+      {"an archive that stays on removal",
+       [&](ByteVector& s) { put32(s, rowAt(s, 0, 0), kPayloadIsArchive); }},
       {"a game executable that is not the last payload",
        [&](ByteVector& s) { put32(s, rowAt(s, 0, 0), kPayloadIsGameExecutable); }},
       {"a game executable that goes on removal",

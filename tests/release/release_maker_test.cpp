@@ -179,7 +179,7 @@ TEST_F(ReleaseMaker, CarriesEveryFileWholeInInstallationOrder) {
     fs::path source;
     std::uint32_t flags;
   } expected[] = {
-      {"patch2.xp3", dir_ / "patch.xp3", kPayloadGoesOnRemoval},
+      {"patch2.xp3", dir_ / "patch.xp3", kPayloadGoesOnRemoval | kPayloadIsArchive},
       {"plugin\\textrender.tpm", dir_ / "plugin32.dll", kPayloadGoesOnRemoval},
       {"fonts\\patchfont.ttf", dir_ / "font.ttf", 0},
       {"readme.txt", dir_ / "empty.txt", kPayloadGoesOnRemoval},
@@ -198,8 +198,8 @@ TEST_F(ReleaseMaker, CarriesEveryFileWholeInInstallationOrder) {
       EXPECT_EQ(carried[i].flags, expected[i].flags) << i;
       const ByteVector bytes = BytesOf(expected[i].source);
       EXPECT_EQ(carried[i].bytes, bytes) << i;
-      // The digests that removal and the editions compare with, only where they are on.
-      EXPECT_EQ(carried[i].digest, keepOriginals ? DigestOf(bytes) : ByteVector()) << i;
+      // The digests that removal and the editions compare files with.
+      EXPECT_EQ(carried[i].digest, DigestOf(bytes)) << i;
     }
     // One line per file checked, each naming its key.
     const std::string all = AllOf(lines);

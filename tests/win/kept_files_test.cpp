@@ -144,7 +144,10 @@ TEST_F(KeptFilesTest, MoveWholeFileRefusesWhatAWriteWouldAndMovesNothing) {
   } cases[] = {
       {"a read-only target", "abc", [] { MakeReadOnly(L"Tarnwick.exe"); },
        FileFault::DeniedOrReadOnly},
-      {"a kept file that is not the one recorded", "abd", [] {}, FileFault::NotAsWritten},
+      {"a kept file that is not the one recorded", "abd", [] {}, FileFault::KeptCopyChanged},
+      {"a kept file gone (quarantined)", "abc",
+       [] { ASSERT_TRUE(DeleteFileW(At(L"Game.originals\\Tarnwick.exe").c_str())); },
+       FileFault::KeptCopyMissing},
   };
   for (const auto& c : cases) {
     SetFileAttributesW(At(L"Tarnwick.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -160,7 +163,8 @@ TEST_F(KeptFilesTest, MoveWholeFileRefusesWhatAWriteWouldAndMovesNothing) {
         MoveWholeFile(At(L"Game.originals\\Tarnwick.exe"), At(L"Tarnwick.exe"), abc);
     EXPECT_EQ(outcome.fault, c.fault) << c.what;
     EXPECT_EQ(Read(L"Tarnwick.exe"), "installed") << c.what;
-    EXPECT_EQ(Read(L"Game.originals\\Tarnwick.exe"), c.kept) << c.what;
+    if (c.fault != FileFault::KeptCopyMissing)
+      EXPECT_EQ(Read(L"Game.originals\\Tarnwick.exe"), c.kept) << c.what;
   }
 }
 
