@@ -88,20 +88,25 @@ release_of(plain_files_release ${FILES_RELEASE_SOURCES}/plain.json ${PLAIN_FILES
            ${PLAIN_FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS})
 
 # Version 1.0 of the release of many files, for the scenario of a newer version over an older
-# one: another font and readme, the same folder of originals. It lies beside the driver, which
-# installs it with it as a player would have done before.
+# one: another font and readme, a file the newer version no longer carries, the same folder of
+# originals. It lies beside the driver, which installs it with it as a player would have done
+# before.
 string(REGEX REPLACE "\\.exe$" ".originals" FILES_ORIGINALS_FOLDER ${FILES_RELEASE_OUTPUT})
 string(JSON older_json SET "${files_json}" output "\"Older${FILES_RELEASE_OUTPUT}\"")
 string(JSON older_json SET "${older_json}" originals_folder "\"${FILES_ORIGINALS_FOLDER}\"")
 string(JSON older_json SET "${older_json}" files 2 source "\"patchfont-1.0.ttf\"")
 string(JSON older_json SET "${older_json}" files 3 source "\"说明-1.0.txt\"")
+string(JSON older_json SET "${older_json}" files 4
+       "{\"source\": \"old-1.0.txt\", \"name\": \"extra\\\\old.txt\"}")
 file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/older.json CONTENT "${older_json}\n" @ONLY)
 file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf
      CONTENT "The font of the patch's version 1.0.\n")
 file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/说明-1.0.txt CONTENT "1.0 版的说明。\n")
+file(CONFIGURE OUTPUT ${FILES_RELEASE_SOURCES}/old-1.0.txt CONTENT "Only version 1.0 has it.\n")
 release_of(older_files_release ${FILES_RELEASE_SOURCES}/older.json ${CMAKE_BINARY_DIR}/older-files
            Older${FILES_RELEASE_OUTPUT} files_release_inputs ${FILES_RELEASE_INPUTS}
-           ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf ${FILES_RELEASE_SOURCES}/说明-1.0.txt)
+           ${FILES_RELEASE_SOURCES}/patchfont-1.0.ttf ${FILES_RELEASE_SOURCES}/说明-1.0.txt
+           ${FILES_RELEASE_SOURCES}/old-1.0.txt)
 
 # The big release, for the scenarios of a long install: this game's release with a stand-in
 # archive of 300,000,000 bytes. The archive is made only when it is missing or its size changed

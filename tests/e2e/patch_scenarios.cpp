@@ -226,6 +226,31 @@ BoxExpectation RemovedLeavingAlone(const std::vector<std::string>& names) {
   return box;
 }
 
+// Removal's success box without originals kept, naming the files it left because they hold other
+// bytes than the release's.
+BoxExpectation RemovedLeavingForeign(const std::vector<std::string>& names) {
+  BoxExpectation box = kRemoved;
+  box.name = "removed-leaving-foreign-box";
+  box.text +=
+      "\n\n以下文件与汉化补丁中的不同（可能不是本汉化安装的，或是安装之后又被改动过），"
+      "为了不误删您的文件，本程序没有删除它们：";
+  for (const std::string& name : names) box.text += "\n" + name;
+  return box;
+}
+
+// What removal says of a kept copy of `file` that is gone or changed: the game's file stays.
+std::string KeptCopyAdvice(const std::string& file, bool missing) {
+  return "为了不把不对的文件放回游戏目录，本程序没有还原“" + file + "”，它仍是汉化后的版本。" +
+         (missing ? "如果这个原文件在安全软件的隔离区中，请把它恢复到原处，然后再试一次；"
+                  : "如果您有完好的原文件，请把它放回这里，然后再试一次；") +
+         "如果找不回来，请用游戏平台的“验证游戏文件完整性”功能或重新安装游戏取回原版的“" + file +
+         "”，然后再按“卸载汉化”。";
+}
+const char kKeptCopyMissing[] =
+    "安装汉化时保存在这里的原文件不见了（可能被安全软件隔离或删除了）。";
+const char kKeptCopyChanged[] =
+    "这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。";
+
 // Removal's box when the record of originals cannot be trusted: it names the record in its
 // folder, and what to do so that no original is lost.
 BoxExpectation RecordUntrusted(const std::string& reason) {
@@ -282,6 +307,7 @@ const char kPlugin[] = "plugin\\textrender.tpm";
 const char kFont[] = "fonts\\patchfont.ttf";
 const char kReadme[] = "readme\\说明.txt";
 const char kGamesPlugin[] = "plugin\\krmovie.dll";  // the game's own, in the folder it has
+const char kDroppedByNewer[] = "extra\\old.txt";    // version 1.0 carries it, the newer does not
 const size_t kPluginSize = 4096;
 
 using Entries = std::vector<std::pair<std::string, Is>>;
@@ -313,13 +339,14 @@ Entries ManyFilesInstalled(Entries more = {}) {
 // `plugin`. Where the release keeps originals, its record says installation made `readme`, which
 // goes once empty, and the originals folder goes; without a record, no folder is taken for one
 // installation made. The game's plugin folder stays with its plugin.
-Entries ManyFilesRemoved(Is plugin = Is::Absent) {
+Entries ManyFilesRemoved(Is plugin = Is::Absent, Entries more = {}) {
   const bool recorded = !Release().originalsFolder.empty();
   Entries entries = {{kLoader, Is::Absent},     {kPlugin, plugin},
                      {kFont, Is::Payload},      {kReadme, Is::Absent},
                      {"plugin", Is::Directory}, {kGamesPlugin, Is::Old},
                      {"fonts", Is::Directory},  {"readme", recorded ? Is::Absent : Is::Directory}};
   if (recorded) entries.push_back({Release().originalsFolder, Is::Absent});
+  entries.insert(entries.end(), more.begin(), more.end());
   return entries;
 }
 
@@ -611,9 +638,14 @@ std::vector<Scenario> MakeButtonScenarios() {
       // Version 1.0 of the patch installed first, with the same folder of originals: its files
       // are the patch's own, never kept as originals, and removal gives back the game's.
       {.name = "many_files_upgrade",
-       .steps = {{.what = "install over version 1.0 of the patch",
-                  .before = GameWithPlugins({{.what = Do::InstallOlderVersion,
-                                              .name = "older-files\\OlderFilesPatch.exe"}}),
+       .steps = {{.what = "install over version 1.0 of the patch, which also wrote over the "
+                          "player's " +
+                          std::string(kDroppedByNewer),
+                  .before = GameWithPlugins(
+                      {{.what = Do::MakeDirectory, .name = "extra"},
+                       {.what = Do::PutOldFile, .name = kDroppedByNewer, .size = kShort},
+                       {.what = Do::InstallOlderVersion,
+                        .name = "older-files\\OlderFilesPatch.exe"}}),
                   .press = Press::Install,
                   .box = kInstalled,
                   .archive = Is::Payload,
@@ -622,12 +654,15 @@ std::vector<Scenario> MakeButtonScenarios() {
                                                   {Kept(kReadme), Is::Absent},
                                                   {Kept(Release().archiveName), Is::Absent}}),
                   .dllOverrides = {{"version", "native,builtin"}}},
-                 {.what = "remove: the game as it was before either version, but for the font",
+                 {.what = "remove: the game as it was before either version, but for the font, "
+                          "and the player's " +
+                          std::string(kDroppedByNewer) + " back",
                   .press = Press::Remove,
                   .box = kRemoved,
                   .archive = Is::Absent,
                   .executable = executableRemoved,
-                  .alsoLeft = ManyFilesRemoved(),
+                  .alsoLeft = ManyFilesRemoved(
+                      Is::Absent, {{kDroppedByNewer, Is::Old}, {"extra", Is::Directory}}),
                   .dllOverrides = {{"version", ""}}}}},
       {.name = "many_files_held_open",
        .steps = {{.what = std::string("install while the game holds its own ") + kPlugin +
@@ -652,6 +687,34 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = executableRemoved,
                   .alsoLeft = ManyFilesRemoved(Release().originalsFolder.empty() ? Is::Absent
                                                                                  : Is::Original)}}},
+      // Without originals kept, nothing says which files were the translation's but their bytes.
+      {.name = "plain_files_foreign",
+       .steps = {{.what = "remove where the player's own files lie at the release's names, never "
+                          "installed",
+                  .before = GameWithPlugins(
+                      {{.what = Do::PutOldFile, .name = kLoader, .size = 300},
+                       {.what = Do::PutOldFile, .name = kPlugin, .size = 300},
+                       {.what = Do::MakeDirectory, .name = "readme"},
+                       {.what = Do::PutOldFile, .name = kReadme, .size = 30}}),
+                  .press = Press::Remove,
+                  .box = kNotInstalled,
+                  .archive = Is::Absent,
+                  .executable = Is::Old,
+                  .alsoLeft = {{kLoader, Is::Old}, {kPlugin, Is::Old}, {kReadme, Is::Old}}},
+                 {.what = "install over them",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled()},
+                 {.what = std::string("remove after the game's store put its own ") + kPlugin +
+                          " back: it stays, and the box names it",
+                  .before = {{.what = Do::PutOldFile, .name = kPlugin, .size = kPluginSize}},
+                  .press = Press::Remove,
+                  .box = RemovedLeavingForeign({kPlugin}),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesRemoved(Is::Old)}}},
       // On a release that names editions: the stand-ins of two of them lie beside the driver.
       {.name = "editions_matched",
        .steps = {{.what = "install over the download edition",
@@ -809,6 +872,33 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Old,
                   .executable = Is::Old,
                   .alsoLeft = {{Release().originalsFolder, Is::Old}}}}},
+      // A kept original that security software took away, or that changed, is named in the
+      // originals folder; the game's file stays as the translation left it.
+      {.name = "originals_copy_missing",
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
+                 {.what = "remove once the kept " + executable + " was quarantined",
+                  .before = {{.what = Do::Clear, .name = Kept(executable)}},
+                  .press = Press::Remove,
+                  .box = OriginalsRemovalFailed(
+                      {{Kept(executable), 0, KeptCopyAdvice(executable, true), kKeptCopyMissing}}),
+                  .archive = Is::Original,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Kept(executable), Is::Absent},
+                               {Release().originalsFolder, Is::Directory}}}}},
+      {.name = "originals_copy_changed",
+       .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
+                                    GameAsReleased()),
+                 {.what = "remove once the kept " + executable + " lost its second half",
+                  .before = {{.what = Do::CutShort, .name = Kept(executable)}},
+                  .press = Press::Remove,
+                  .box = OriginalsRemovalFailed(
+                      {{Kept(executable), 0, KeptCopyAdvice(executable, false), kKeptCopyChanged}}),
+                  .archive = Is::Original,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = {{Release().originalsFolder, Is::Directory}}}}},
       // On the big release, whose archive takes a while to write: the window answers all along,
       // the work shows its progress, and it can be cancelled or the window closed meanwhile,
       // which leaves the game folder as it was.
