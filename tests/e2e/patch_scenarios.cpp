@@ -25,7 +25,7 @@ namespace {
 
 const int kHandledTimeout = 10000;  // from OK to the handler's return
 const int kAtOnce = 2000;           // a press that shows nothing is handled within this
-const int kHeldTimeout = 10000;     // for the holding process to open its file
+const int kHeldTimeout = 30000;     // for the holding process to open its file, under load too
 const int kFocusTimeout = 2000;
 const int kBrowserTimeout = 10000;  // for the browser to get the address
 const int kSettle = 300;            // for something that must NOT appear: how long to give it
