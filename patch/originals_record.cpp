@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include "format/file_name_case.h"
+#include "format/originals_record_lines.h"
 #include "platform/text/pure/ascii_case.h"
 
 namespace {
-const char kKept[] = "kept";
-const char kWrote[] = "wrote";
-const char kMade[] = "made";
+const char* const kKept = kRecordKept;
+const char* const kWrote = kRecordWrote;
+const char* const kMade = kRecordMade;
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLength = 2 * kFileDigestSize;
@@ -39,9 +41,12 @@ struct Span {
     length -= wordLength;
     return word;
   }
+  // The record's own words, in any ASCII letter case.
   bool Is(const char* word) const {
     return strlen(word) == length && SameIgnoringAsciiCase(at, word, length);
   }
+  // A name, as NTFS compares names.
+  bool Names(const char* name) const { return SameNtfsName(at, length, name, strlen(name)); }
 };
 
 bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
@@ -54,10 +59,9 @@ bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
   return true;
 }
 
-// Windows' names are the same in any letter case.
 int PayloadNamed(Span name) {
   for (int i = 0; i < InstalledPayloadCount(); ++i)
-    if (name.Is(InstalledPayload(i).fileName)) return i;
+    if (name.Names(InstalledPayload(i).fileName)) return i;
   return -1;
 }
 
@@ -65,9 +69,9 @@ int PayloadNamed(Span name) {
 bool IsPayloadFolder(Span folder) {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const char* name = InstalledPayload(i).fileName;
-    if (strlen(name) > folder.length && name[folder.length] == '\\' &&
-        SameIgnoringAsciiCase(name, folder.at, folder.length))
-      return true;
+    for (const char* level = strchr(name, '\\'); level; level = strchr(level + 1, '\\'))
+      if (SameNtfsName(name, static_cast<size_t>(level - name), folder.at, folder.length))
+        return true;
   }
   return false;
 }
@@ -78,21 +82,16 @@ const char* LineOf(const Text& list, const char* folder) {
   for (const char* line = list.c_str(); *line;) {
     const char* end = strchr(line, '\n');
     const size_t lineLength = static_cast<size_t>(end - line);
-    if (lineLength == length && SameIgnoringAsciiCase(line, folder, length)) return line;
+    if (SameNtfsName(line, lineLength, folder, length)) return line;
     line = end + 1;
   }
   return nullptr;
 }
 
-void AppendLine(Text& text, const char* fact, const unsigned char* digest, const char* name,
-                size_t nameLength) {
-  char hex[kHexLength + 1];
-  for (size_t i = 0; i < kFileDigestSize; ++i) {
-    hex[2 * i] = kHexDigits[digest[i] >> 4];
-    hex[2 * i + 1] = kHexDigits[digest[i] & 0xF];
-  }
-  hex[kHexLength] = 0;
-  text.Append(fact).Append(" ").Append(hex).Append(" ").Append(name, nameLength).Append("\n");
+void AppendLine(Text& text, const char* fact, const unsigned char (&digest)[kFileDigestSize],
+                const char* name, size_t nameLength) {
+  FormatRecordFileLine(text.Extend(FormatRecordFileLine(nullptr, fact, digest, name, nameLength)),
+                       fact, digest, name, nameLength);
 }
 
 // Takes one fact into the record; false when the line is not one, or contradicts an earlier one.
@@ -149,7 +148,8 @@ void OriginalsRecord::ForgetMade(const char* folder) {
   if (!line) return;
   const size_t at = static_cast<size_t>(line - madeFolders.c_str());
   Text rest;
-  rest.Append(madeFolders.c_str(), at).Append(line + strlen(folder) + 1);
+  // The line as it was written: NTFS may take it for `folder` in another length.
+  rest.Append(madeFolders.c_str(), at).Append(strchr(line, '\n') + 1);
   madeFolders = static_cast<Text&&>(rest);
 }
 
@@ -181,7 +181,8 @@ Text FormatOriginalsRecord(const OriginalsRecord& record) {
   }
   for (const char* line = record.madeFolders.c_str(); *line;) {
     const char* end = strchr(line, '\n');
-    text.Append(kMade).Append(" ").Append(line, static_cast<size_t>(end - line) + 1);
+    const size_t length = static_cast<size_t>(end - line);
+    FormatRecordMadeLine(text.Extend(FormatRecordMadeLine(nullptr, line, length)), line, length);
     line = end + 1;
   }
   return static_cast<Text&&>(text.Append(record.otherFiles));
