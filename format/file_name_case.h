@@ -77,6 +77,11 @@ inline uint32_t NextNameCodePoint(const char* text, size_t length, size_t* at) {
 inline bool SameNtfsName(const char* a, size_t aLength, const char* b, size_t bLength) {
   size_t i = 0, j = 0;
   while (i < aLength && j < bLength) {
+    // Names of one release mostly share their folders' bytes: those need no table.
+    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {
+      ++i, ++j;
+      continue;
+    }
     if (NtfsUpperCodePoint(NextNameCodePoint(a, aLength, &i)) !=
         NtfsUpperCodePoint(NextNameCodePoint(b, bLength, &j)))
       return false;
