@@ -22,7 +22,7 @@ target_include_directories(platform_windows PUBLIC ${PROJECT_SOURCE_DIR})
 # Windows 7 SP1 is the oldest system the program runs on: no newer API is linked by name.
 target_compile_definitions(platform_windows PUBLIC STRICT WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
                                                    WINVER=0x0601)
-target_link_libraries(platform_windows PUBLIC jpeg user32 gdi32 advapi32 uuid)
+target_link_libraries(platform_windows PUBLIC release_format jpeg user32 gdi32 advapi32 uuid)
 target_link_libraries(program_logic PUBLIC platform_windows)
 
 # The generic program: everything but a game's release, which the release program writes into it

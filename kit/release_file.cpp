@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/file_bytes.h"
+#include "format/originals_record_lines.h"
 #include "format/release_layout.h"
 #include "input_file.h"
 #include "release_keys.h"
@@ -94,15 +95,44 @@ Rule TextRule(size_t limit, bool linesAllowed = false) {
   return [=](const std::string& text) { return TextFault(text, limit, linesAllowed); };
 }
 
-// A name the program installs or is looked for under; `extension` empty: any.
-Rule NameRule(std::string extension) {
+// A name the program installs or is looked for under; `extension` empty: any. `written`: the
+// program writes a file of that name, first under a longer temporary name.
+Rule NameRule(std::string extension, bool written = false) {
   return [=](const std::string& name) {
     std::string fault = BareFileNameFault(name);
     if (fault.empty() && !extension.empty() && !HasExtension(name, extension)) {
       fault = "must be a name ending in " + extension;
     }
+    if (fault.empty() && written) fault = WrittenNameFault(name);
     return fault;
   };
+}
+
+// A name in "files": the program writes the file at its last level; it makes the folders.
+std::string FileNameFault(const std::string& name) {
+  const std::string fault = NameBelowFolderFault(name);
+  if (!fault.empty()) return fault;
+  const std::vector<std::string> levels = NameLevels(name);
+  const std::string written = WrittenNameFault(levels.back());
+  if (written.empty() || levels.size() == 1) return written;
+  return "has the file name \"" + levels.back() + "\", which " + written;
+}
+
+// The longest record of originals the release can write: every file kept and written, and every
+// folder of their names made, formatted as the program formats it.
+size_t LongestOriginalsRecord(const std::vector<std::string>& payloadNames) {
+  const unsigned char digest[kDigestSize] = {};
+  size_t bytes = 0;
+  std::set<std::u32string> folders;
+  for (const std::string& name : payloadNames) {
+    for (const char* fact : {kRecordKept, kRecordWrote})
+      bytes += FormatRecordFileLine(nullptr, fact, digest, name.data(), name.size());
+    for (size_t end = name.find('\\'); end != std::string::npos; end = name.find('\\', end + 1)) {
+      if (folders.insert(FoldedFileName(name.substr(0, end))).second)
+        bytes += FormatRecordMadeLine(nullptr, name.data(), end);
+    }
+  }
+  return bytes;
 }
 
 bool IsAsciiLetterOrDigit(char c) {
@@ -454,12 +484,14 @@ class Reader {
     ReadCarriedPath(root, release_key::kArchive, &spec->archive);
     const bool archiveCarried = Carried(root, release_key::kArchive, spec->archive);
     // Without an archive its name names nothing: it is neither required nor compared.
-    ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName, archiveCarried);
+    ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName, archiveCarried,
+             archiveCarried);
     ReadCarriedPath(root, release_key::kGameExecutable, &spec->gameExecutable);
     const bool gameCarried = Carried(root, release_key::kGameExecutable, spec->gameExecutable);
     // The game's program is named either way: the editions are its, and nothing else may take
     // its name.
-    ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName);
+    ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName, true,
+             gameCarried);
     ReadName(root, release_key::kMarker, "", &spec->marker);
     ReadString(root, "", release_key::kTitle, required_, TextRule(kTitleLimit), &spec->title);
     ReadString(root, "", release_key::kMissingFolderText, required_, TextRule(kBoxTextLimit, true),
@@ -486,6 +518,7 @@ class Reader {
     ReadOriginalsFolder(root, spec);
     ReportUnknownKeys(root, "", release_key::kTopKeys);
     ReportSameNames();
+    if (spec->keepOriginals) ReportRecordBound(*spec, archiveCarried, gameCarried);
   }
 
  private:
@@ -596,12 +629,19 @@ class Reader {
   }
 
   // `used`: the name names a file of the release; else it is only checked where given.
+  // `written`: the program writes the file.
   void ReadName(const json& root, const std::string& key, const std::string& extension,
-                std::string* target, bool used = true) {
+                std::string* target, bool used = true, bool written = false) {
     const bool given = root.contains(key);
     // A base without the name (it carried no such file) does not give it either.
     const bool required = used && (required_ || target->empty());
-    const std::optional<std::string> name = String(root, "", key, required, NameRule(extension));
+    const std::optional<std::string> name =
+        String(root, "", key, required, NameRule(extension, written));
+    // A name over the base's, too long for a file the program writes now, is at fault all the same.
+    if (!given && written && !target->empty()) {
+      const std::string fault = WrittenNameFault(*target);
+      if (!fault.empty()) Fault(key, fault);
+    }
     if (name) *target = *name;
     // A faulty or missing name has its fault already; it is not compared with the others.
     if (used && (name || (!given && !required))) names_.push_back({key, *target, given, false});
@@ -665,7 +705,7 @@ class Reader {
       const std::optional<std::filesystem::path> source =
           Path(item, prefix, release_key::kFileSource, true);
       const std::optional<std::string> name =
-          String(item, prefix, release_key::kFileName, true, NameBelowFolderFault);
+          String(item, prefix, release_key::kFileName, true, FileNameFault);
       const std::optional<std::string> removal =
           String(item, prefix, release_key::kFileRemoval, false, RemovalFault);
       ReportUnknownKeys(item, prefix, release_key::kFileKeys);
@@ -789,6 +829,24 @@ class Reader {
         Fault(Dotted(prefix, item.key()), UnknownKeyFault(item.key(), known));
       }
     }
+  }
+
+  // Removal reads back the record that installation kept, up to kMostRecordBytes: half of it is
+  // this release's, the rest room for the lines another release sharing the folder leaves there.
+  void ReportRecordBound(const ReleaseSpec& spec, bool archiveCarried, bool gameCarried) {
+    std::vector<std::string> payloadNames;
+    if (archiveCarried) payloadNames.push_back(spec.archiveName);
+    for (const PayloadFile& file : spec.files) payloadNames.push_back(file.name);
+    if (gameCarried) payloadNames.push_back(spec.gameExecutableName);
+    const size_t longest = LongestOriginalsRecord(payloadNames), most = kMostRecordBytes / 2;
+    if (longest <= most) return;
+    Fault(release_key::kFiles,
+          "with keep_originals the record of originals (" + OriginalsFolderOf(spec) +
+              "\\record.txt) could grow to " + std::to_string(longest) +
+              " bytes, over the limit of " + std::to_string(most) + " (half of the " +
+              std::to_string(kMostRecordBytes) +
+              " bytes the patch reads back; the rest is room for another release's lines in a "
+              "shared record): use shorter names or fewer files");
   }
 
   // The installed files, the marker, the output and the folder of originals lie in one folder,

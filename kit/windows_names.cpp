@@ -2,23 +2,12 @@
 
 #include <cstdio>
 
+#include "format/file_name_case.h"
 #include "format/release_layout.h"
+#include "format/temporary_name.h"
 
 namespace {
 char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
-
-// The upper case NTFS gives the letters SameFileName compares.
-char32_t FileNameUpper(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;     // à..þ, not ÷
-  if (c == 0xFF) return 0x178;                                // ÿ
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;  // α..ω
-  if (c == 0x3C2) return 0x3A3;                               // final sigma
-  if (c >= 0x430 && c <= 0x44F) return c - 32;                // а..я
-  if (c >= 0x450 && c <= 0x45F) return c - 80;                // ѐ..џ
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;              // fullwidth a..z
-  return c;
-}
 
 bool IsReservedDeviceName(const std::u32string& name) {
   // Windows takes the part before the first dot, trailing spaces dropped, as the device.
@@ -126,13 +115,31 @@ std::string BareFileNameFault(const std::string& name) {
            "it is a reserved device name (CON, PRN, AUX, NUL, COM1, LPT1, CONIN$, ...), "
            "with or without an extension";
   }
-  size_t utf16Units = 0;
-  for (const char32_t c : characters) utf16Units += c > 0xFFFF ? 2 : 1;
-  if (utf16Units > 255) {
-    return refusal + "it is " + std::to_string(utf16Units) +
-           " UTF-16 units long, over Windows's limit of 255";
+  const size_t units = Utf16Units(name);
+  if (units > kMostNameUnits) {
+    return refusal + "it is " + std::to_string(units) +
+           " UTF-16 units long, over Windows's limit of " + std::to_string(kMostNameUnits);
   }
   return "";
+}
+
+size_t Utf16Units(const std::string& name) {
+  size_t units = 0;
+  for (const char32_t c : CodePoints(name)) units += c > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+std::string WrittenNameFault(const std::string& name) {
+  const size_t units = Utf16Units(name);
+  const size_t most = kMostNameUnits - kTemporaryNameAddedUnits;
+  if (units <= most) return "";
+  std::string suffix;  // ASCII
+  for (const wchar_t* c = kTemporaryNameSuffix; *c; ++c) suffix += static_cast<char>(*c);
+  return "is " + std::to_string(units) + " UTF-16 units long, over the limit of " +
+         std::to_string(most) + " for a file the patch writes: it writes the file first as \"" +
+         "<name>.<" + std::to_string(kTemporaryNameDigits) + " hex digits>" + suffix + "\", " +
+         std::to_string(kTemporaryNameAddedUnits) + " units longer, and Windows allows " +
+         std::to_string(kMostNameUnits) + "; give the file a shorter name";
 }
 
 std::vector<std::string> NameLevels(const std::string& name) {
@@ -170,7 +177,7 @@ std::string NameBelowFolderFault(const std::string& name) {
 
 std::u32string FoldedFileName(const std::string& name) {
   std::u32string letters = CodePoints(name);
-  for (char32_t& c : letters) c = FileNameUpper(c);
+  for (char32_t& c : letters) c = NtfsUpperCodePoint(c);
   return letters;
 }
 

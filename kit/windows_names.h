@@ -24,16 +24,24 @@ std::string BareFileNameFault(const std::string& name);
 // at most kMaxNameLevels of them (format/release_layout.h); empty when it can.
 std::string NameBelowFolderFault(const std::string& name);
 
+// The UTF-16 units Windows stores the name (UTF-8) in: a character past U+FFFF takes two.
+size_t Utf16Units(const std::string& name);
+
+// Why a file the program writes cannot have `name` (UTF-8) as its last level, although Windows
+// would take the name itself: the program writes each file first under a temporary name beside
+// it, longer by kTemporaryNameAddedUnits (format/temporary_name.h), which must fit the limit too;
+// empty when it can.
+std::string WrittenNameFault(const std::string& name);
+
 // The levels of such a name: "plugin/a.tpm" and "plugin\\a.tpm" give "plugin", "a.tpm".
 std::vector<std::string> NameLevels(const std::string& name);
 
 // The name as Windows compares it: SameFileName(a, b) is FoldedFileName(a) == FoldedFileName(b).
 std::u32string FoldedFileName(const std::string& name);
 
-// Whether Windows takes the two names for one file. Letters are compared as NTFS compares them,
-// upper-cased, for ASCII, Latin-1, Greek, Cyrillic and fullwidth Latin; letters of other scripts
-// (Latin Extended, ...) are compared as they are, so two names differing only in their case are
-// then taken as different.
+// Whether Windows takes the two names for one file: letters compared as NTFS compares them
+// (format/file_name_case.h), upper-cased by Unicode's simple mappings within the Basic
+// Multilingual Plane; characters past it, and letters whose upper case is two (ß), as they are.
 bool SameFileName(const std::string& a, const std::string& b);
 
 // Whether `name` is some text followed by `extension` (ASCII, with its dot), ignoring case.

@@ -2,13 +2,15 @@
 
 #include <string.h>
 
+#include "format/file_name_case.h"
+#include "format/originals_record_lines.h"
 #include "payloads/release.h"
 #include "platform/text/pure/ascii_case.h"
 
 namespace {
-const char kKept[] = "kept";
-const char kWrote[] = "wrote";
-const char kMade[] = "made";
+const char* const kKept = kRecordKept;
+const char* const kWrote = kRecordWrote;
+const char* const kMade = kRecordMade;
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHexDigits[] = "0123456789abcdef";
 constexpr size_t kHexLength = 2 * kFileDigestSize;
@@ -40,9 +42,12 @@ struct Span {
     length -= wordLength;
     return word;
   }
+  // The record's own words, in any ASCII letter case.
   bool Is(const char* word) const {
     return strlen(word) == length && SameIgnoringAsciiCase(at, word, length);
   }
+  // A name, as NTFS compares names.
+  bool Names(const char* name) const { return SameNtfsName(at, length, name, strlen(name)); }
 };
 
 bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
@@ -55,10 +60,9 @@ bool ReadDigest(Span hex, unsigned char (&digest)[kFileDigestSize]) {
   return true;
 }
 
-// Windows' names are the same in any letter case.
 int PayloadNamed(Span name) {
   for (int i = 0; i < InstalledPayloadCount(); ++i)
-    if (name.Is(InstalledPayload(i).fileName)) return i;
+    if (name.Names(InstalledPayload(i).fileName)) return i;
   return -1;
 }
 
@@ -66,7 +70,7 @@ int PayloadNamed(Span name) {
 // yet; null past the most a record can account for.
 DroppedFile* DroppedNamed(Span name, OriginalsRecord& record) {
   for (int i = 0; i < record.droppedCount; ++i)
-    if (name.Is(record.dropped[i].name.c_str())) return &record.dropped[i];
+    if (name.Names(record.dropped[i].name.c_str())) return &record.dropped[i];
   if (record.droppedCount == static_cast<int>(kMaxPayloads)) return nullptr;
   DroppedFile& added = record.dropped[record.droppedCount++];
   added.name = static_cast<Text&&>(Text().Append(name.at, name.length));
@@ -79,21 +83,16 @@ const char* LineOf(const Text& list, const char* folder) {
   for (const char* line = list.c_str(); *line;) {
     const char* end = strchr(line, '\n');
     const size_t lineLength = static_cast<size_t>(end - line);
-    if (lineLength == length && SameIgnoringAsciiCase(line, folder, length)) return line;
+    if (SameNtfsName(line, lineLength, folder, length)) return line;
     line = end + 1;
   }
   return nullptr;
 }
 
-void AppendLine(Text& text, const char* fact, const unsigned char* digest, const char* name,
-                size_t nameLength) {
-  char hex[kHexLength + 1];
-  for (size_t i = 0; i < kFileDigestSize; ++i) {
-    hex[2 * i] = kHexDigits[digest[i] >> 4];
-    hex[2 * i + 1] = kHexDigits[digest[i] & 0xF];
-  }
-  hex[kHexLength] = 0;
-  text.Append(fact).Append(" ").Append(hex).Append(" ").Append(name, nameLength).Append("\n");
+void AppendLine(Text& text, const char* fact, const unsigned char (&digest)[kFileDigestSize],
+                const char* name, size_t nameLength) {
+  FormatRecordFileLine(text.Extend(FormatRecordFileLine(nullptr, fact, digest, name, nameLength)),
+                       fact, digest, name, nameLength);
 }
 
 void AppendFacts(Text& text, const PayloadFacts& facts, const char* name) {
@@ -158,7 +157,8 @@ void OriginalsRecord::ForgetMade(const char* folder) {
   if (!line) return;
   const size_t at = static_cast<size_t>(line - madeFolders.c_str());
   Text rest;
-  rest.Append(madeFolders.c_str(), at).Append(line + strlen(folder) + 1);
+  // The line as it was written: NTFS may take it for `folder` in another length.
+  rest.Append(madeFolders.c_str(), at).Append(strchr(line, '\n') + 1);
   madeFolders = static_cast<Text&&>(rest);
 }
 
@@ -188,7 +188,8 @@ Text FormatOriginalsRecord(const OriginalsRecord& record) {
     AppendFacts(text, record.dropped[i].facts, record.dropped[i].name.c_str());
   for (const char* line = record.madeFolders.c_str(); *line;) {
     const char* end = strchr(line, '\n');
-    text.Append(kMade).Append(" ").Append(line, static_cast<size_t>(end - line) + 1);
+    const size_t length = static_cast<size_t>(end - line);
+    FormatRecordMadeLine(text.Extend(FormatRecordMadeLine(nullptr, line, length)), line, length);
     line = end + 1;
   }
   return text;

@@ -17,6 +17,7 @@
 
 #include <string.h>
 
+#include "format/file_name_case.h"
 #include "patch/originals_record.h"
 #include "patch/removal.h"
 #include "payloads/payloads.h"
@@ -374,9 +375,12 @@ int Depth(const char* line, const char* end) {
   return depth;
 }
 
+// Whether the name lies in the folder, at any depth, in any letter case NTFS takes for it.
 bool LiesIn(const char* name, const char* folder) {
   const size_t length = strlen(folder);
-  return strncmp(name, folder, length) == 0 && name[length] == '\\';
+  for (const char* level = strchr(name, '\\'); level; level = strchr(level + 1, '\\'))
+    if (SameNtfsName(name, static_cast<size_t>(level - name), folder, length)) return true;
+  return false;
 }
 
 // Whether the record still claims a file in the folder: removal has more to do there.

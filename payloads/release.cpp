@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "format/file_name_case.h"
 #include "platform/platform.h"
-#include "platform/text/pure/ascii_case.h"
 
 namespace {
 struct Entry {
@@ -91,7 +91,7 @@ bool ReadPayloads(const unsigned char* section, size_t size, Release* release) {
     PatchPayload& payload = release->payloads[i];
     if (!ReadPayload(section, size, table.bytes + i * kPayloadEntryBytes, &payload)) return false;
     for (int j = 0; j < i; ++j)
-      if (SameIgnoringAsciiCase(release->payloads[j].fileName, payload.fileName)) return false;
+      if (SameNtfsName(release->payloads[j].fileName, payload.fileName)) return false;
     if (payload.isArchive && (i != 0 || !payload.goesOnRemoval || payload.isGameExecutable))
       return false;
     if (!payload.isGameExecutable) continue;

@@ -152,7 +152,7 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]);
 // A small text file's whole content; a file that is not there reads as empty, one larger than
-// 1 MiB is Damaged.
+// kMostRecordBytes (format/originals_record_lines.h, 1 MiB) is Damaged.
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text);
 
 // Long work. A button's handler that is long work (installing or removing an archive of hundreds

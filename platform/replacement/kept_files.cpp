@@ -6,6 +6,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "format/originals_record_lines.h"
 #include "platform/failures/failure_reason.h"
 #include "platform/failures/pure/system_errors.h"
 #include "platform/handles/file.h"
@@ -16,8 +17,9 @@
 #include "platform/work/work.h"
 
 namespace {
-// The most a text file read whole may hold: the record is a few lines.
-constexpr DWORD kMostTextBytes = 1024 * 1024;
+// The most a text file read whole may hold: the record of originals, whose bound the release kit
+// keeps too.
+constexpr DWORD kMostTextBytes = kMostRecordBytes;
 
 bool IsNotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

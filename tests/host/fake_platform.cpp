@@ -2,9 +2,10 @@
 
 #include <ctype.h>
 #include <string.h>
-#include <strings.h>
 
 #include "base/sha256.h"
+#include "format/file_name_case.h"
+#include "format/originals_record_lines.h"
 #include "format/release_layout.h"
 #include "image/release_section.h"
 #include "patch/elevation.h"
@@ -13,8 +14,9 @@
 FakePlatform fake;
 
 namespace {
+// In any letter case, as on Windows: as NTFS compares names.
 bool SameName(const std::string& stored, const std::string& name) {
-  return strcasecmp(stored.c_str(), name.c_str()) == 0;
+  return SameNtfsName(stored.data(), stored.size(), name.data(), name.size());
 }
 
 // The stored name that `name` matches, or "".
@@ -53,10 +55,11 @@ const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
 
 // A link at the name or on its way.
 bool OnLink(const std::string& name) {
-  for (const std::string& link : fake.links)
-    if (SameName(link, name) || (name.size() > link.size() && name[link.size()] == '\\' &&
-                                 SameName(link, name.substr(0, link.size()))))
-      return true;
+  for (const std::string& link : fake.links) {
+    if (SameName(link, name)) return true;
+    for (size_t end = name.find('\\'); end != std::string::npos; end = name.find('\\', end + 1))
+      if (SameName(link, name.substr(0, end))) return true;
+  }
   return false;
 }
 
@@ -196,7 +199,7 @@ bool WorkCancelled() {
 namespace {
 // The player presses 取消 while the file is at work: the operation stops and leaves it as it was.
 bool CancelledInside(const char* name) {
-  if (fake.cancelInside.empty() || strcasecmp(fake.cancelInside.c_str(), name) != 0) return false;
+  if (fake.cancelInside.empty() || !SameName(fake.cancelInside, name)) return false;
   fake.cancelled = true;
   return true;
 }
@@ -332,7 +335,9 @@ FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
   if (!StoredName(fake.directories, name).empty() || FileWhereFolderBelongs(name))
     return {FileFault::WrongKind, Text()};
   const std::string stored = StoredName(fake.files, name);
-  if (!stored.empty()) text.Append(fake.files[stored].data(), fake.files[stored].size());
+  if (stored.empty()) return Outcome(nullptr);
+  if (fake.files[stored].size() > kMostRecordBytes) return {FileFault::Damaged, Text()};
+  text.Append(fake.files[stored].data(), fake.files[stored].size());
   return Outcome(nullptr);
 }
 

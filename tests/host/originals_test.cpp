@@ -540,6 +540,33 @@ TEST(OriginalsRecord, ReadsAsAnEditorMaySaveItAgain) {
   }
 }
 
+// A record that names a file and its folder in another letter case, beyond ASCII too, is this
+// release's all the same: NTFS takes the names for the same.
+TEST(OriginalsRecord, MatchesNamesAndFoldersInNtfsLetterCase) {
+  TestRelease release = KeepingRelease();
+  release.spec.files.push_back({"tea", "Ǆir\\čaj.txt", Removal::kDelete});
+  release.fileContents.push_back("green tea");
+  ResetFake(release);
+  fake.files = GameFolder({});
+  HandleInstallClicked();
+  ASSERT_EQ(fake.boxes, std::vector<FakeBox>{kInstalled});
+  ASSERT_EQ(fake.files.at("Ǆir\\čaj.txt"), "green tea");
+  std::string record = fake.files.at(kRecord);
+  for (const auto& [written, saved] :
+       {std::pair<std::string, std::string>{"Ǆir\\čaj.txt", "ǆIR\\ČAJ.txt"},
+        {"made Ǆir", "made ǅIR"}}) {
+    const size_t at = record.find(written);
+    ASSERT_NE(at, std::string::npos) << written << " in " << record;
+    record.replace(at, written.size(), saved);
+  }
+  fake.files[kRecord] = record;
+  HandleUninstallClicked();
+  // The game's program, which replaced nothing, stays.
+  EXPECT_EQ(fake.files, GameFolder({{"Tarnwick.exe", Executable()}}));
+  EXPECT_TRUE(fake.directories.empty());
+  EXPECT_EQ(fake.boxes, (std::vector<FakeBox>{kInstalled, kRemoved}));
+}
+
 const std::string kDamagedRecord = "这个记录文件已损坏，读不懂其中的内容。";
 const std::string kRecordLostTrack =
     "这个记录文件不见了、是空的，或是没有记下文件夹中保存的原文件。";

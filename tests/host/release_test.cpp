@@ -93,6 +93,30 @@ TEST(ReadRelease, ReadsEveryFileInTheOrderInstallationWritesThem) {
   }
 }
 
+// Two payloads NTFS takes for one file are refused; names it tells apart are taken.
+TEST(ReadRelease, RefusesTwoPayloadsOfOneNameInNtfsLetterCase) {
+  const struct {
+    const char *first, *second;
+    bool taken;
+  } cases[] = {
+      {"Č.txt", "č.txt", false}, {"plugin\ά.tpm", "PLUGIN\Ά.tpm", false},
+      {"ǅ.dll", "ǆ.DLL", false}, {"ⅰ.txt", "Ⅰ.txt", false},
+      {"ß.txt", "ẞ.txt", true},  {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},
+      {"ﬀ.txt", "FF.txt", true}, {"Č.txt", "Ď.txt", true},
+  };
+  for (const auto& c : cases) {
+    ReleaseSpec spec = SecondGame();
+    spec.archive.reset();
+    spec.gameExecutable.reset();
+    spec.files = {{"a", c.first, Removal::kDelete}, {"b", c.second, Removal::kDelete}};
+    const ByteVector section =
+        ReleaseSectionBytes(spec, BytesOf("p"), {BytesOf("one"), BytesOf("two")});
+    Release release;
+    EXPECT_EQ(ReadRelease(section.data(), section.size(), &release), c.taken)
+        << c.first << " / " << c.second;
+  }
+}
+
 TEST(ReadRelease, RefusesANameThatLeadsOutOfTheGameFolder) {
   for (const char* name : {"..\\patch.xp3", "plugin\\..\\..\\x.dll", ".\\x.dll", "\\x.dll",
                            "C:\\x.dll", "C:x.dll", "plugin\\", "plugin\\\\x.dll", "a/b.dll",

@@ -43,6 +43,14 @@ TEST(IsTemporaryOf, KnowsOnlyTheProgramsOwnTemporaryNames) {
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryOf(c.name, L"patch.xp3"), c.temporary) << c.name;
   EXPECT_TRUE(IsTemporaryOf(L"Tarnwick.exe.0a0b0c0d.installing", L"Tarnwick.exe"));
 }
+
+// The target's part as NTFS compares names: a temporary of another spelling is the target's too.
+TEST(IsTemporaryOf, TakesTheTargetsNameInNtfsLetterCase) {
+  EXPECT_TRUE(IsTemporaryOf(L"čaj.TXT.1234abcd.installing", L"Čaj.txt"));
+  EXPECT_TRUE(IsTemporaryOf(L"ǆ.dll.1234abcd.INSTALLING", L"ǅ.dll"));
+  EXPECT_FALSE(IsTemporaryOf(L"ß.txt.1234abcd.installing", L"ẞ.txt"));
+  EXPECT_FALSE(IsTemporaryOf(L"ď.txt.1234abcd.installing", L"Č.txt"));
+}
 // The pattern a search for stale temporaries takes: what comes before its one wildcard and what
 // comes after it start and end every temporary name of the target, the older fixed one included.
 TEST(TemporariesPattern, ListsEveryTemporaryNameOfTheTarget) {

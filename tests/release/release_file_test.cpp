@@ -781,6 +781,144 @@ TEST_F(ReleaseFileTest, ReadsFurtherFilesWithTheirNamesAsWindowsWritesThem) {
   EXPECT_EQ(spec.archive, folder_ / "patch.xp3");
 }
 
+// The program writes each file first as "<name>.<8 hex digits>.installing", 20 UTF-16 units
+// longer, and NTFS allows 255 in one level: a name the program writes has 235 at most. Folders,
+// the folder of originals and names only looked for are made or read as they are.
+TEST_F(ReleaseFileTest, LeavesRoomForTheTemporaryInEachNameTheProgramWrites) {
+  const std::string kWide = "\xF0\xA0\x80\x80";  // 𠀀, past U+FFFF: two units
+  const auto files = [](const std::string& name) {
+    return json{{"files", {{{"source", "patch.xp3"}, {"name", name}}}}}.dump();
+  };
+  const struct {
+    std::string what, text, key;  // key: the one at fault, "" where the release is taken
+  } cases[] = {
+      {"the archive's name at the limit",
+       json{{"archive_name", Repeated("汉", 231) + ".xp3"}}.dump(), ""},
+      {"the archive's name one over", json{{"archive_name", Repeated("汉", 232) + ".xp3"}}.dump(),
+       "archive_name"},
+      {"an archive's name not carried",
+       json{{"archive", nullptr}, {"archive_name", Repeated("汉", 251) + ".xp3"}}.dump(), ""},
+      {"the game's name at the limit",
+       json{{"game_executable_name", Repeated(kWide, 115) + "a.exe"}}.dump(), ""},
+      {"the game's name one over",
+       json{{"game_executable_name", Repeated(kWide, 115) + "ab.exe"}}.dump(),
+       "game_executable_name"},
+      {"the name of a game not carried, which the program only looks for",
+       json{{"game_executable", nullptr}, {"game_executable_name", Repeated(kWide, 125) + "a.exe"}}
+           .dump(),
+       ""},
+      {"a file's name at the limit", files(Repeated("汉", 235)), ""},
+      {"a file's name one over", files(Repeated("汉", 236)), "files[1].name"},
+      {"a file's name of wide characters at the limit", files("a" + Repeated(kWide, 117)), ""},
+      {"a file's name of wide characters one over", files(Repeated(kWide, 118)), "files[1].name"},
+      {"a file's name in folders at the limit",
+       files(Repeated("汉", 255) + "/" + Repeated(kWide, 127) + "a/" + Repeated("汉", 235)), ""},
+      {"a file's name in a folder one over", files("plugin/" + Repeated("字", 236)),
+       "files[1].name"},
+      {"a folder of originals at the limit",
+       json{{"keep_originals", true}, {"originals_folder", Repeated("汉", 255)}}.dump(), ""},
+  };
+  for (const auto& c : cases) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(c.text, true, &spec);
+    if (c.key.empty()) {
+      EXPECT_TRUE(faults.empty()) << c.what << AllFaults(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << c.what << AllFaults(faults);
+    EXPECT_EQ(faults[0].key, c.key) << c.what;
+    EXPECT_NE(faults[0].fault.find("236 UTF-16 units long, over the limit of 235 for a file the "
+                                   "patch writes: it writes the file first as "
+                                   "\"<name>.<8 hex digits>.installing\", 20 units longer, and "
+                                   "Windows allows 255; give the file a shorter name"),
+              std::string::npos)
+        << c.what << AllFaults(faults);
+  }
+}
+
+// Names NTFS takes for one file are one name to the release too; names it tells apart are not.
+TEST_F(ReleaseFileTest, ComparesTheNamesOfTheReleaseAsNtfsDoes) {
+  const struct {
+    std::string first, second, fault;  // fault: the second's, empty where both are taken
+  } cases[] = {
+      {"Č.txt", "č.txt", "is the same file name as files[1].name (\"Č.txt\"), letter case aside"},
+      {"ά.txt", "Ά.txt", "is the same file name as"},
+      {"ґ/a.txt", "Ґ", "is the name of a folder that files[1].name (\"ґ\\\\a.txt\") lies in"},
+      {"ǆ.dll", "Ǆ.dll", "is the same file name as"},
+      {"ǅ.dll", "ǆ.dll", "is the same file name as"},  // ǅ's simple upper case is Ǆ
+      {"ⅰ/a.txt", "Ⅰ/b.txt", ""},                      // one folder, two files
+      {"ⅰ.txt", "Ⅰ.txt", "is the same file name as"},
+      {"ԱՐ.txt", "ար.txt", "is the same file name as"},
+      {"ß.txt", "ẞ.txt", ""},
+      {"ß.txt", "SS.txt", ""},
+      {"\xF0\x90\x90\x80.txt", "\xF0\x90\x90\xA8.txt", ""},  // Deseret, past U+FFFF
+      {"ﬀ.txt", "FF.txt", ""},
+  };
+  for (const auto& c : cases) {
+    const json release = {{"files",
+                           {{{"source", "patch.xp3"}, {"name", c.first}},
+                            {{"source", "patch.xp3"}, {"name", c.second}}}}};
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(release.dump(), true, &spec);
+    if (c.fault.empty()) {
+      EXPECT_TRUE(faults.empty()) << c.first << " / " << c.second << AllFaults(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << c.first << " / " << c.second << AllFaults(faults);
+    EXPECT_EQ(faults[0].key, "files[2].name");
+    EXPECT_NE(faults[0].fault.find(c.fault), std::string::npos) << AllFaults(faults);
+  }
+  // The program's own names too: the archive's over the base's, in Cyrillic.
+  const json release = {{"archive_name", "ПАТЧ.xp3"},
+                        {"files", {{{"source", "patch.xp3"}, {"name", "патч.XP3"}}}}};
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults = Read(release.dump(), true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(faults[0].key, "files[1].name");
+}
+
+// With keep_originals, the longest record the release can write (each file kept and written,
+// each of their folders made) takes half of the 1 MiB the program reads back at most.
+TEST_F(ReleaseFileTest, BoundsTheRecordOfOriginalsToHalfWhatTheProgramReads) {
+  // The base carries patch.xp3 and Tarnwick.exe; 998 files lie in one folder, spelt "Ǆ" and
+  // "ǆ" by turns: one "made" line. A file's two lines are "kept <64> NAME\n", "wrote <64> NAME\n".
+  const auto fileLines = [](size_t nameBytes) { return 71 + 72 + 2 * nameBytes; };
+  const size_t fixed = fileLines(9) + fileLines(12) + std::string("made Ǆ\n").size();
+  const size_t fileCount = 998, folderBytes = std::string("Ǆ\\").size();
+  // Names of 6 digits and letters in the folder, as long as the half allows, the rest on the last.
+  const size_t half = 512 * 1024, perFile = (half - fixed) / fileCount;
+  ASSERT_EQ((perFile - fileLines(folderBytes)) % 2, 0u);
+  const size_t nameBytes = (perFile - fileLines(folderBytes)) / 2;
+  const size_t lastExtra = (half - fixed - perFile * fileCount) / 2;
+  ASSERT_EQ(fixed + perFile * fileCount + 2 * lastExtra, half);
+  const auto release = [&](size_t extra, bool keep) {
+    json files = json::array();
+    for (size_t i = 0; i < fileCount; ++i) {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%06zu", i);
+      const size_t length = nameBytes + (i + 1 == fileCount ? lastExtra + extra : 0);
+      files.push_back(
+          {{"source", "patch.xp3"},
+           {"name", std::string(i % 2 ? "ǆ/" : "Ǆ/") + digits + std::string(length - 6, 'x')}});
+    }
+    return json{{"keep_originals", keep}, {"files", files}}.dump();
+  };
+  ReleaseSpec spec;
+  std::vector<ReleaseFileFault> faults = Read(release(0, true), true, &spec);
+  EXPECT_TRUE(faults.empty()) << AllFaults(faults);
+  faults = Read(release(1, true), true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  EXPECT_EQ(faults[0].key, "files");
+  EXPECT_EQ(faults[0].fault,
+            "with keep_originals the record of originals (BrindlemoorPatch.originals\\record.txt) "
+            "could grow to 524290 bytes, over the limit of 524288 (half of the 1048576 bytes the "
+            "patch reads back; the rest is room for another release's lines in a shared record): "
+            "use shorter names or fewer files");
+  // Without originals there is no record.
+  faults = Read(release(1, false), true, &spec);
+  EXPECT_TRUE(faults.empty()) << AllFaults(faults);
+}
+
 TEST_F(ReleaseFileTest, ANullArchiveOrGameExecutableIsCarriedNot) {
   json release = Complete();
   release["archive"] = nullptr;
@@ -999,6 +1137,18 @@ TEST(ReleaseFileNames, ComparesNamesAsWindowsDoes) {
       {"ёж", "ЁЖ", true},
       {"ｒｅｌ.exe", "ＲＥＬ.exe", true},
       {"汉化.exe", "汉化.exe", true},
+      {"Č.txt", "č.txt", true},
+      {"ά", "Ά", true},
+      {"ґ", "Ґ", true},
+      {"ǆ", "Ǆ", true},
+      {"ǅ", "ǆ", true},
+      {"ⅰ", "Ⅰ", true},
+      {"ı", "I", true},
+      {"µ", "Μ", true},
+      {"ß", "ẞ", false},
+      {"ß", "SS", false},
+      {"𐐀", "𐐨", false},
+      {"ﬀ", "FF", false},
       {"patch.xp3", "patch.xp", false},
       {"a.exe", "b.exe", false},
       {"÷", "×", false},

@@ -1,15 +1,27 @@
 #include "platform/replacement/pure/temporary_names.h"
 
+#include "format/file_name_case.h"
+#include "format/temporary_name.h"
+
 namespace {
-const wchar_t kSuffix[] = L".installing";
-constexpr size_t kSuffixLength = sizeof kSuffix / sizeof kSuffix[0] - 1;
-constexpr size_t kDigits = 8;
+const wchar_t* const kSuffix = kTemporaryNameSuffix;
+constexpr size_t kSuffixLength = kTemporaryNameSuffixLength;
+constexpr size_t kDigits = kTemporaryNameDigits;
 
 bool IsHexDigit(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
-// Letter case is ignored in ASCII only, as for the names this program makes.
+// The target's name as NTFS compares names.
+bool SameName(const wchar_t* a, const wchar_t* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (NtfsUpperCodePoint(static_cast<uint32_t>(a[i])) !=
+        NtfsUpperCodePoint(static_cast<uint32_t>(b[i])))
+      return false;
+  return true;
+}
+
+// The suffix this program adds, in any ASCII letter case.
 bool SameIgnoringCase(const wchar_t* a, const wchar_t* b, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     wchar_t x = a[i], y = b[i];
@@ -39,7 +51,7 @@ WideText TemporaryPath(const WideText& target, unsigned long unique) {
 
 bool IsTemporaryOf(const wchar_t* name, const wchar_t* targetName) {
   const size_t length = LengthOf(name), targetLength = LengthOf(targetName);
-  if (length < targetLength + kSuffixLength || !SameIgnoringCase(name, targetName, targetLength) ||
+  if (length < targetLength + kSuffixLength || !SameName(name, targetName, targetLength) ||
       !SameIgnoringCase(name + length - kSuffixLength, kSuffix, kSuffixLength))
     return false;
   const size_t middle = length - targetLength - kSuffixLength;
