@@ -74,8 +74,7 @@ void ForgetInstalledDllOverridesUnderWine() {
     Text before;
     const RememberedOverride remembered =
         RecallPlayersDllOverride(GameProgram(), dll.c_str(), before);
-    // Installation sets no value it has not remembered the player's of: one without a memory is
-    // the player's.
+    // Without a memory, the value is not known to be installation's: it may be the player's.
     if (remembered == RememberedOverride::Nothing) continue;
     Text value;
     const bool stillSet = ReadDllOverride(GameProgram(), dll.c_str(), value) &&
