@@ -45,9 +45,18 @@ void PreferInstalledDllsUnderWine() {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const Text dll = OverriddenDllOf(InstalledPayload(i));
     if (dll.empty()) continue;
-    Text value;
-    if (ReadDllOverride(GameProgram(), dll.c_str(), value) && PutsNativeFirst(value.c_str()))
-      continue;
+    Text value, remembered;
+    const bool had = ReadDllOverride(GameProgram(), dll.c_str(), value);
+    // Installed again over what installation set: the player's value from before stays
+    // remembered. Any other value is the player's as it is now.
+    const bool setBefore = had && strcmp(value.c_str(), kNativeFirst) == 0 &&
+                           RecallPlayersDllOverride(GameProgram(), dll.c_str(), remembered) !=
+                               RememberedOverride::Nothing;
+    const bool rememberedNow =
+        setBefore ||
+        RememberPlayersDllOverride(GameProgram(), dll.c_str(), had ? value.c_str() : nullptr);
+    // A player's value that could not be remembered is never written over.
+    if (had && (!rememberedNow || PutsNativeFirst(value.c_str()))) continue;
     SetDllOverride(GameProgram(), dll.c_str(), kNativeFirst);
   }
 }
@@ -55,13 +64,27 @@ void PreferInstalledDllsUnderWine() {
 void ForgetInstalledDllOverridesUnderWine() {
   if (!RunsUnderWine()) return;
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
-    // A DLL that stays on removal keeps the override that makes the game load it.
-    if (!InstalledPayload(i).goesOnRemoval) continue;
     const Text dll = OverriddenDllOf(InstalledPayload(i));
     if (dll.empty()) continue;
+    // A DLL that stays on removal keeps the override that makes the game load it.
+    if (!InstalledPayload(i).goesOnRemoval) {
+      ForgetPlayersDllOverride(GameProgram(), dll.c_str());
+      continue;
+    }
+    Text before;
+    const RememberedOverride remembered =
+        RecallPlayersDllOverride(GameProgram(), dll.c_str(), before);
+    // Without a memory, the value is not known to be installation's: it may be the player's.
+    if (remembered == RememberedOverride::Nothing) continue;
     Text value;
-    if (ReadDllOverride(GameProgram(), dll.c_str(), value) &&
-        strcmp(value.c_str(), kNativeFirst) == 0)
-      DeleteDllOverride(GameProgram(), dll.c_str());
+    const bool stillSet = ReadDllOverride(GameProgram(), dll.c_str(), value) &&
+                          strcmp(value.c_str(), kNativeFirst) == 0;
+    // One the player changed since stays as it is.
+    const bool givenBack =
+        !stillSet || (remembered == RememberedOverride::Value
+                          ? SetDllOverride(GameProgram(), dll.c_str(), before.c_str())
+                          : DeleteDllOverride(GameProgram(), dll.c_str()));
+    // Kept where it could not be given back, for the removal after another installation.
+    if (givenBack) ForgetPlayersDllOverride(GameProgram(), dll.c_str());
   }
 }

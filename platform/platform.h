@@ -223,3 +223,17 @@ bool ReadDllOverride(const char* program, const char* dll, Text& value);
 bool SetDllOverride(const char* program, const char* dll, const char* value);
 // Deletes it; the keys stay. True once it is gone, also when it was never there.
 bool DeleteDllOverride(const char* program, const char* dll);
+// What the program remembers of the player's own override of a DLL from before installation
+// set one, in the user's registry beside Wine's
+// (HKCU\Software\Translation Patch\DllOverrides Before Installation\<program>\<dll>), so that
+// removal gives it back: nothing, that there was no value, or the value.
+enum class RememberedOverride { Nothing, NoValue, Value };
+// Remembers `value`, or with null that there was none, in place of what was remembered; true once
+// it is remembered, and nothing is where it could not be.
+bool RememberPlayersDllOverride(const char* program, const char* dll, const char* value);
+// What is remembered; `value` holds it where that is a Value. Nothing also where the memory cannot
+// be read.
+RememberedOverride RecallPlayersDllOverride(const char* program, const char* dll, Text& value);
+// Forgets it, and the keys that then hold nothing; true once nothing is remembered, also when
+// nothing was.
+bool ForgetPlayersDllOverride(const char* program, const char* dll);

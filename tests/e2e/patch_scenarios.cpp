@@ -635,6 +635,48 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Absent,
                   .executable = executableRemoved,
                   .alsoLeft = ManyFilesRemoved()}}},
+      // The player had an override of the loader's own beforehand: removal gives it back.
+      {.name = "many_files_own_override",
+       .steps = {{.what = "install over the player's override that Wine's version.dll be loaded",
+                  .before = GameWithPlugins(
+                      {{.what = Do::SetPlayersDllOverride, .name = "version", .value = "builtin"}}),
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled(),
+                  .dllOverrides = {{"version", "native,builtin"}}},
+                 {.what = "install again: what the first installation set is not the player's",
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled(),
+                  .dllOverrides = {{"version", "native,builtin"}}},
+                 {.what = "remove: the player's override is back",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved(),
+                  .dllOverrides = {{"version", "builtin"}}},
+                 {.what = "install over the player's override as winecfg sets it",
+                  .before = {{.what = Do::SetPlayersDllOverride,
+                              .name = "version",
+                              .value = "native,builtin"}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = ManyFilesInstalled(),
+                  .dllOverrides = {{"version", "native,builtin"}}},
+                 {.what = "remove: the player's override stays",
+                  .press = Press::Remove,
+                  .box = kRemoved,
+                  .archive = Is::Absent,
+                  .executable = executableRemoved,
+                  .alsoLeft = ManyFilesRemoved(),
+                  .dllOverrides = {{"version", "native,builtin"}}}}},
       // Version 1.0 of the patch installed first, with the same folder of originals: its files
       // are the patch's own, never kept as originals, and removal gives back the game's.
       {.name = "many_files_upgrade",
@@ -1021,6 +1063,8 @@ struct Game {
   // The folder outside the game directory that a link leads to, and its files as they were made.
   std::string outside;
   std::map<std::string, std::string> outsideFiles;
+  // The DLLs whose override for the game's program the scenario set as the player.
+  std::set<std::string> playersOverrides;
 };
 
 // What the release installs under `name`, letter case aside; empty for a name it does not install.
@@ -1033,6 +1077,35 @@ const std::string& PayloadOf(const Game& game, const std::string& name) {
 void NoteOld(Game& game, const std::string& name, const std::string& bytes) {
   game.old[Lower(name)] = bytes;
   game.first.emplace(Lower(name), bytes);
+}
+
+// Where Wine keeps the game program's DLL overrides.
+std::wstring GamesOverridesKey() {
+  return L"Software\\Wine\\AppDefaults\\" + Wide(Release().gameExecutableName) + L"\\DllOverrides";
+}
+
+// The value of the game program's override of `dll` in Wine's registry; "" for none.
+std::string DllOverride(const std::string& dll) {
+  const std::wstring key = GamesOverridesKey();
+  wchar_t value[256];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), Wide(dll).c_str(), RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return "";
+  return Utf8(value);
+}
+
+bool SetDllOverride(const std::string& dll, const std::string& value) {
+  const std::wstring text = Wide(value);
+  return RegSetKeyValueW(HKEY_CURRENT_USER, GamesOverridesKey().c_str(), Wide(dll).c_str(), REG_SZ,
+                         text.c_str(),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool DeleteDllOverride(const std::string& dll) {
+  const LONG deleted =
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, GamesOverridesKey().c_str(), Wide(dll).c_str());
+  return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
 void Prepare(Game& game, const Session& session, const Before& before) {
@@ -1141,6 +1214,11 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       CheckNumber("focus before the press", wanted, focused());
       break;
     }
+    case Do::SetPlayersDllOverride:
+      game.playersOverrides.insert(name);
+      CheckTrue("the player's override of " + name + " is " + before.value,
+                SetDllOverride(name, before.value) && DllOverride(name) == before.value);
+      break;
     case Do::StandInBrowser:
       CheckTrue("the browser stand-in in place", UseBrowserStandIn());
       break;
@@ -1196,18 +1274,6 @@ void EndHolders(Game& game) {
   for (AppRun& holder : game.holders) EndApp(holder);
   game.holders.clear();
   SurroundingsLetFilesBe();
-}
-
-// The value of the game program's override of `dll` in Wine's registry; "" for none.
-std::string DllOverride(const std::string& dll) {
-  const std::wstring key =
-      L"Software\\Wine\\AppDefaults\\" + Wide(Release().gameExecutableName) + L"\\DllOverrides";
-  wchar_t value[256];
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), Wide(dll).c_str(), RRF_RT_REG_SZ, nullptr, value,
-                   &size) != ERROR_SUCCESS)
-    return "";
-  return Utf8(value);
 }
 
 // A click in the middle of a button of the main window.
@@ -1522,4 +1588,7 @@ void RunSteps(const std::vector<Step>& steps, Session& session, bool (*startAgai
   for (const Step& step : steps) RunStep(session, game, step, ++number, startAgain);
   EndHolders(game);
   RestoreBrowsers();
+  // The scenarios after this one find the game's overrides as Wine has them by itself.
+  for (const std::string& dll : game.playersOverrides)
+    CheckTrue("the player's override of " + dll + " taken away", DeleteDllOverride(dll));
 }

@@ -59,6 +59,9 @@ enum class Do {
   // The disk takes the app's writes at E2E_SLOW_DISK_MIB_PER_SECOND (probe_protocol.h) until the
   // step ends, so that the work on a large file lasts long enough to be watched and cancelled.
   SlowDisk,
+  // The player's own override of the DLL `name` (without ".dll") for the game's program in
+  // Wine's registry holds `value`, as winecfg or the player set it; the run takes it away again.
+  SetPlayersDllOverride,
 };
 
 struct Before {
@@ -66,6 +69,7 @@ struct Before {
   std::string name = "";  // an entry of the game directory
   size_t size = 0;
   Press focused = {};
+  std::string value = "";
 };
 
 // What a step leaves at a file's place. Old and Original: of a file kept in the release's

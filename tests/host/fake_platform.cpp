@@ -379,12 +379,20 @@ FakePlatform::DllOverrides& Registry() {
   return fake.elevated ? fake.administratorsDllOverrides : fake.dllOverrides;
 }
 
-// The program's overrides as stored, made where `make` says so; null where there are none.
-std::map<std::string, std::string>* OverridesOf(const char* program, bool make) {
-  FakePlatform::DllOverrides& registry = Registry();
+FakePlatform::RememberedOverrides& Memory() {
+  return fake.elevated ? fake.administratorsRememberedOverrides : fake.rememberedOverrides;
+}
+
+// The program's entry as stored, made where `make` says so; null where there is none.
+template <typename Value>
+Value* EntryOf(std::map<std::string, Value>& registry, const char* program, bool make) {
   const std::string stored = StoredName(registry, program);
   if (stored.empty() && !make) return nullptr;
   return &registry[stored.empty() ? program : stored];
+}
+
+std::map<std::string, std::string>* OverridesOf(const char* program, bool make) {
+  return EntryOf(Registry(), program, make);
 }
 }  // namespace
 
@@ -413,6 +421,39 @@ bool DeleteDllOverride(const char* program, const char* dll) {
   if (fake.overridesRefused) return false;
   if (std::map<std::string, std::string>* overrides = OverridesOf(program, false))
     overrides->erase(StoredName(*overrides, dll));
+  return true;
+}
+
+bool RememberPlayersDllOverride(const char* program, const char* dll, const char* value) {
+  if (fake.rememberingRefused) {
+    ForgetPlayersDllOverride(program, dll);
+    return false;
+  }
+  auto& remembered = *EntryOf(Memory(), program, true);
+  const std::string stored = StoredName(remembered, dll);
+  remembered[stored.empty() ? dll : stored] =
+      value ? std::optional<std::string>(value) : std::nullopt;
+  return true;
+}
+
+RememberedOverride RecallPlayersDllOverride(const char* program, const char* dll, Text& value) {
+  value = Text();
+  const auto* remembered = EntryOf(Memory(), program, false);
+  const std::string stored = remembered ? StoredName(*remembered, dll) : "";
+  if (stored.empty()) return RememberedOverride::Nothing;
+  const std::optional<std::string>& before = remembered->at(stored);
+  if (!before) return RememberedOverride::NoValue;
+  value.Append(before->c_str());
+  return RememberedOverride::Value;
+}
+
+bool ForgetPlayersDllOverride(const char* program, const char* dll) {
+  FakePlatform::RememberedOverrides& memory = Memory();
+  auto* remembered = EntryOf(memory, program, false);
+  if (!remembered) return true;
+  remembered->erase(StoredName(*remembered, dll));
+  // As the keys that then hold nothing go.
+  if (remembered->empty()) memory.erase(StoredName(memory, program));
   return true;
 }
 

@@ -78,6 +78,12 @@ struct FakePlatform {
   using DllOverrides = std::map<std::string, std::map<std::string, std::string>>;
   DllOverrides dllOverrides, administratorsDllOverrides;
   bool overridesRefused = false;  // every setting or deletion of an override fails
+  // What the program remembers of the player's overrides, likewise: a DLL's value, or nullopt
+  // for "there was none".
+  using RememberedOverrides =
+      std::map<std::string, std::map<std::string, std::optional<std::string>>>;
+  RememberedOverrides rememberedOverrides, administratorsRememberedOverrides;
+  bool rememberingRefused = false;  // every remembering fails
 
   // Long work's progress: what it does and its whole, as last begun, and its steps (the file, the
   // share of the whole), in order.

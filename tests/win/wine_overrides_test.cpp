@@ -1,7 +1,10 @@
-// The program knows it runs under Wine, finds Wine's builtins in the system folder, and sets,
-// reads and deletes a program's DLL overrides in the user's registry.
+// The program knows it runs under Wine, finds Wine's builtins in the system folder, sets, reads
+// and deletes a program's DLL overrides in the user's registry, and remembers, recalls and forgets
+// the player's own in a key of its own there.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <string>
 
 #include "platform/platform.h"
 
@@ -12,6 +15,20 @@ const char kProgram[] = "wine-override-probe.exe";
 const wchar_t kProgramKey[] = L"Software\\Wine\\AppDefaults\\wine-override-probe.exe";
 const wchar_t kOverridesKey[] =
     L"Software\\Wine\\AppDefaults\\wine-override-probe.exe\\DllOverrides";
+
+const char kOtherProgram[] = "wine-override-probe-2.exe";
+const wchar_t kRememberedKey[] =
+    L"Software\\Translation Patch\\DllOverrides Before Installation\\wine-override-probe.exe";
+const wchar_t kOtherRememberedKey[] =
+    L"Software\\Translation Patch\\DllOverrides Before Installation\\wine-override-probe-2.exe";
+
+bool KeyThere(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
 
 enum class ProbeGot { ItsOwn = 0, WinesBuiltin = 1, None = 2, NotRun = 3 };
 
@@ -40,8 +57,12 @@ ProbeGot RunProbe() {
 
 class DllOverrides : public ::testing::Test {
  protected:
-  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey); }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey); }
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    for (const wchar_t* key : {kProgramKey, kRememberedKey, kOtherRememberedKey})
+      RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  }
 };
 
 TEST(Wine, IsTheSystemTheTestsRunOn) { EXPECT_TRUE(RunsUnderWine()); }
@@ -103,5 +124,71 @@ TEST_F(DllOverrides, OnlyATextCountsAsAValue) {
   EXPECT_FALSE(ReadDllOverride(kProgram, "version", value));
   ASSERT_TRUE(ReadDllOverride(kProgram, "winmm", value));
   EXPECT_STREQ(value.c_str(), "native");
+}
+
+TEST_F(DllOverrides, ThePlayersAreRememberedRecalledAndForgottenApartFromWines) {
+  Text value;
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::Nothing);
+  EXPECT_TRUE(ForgetPlayersDllOverride(kProgram, "version"));  // nothing there is no failure
+
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "version", nullptr));
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::NoValue);
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "version", "builtin"));
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "winmm", ""));  // "": disabled, a value
+  ASSERT_EQ(RecallPlayersDllOverride(kProgram, "VERSION", value), RememberedOverride::Value);
+  EXPECT_STREQ(value.c_str(), "builtin");
+  ASSERT_EQ(RecallPlayersDllOverride(kProgram, "winmm", value), RememberedOverride::Value);
+  EXPECT_STREQ(value.c_str(), "");
+
+  // Wine's own values are others.
+  ASSERT_TRUE(SetDllOverride(kProgram, "version", "native,builtin"));
+  ASSERT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::Value);
+  EXPECT_STREQ(value.c_str(), "builtin");
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "version", nullptr));
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::NoValue);
+  ASSERT_TRUE(ReadDllOverride(kProgram, "version", value));
+  EXPECT_STREQ(value.c_str(), "native,builtin");
+
+  EXPECT_TRUE(ForgetPlayersDllOverride(kProgram, "version"));
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::Nothing);
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "winmm", value), RememberedOverride::Value);
+  ASSERT_TRUE(ReadDllOverride(kProgram, "version", value));  // forgetting leaves Wine's
+  EXPECT_STREQ(value.c_str(), "native,builtin");
+}
+
+TEST_F(DllOverrides, ForgettingTheLastMemoryLeavesNoKeyOfTheProgramsButAnothersStay) {
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "version", "builtin"));
+  ASSERT_TRUE(RememberPlayersDllOverride(kOtherProgram, "version", nullptr));
+  ASSERT_TRUE(KeyThere(kRememberedKey));
+  EXPECT_TRUE(ForgetPlayersDllOverride(kProgram, "version"));
+  EXPECT_FALSE(KeyThere(kRememberedKey));
+  Text value;
+  EXPECT_EQ(RecallPlayersDllOverride(kOtherProgram, "version", value), RememberedOverride::NoValue);
+
+  // A key that holds a value, as one of somebody else's making may, stays.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRememberedKey, 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"note", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"kept"),
+                 5 * sizeof(wchar_t));
+  RegCloseKey(key);
+  ASSERT_TRUE(RememberPlayersDllOverride(kProgram, "winmm", nullptr));
+  EXPECT_TRUE(ForgetPlayersDllOverride(kProgram, "winmm"));
+  EXPECT_TRUE(KeyThere(kRememberedKey));
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "winmm", value), RememberedOverride::Nothing);
+}
+
+TEST_F(DllOverrides, AMemoryThatIsNoTextIsNone) {
+  const std::wstring path = std::wstring(kRememberedKey) + L"\\version";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 1;
+  RegSetValueExW(key, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegCloseKey(key);
+  Text value;
+  EXPECT_EQ(RecallPlayersDllOverride(kProgram, "version", value), RememberedOverride::Nothing);
 }
 }  // namespace
