@@ -3,6 +3,7 @@
 // installation wrote stays where nothing was kept of it: the player is never left without one.
 // Every file that failed is reported, and the player may try those again, as administrator where
 // the folder is protected. Under Wine, the DLL overrides installation set go with it.
+#include "patch/folder_claim.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
 #include "patch/wine_overrides.h"
@@ -32,6 +33,8 @@ Text LeftAloneNote(const PayloadOutcome (&outcomes)[kMaxPayloads]) {
 }  // namespace
 
 void HandleUninstallClicked() {
+  FolderWorkClaim claim;
+  if (!ClaimFolderForWork(claim, "卸载失败")) return;
   if (!AnythingToRemove()) {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;
