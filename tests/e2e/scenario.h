@@ -59,6 +59,11 @@ enum class Do {
   // The disk takes the app's writes at E2E_SLOW_DISK_MIB_PER_SECOND (probe_protocol.h) until the
   // step ends, so that the work on a large file lasts long enough to be watched and cancelled.
   SlowDisk,
+  // Another copy of the release, `name` in the game directory, started there under the
+  // directory's name in upper case (the same folder under another letter case): its 安装汉化
+  // pressed while the game holds a file (HoldOpen first), it sits in its failure box, at work in
+  // the folder, until the holders end.
+  OtherCopyAtWork,
 };
 
 struct Before {
@@ -125,6 +130,8 @@ struct Step {
   // disabled. Close: the app ends by itself, with no box, and is started again once the files
   // are checked.
   During during = During::Nothing;
+  // The game directory, every file and folder in it, is byte for byte as it was before the press.
+  bool folderUnchanged = false;
 };
 
 enum class Entry { None, File, Directory };
