@@ -163,7 +163,7 @@ class FolderWorkClaim {
   bool Take();
 
  private:
-  void* held_ = nullptr;
+  void* held_ = nullptr;  // the platform's object, while the claim is held
 };
 
 // Long work. A button's handler that is long work (installing or removing an archive of hundreds

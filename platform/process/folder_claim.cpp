@@ -10,7 +10,7 @@ namespace {
 // Global\: copies in other sessions (another user's, a service's) share the folder too.
 const wchar_t kPrefix[] = L"Global\\GameFolderAtWork-";
 
-// Upper-cased by the system's own table, the one its ordinal comparisons use.
+// Upper-cased letter by letter as Windows compares names, whatever the user's language.
 WideText Upper(const WideText& text) {
   WideText upper;
   if (text.empty()) return upper;
