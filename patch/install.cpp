@@ -3,6 +3,7 @@
 // reported, and the player may try those again, as administrator where the folder is protected.
 // Under Wine, the game is then told to load the system-named DLLs installed beside it.
 #include "patch/editions.h"
+#include "patch/folder_claim.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
 #include "patch/wine_overrides.h"
@@ -10,6 +11,8 @@
 
 void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
+  FolderWorkClaim claim;
+  if (!ClaimFolderForWork(claim, "安装失败")) return;
   static PayloadOutcome outcomes[kMaxPayloads];
   const Ending ending = DoWithRetries(PayloadOperation::Install,
                                       "汉化没有安装完整，以下文件未能写入：", "安装失败", outcomes);

@@ -5,6 +5,7 @@
 // the folder is protected. Under Wine, the DLL overrides installation set go with it.
 #include <string.h>
 
+#include "patch/folder_claim.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
 #include "patch/wine_overrides.h"
@@ -53,6 +54,8 @@ Text LeftAloneNote(const PayloadOutcome (&outcomes)[kMaxPayloads]) {
 }  // namespace
 
 void HandleUninstallClicked() {
+  FolderWorkClaim claim;
+  if (!ClaimFolderForWork(claim, "卸载失败")) return;
   if (!AnythingToRemove()) {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;

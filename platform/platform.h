@@ -155,6 +155,24 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 // kMostRecordBytes (format/originals_record_lines.h, 1 MiB) is Damaged.
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text);
 
+// One copy of the program at a time installs or removes in a game folder, whatever the copies'
+// names: two at once would each take the other's work for the player's files. The folder is known
+// by its final path, letter case aside. A claim is held until its owner goes or the process ends,
+// on whichever thread; the run as administrator takes none, its player's run holds it meanwhile.
+class FolderWorkClaim {
+ public:
+  FolderWorkClaim() = default;
+  ~FolderWorkClaim();
+  FolderWorkClaim(const FolderWorkClaim&) = delete;
+  FolderWorkClaim& operator=(const FolderWorkClaim&) = delete;
+  // Claims the folder for this copy's work. False, claiming nothing, while another copy (or
+  // another account's) is at work in it.
+  bool Take();
+
+ private:
+  void* held_ = nullptr;  // the platform's object, while the claim is held
+};
+
 // Long work. A button's handler that is long work (installing or removing an archive of hundreds
 // of MB) runs on a thread of its own while the window goes on answering, and no button takes a
 // click until it has returned. Boxes it shows come up as they always do, and it waits for the

@@ -133,6 +133,18 @@ const BoxExpectation kNotInstalled = {.name = "not-installed-box",
                                       .text = "您还没有安装汉化",
                                       .icon = "information"};
 
+// Another copy of the program is at work in the game folder: the player waits for it, or closes
+// it, and presses 重试.
+BoxExpectation OtherCopyAtWork(const char* caption) {
+  return {.name = "other-copy-at-work-box",
+          .caption = caption,
+          .text =
+              "本程序的另一个副本正在这个游戏目录中安装或卸载汉化。\n\n"
+              "请等它完成（或将它关闭）后，再点击“重试”。",
+          .icon = "error",
+          .buttons = {IDRETRY, IDCANCEL}};
+}
+
 const size_t kShort = 200 * 1024;
 // How long a virus scanner holds a file it scans, well within the program's retries (about 2 s).
 const int kScannerHold = 500;
@@ -157,6 +169,9 @@ std::vector<Step> ReadOnlySteps(bool systemRefusesWrites) {
            .executable = Is::Payload,
            .reply = Reply::Cancel}};
 }
+
+// The name Windows gives a copy of the program made beside it.
+const char kOtherCopyName[] = "汉化补丁 - 副本.exe";
 
 // Installing and removing in a game directory whose path is out of the ordinary.
 std::vector<Step> InstallAndRemove(const std::string& where, std::vector<Before> before = {}) {
@@ -404,6 +419,27 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .before = {{.what = Do::HoldOpen, .name = archive}},
                   .press = Press::Remove,
                   .box = RemovalFailed({archive, ERROR_SHARING_VIOLATION, kInUse}),
+                  .archive = Is::Absent,
+                  .executable = Is::Old,
+                  .reply = Reply::RetryOnceLetGo,
+                  .afterRetry = kRemoved}}},
+      {.name = "other_copy_at_work",
+       .steps = {{.what = "install while another copy sits in its failure box; Cancel",
+                  .before = {{.what = Do::PutOldFile, .name = executable, .size = kShort},
+                             {.what = Do::HoldOpen, .name = executable},
+                             {.what = Do::OtherCopyAtWork, .name = kOtherCopyName}},
+                  .press = Press::Install,
+                  .box = OtherCopyAtWork("安装失败"),
+                  .archive = Is::Payload,
+                  .executable = Is::Old,
+                  .reply = Reply::Cancel,
+                  .folderUnchanged = true},
+                 {.what = "remove while another copy sits in its failure box; Retry once it "
+                          "has been closed",
+                  .before = {{.what = Do::HoldOpen, .name = executable},
+                             {.what = Do::OtherCopyAtWork, .name = kOtherCopyName}},
+                  .press = Press::Remove,
+                  .box = OtherCopyAtWork("卸载失败"),
                   .archive = Is::Absent,
                   .executable = Is::Old,
                   .reply = Reply::RetryOnceLetGo,
@@ -1108,6 +1144,56 @@ bool DeleteDllOverride(const std::string& dll) {
   return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
+// Every file and folder below `directory` by its path there, with its bytes ("(folder)" for a
+// folder).
+std::map<std::string, std::string> Tree(const std::string& directory,
+                                        const std::string& below = "") {
+  std::map<std::string, std::string> tree;
+  const std::string folder = below.empty() ? directory : directory + "\\" + below;
+  for (const std::string& name : NamesMatching(folder + "\\*")) {
+    if (name == "." || name == "..") continue;
+    const std::string path = below.empty() ? name : below + "\\" + name;
+    if (IsDirectory(directory + "\\" + path)) {
+      tree[path] = "(folder)";
+      tree.merge(Tree(directory, path));
+    } else if (!ReadBytes(directory + "\\" + path, tree[path])) {
+      tree[path] = "(unreadable)";
+    }
+  }
+  return tree;
+}
+
+// Another copy of the program, `name` beside it, started from the game directory named in upper
+// case, and its 安装汉化 pressed while the game holds a file: it sits in its failure box, at work
+// in the folder, until the holders end.
+bool StartOtherCopyAtWork(Game& game, const Session& session, const std::string& name) {
+  const std::string directory = Upper(game.directory);
+  AppRun other = {};
+  if (!CopyFileTo(session.program, game.directory + "\\" + name) ||
+      !StartApp(directory + "\\" + name, directory, "", other))
+    return false;
+  game.holders.push_back(other);
+  const DWORD process = other.process.dwProcessId;
+  HWND notice = WaitForBox(process, name + ": its notice-box");
+  HWND main = nullptr;
+  const auto mainShown = [&] {
+    main = FindMainWindow(process);
+    return main && IsWindowVisible(main);
+  };
+  if (!notice || !AnswerOk(notice) || !WaitUntil(mainShown, kHandledTimeout)) return false;
+  HWND install = GetDlgItem(main, static_cast<int>(Press::Install));
+  PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<int>(Press::Install), BN_CLICKED),
+               reinterpret_cast<LPARAM>(install));
+  HWND box = WaitForBox(process, name + ": its install-failed-box");
+  if (!box) return false;
+  const std::string text = BoxText(box);
+  Note(name + " says: " + text.substr(0, text.find('\n')));
+  // Out of the way of the clicks on the program's own window, which is centred as they are.
+  for (HWND window : {main, box})
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return text.rfind("汉化没有安装完整，以下文件未能写入：", 0) == 0;
+}
+
 void Prepare(Game& game, const Session& session, const Before& before) {
   const std::string& name = before.name;
   const std::string path = game.directory + "\\" + name;
@@ -1248,6 +1334,12 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                 read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
       break;
     }
+    case Do::OtherCopyAtWork:
+      CheckTrue(name +
+                    ", another copy of the program, at work in the game directory reached "
+                    "under another letter case: it sits in its failure box",
+                StartOtherCopyAtWork(game, session, name));
+      break;
     case Do::SlowDisk:
       DiskIsSlow();
       Note("the disk takes the app's writes at " + std::to_string(E2E_SLOW_DISK_MIB_PER_SECOND) +
@@ -1506,6 +1598,8 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
   const std::vector<HWND> shownBefore = Sorted(VisibleTopLevelWindows(process));
   const size_t openedBefore = AddressesOpened().size();
   const std::vector<std::string> temporariesBefore = Temporaries(game);
+  const std::map<std::string, std::string> treeBefore =
+      step.folderUnchanged ? Tree(game.directory) : std::map<std::string, std::string>();
   const int workTimeout = step.workTimeout ? step.workTimeout : kHandledTimeout;
   ResponsivenessMonitor monitor(session.main, process);
   if (step.monitored)
@@ -1561,6 +1655,12 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     if (cancel) CheckWorkButtonsBack(session, cancel, prefix);
   }
   if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
+  if (step.folderUnchanged) {
+    const std::map<std::string, std::string> tree = Tree(game.directory);
+    Check(tree == treeBefore, prefix + "the game directory is byte for byte as before the press",
+          std::to_string(treeBefore.size()) + " entries as they were",
+          std::to_string(tree.size()) + " entries" + (tree == treeBefore ? "" : ", changed"));
+  }
   // As a player closes the game before looking again.
   EndHolders(game);
   CheckFiles(game, step, temporariesBefore, prefix);

@@ -62,6 +62,11 @@ enum class Do {
   // The player's own override of the DLL `name` (without ".dll") for the game's program in
   // Wine's registry holds `value`, as winecfg or the player set it; the run takes it away again.
   SetPlayersDllOverride,
+  // Another copy of the release, `name` in the game directory, started there under the
+  // directory's name in upper case (the same folder under another letter case): its 安装汉化
+  // pressed while the game holds a file (HoldOpen first), it sits in its failure box, at work in
+  // the folder, until the holders end.
+  OtherCopyAtWork,
 };
 
 struct Before {
@@ -129,6 +134,8 @@ struct Step {
   // disabled. Close: the app ends by itself, with no box, and is started again once the files
   // are checked.
   During during = During::Nothing;
+  // The game directory, every file and folder in it, is byte for byte as it was before the press.
+  bool folderUnchanged = false;
 };
 
 enum class Entry { None, File, Directory };

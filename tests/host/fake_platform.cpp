@@ -67,6 +67,7 @@ FileOutcome LinkRefusal() { return {FileFault::Link, Text()}; }
 
 // Counts a change made to the directory, and ends the process when the test says so.
 void Changed() {
+  if (fake.claimsHeld) ++fake.changesClaimed;
   if (++fake.changes == fake.endAfterChanges) throw FakeProcessEnd{kFakeCrash};
 }
 
@@ -176,6 +177,7 @@ void LoadStartWindow(const WindowDescription& window) {
 void RunMessageLoop() { fake.loopRanWith = fake.startWindow; }
 
 bool FileExistsBesideProgram(const char* name) {
+  ++fake.fileOperations;
   return OnLink(name) || !StoredName(fake.files, name).empty();
 }
 
@@ -206,6 +208,7 @@ bool CancelledInside(const char* name) {
 }  // namespace
 
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
+  ++fake.fileOperations;
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
   if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
@@ -223,6 +226,7 @@ FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes,
 }
 
 DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[kFileDigestSize]) {
+  ++fake.fileOperations;
   if (OnLink(name)) return DigestResult::Unreadable;
   const std::string stored = StoredName(fake.files, name);
   if (stored.empty()) return DigestResult::Absent;
@@ -236,6 +240,7 @@ DigestResult FileDigestBesideProgram(const char* name, unsigned char (&digest)[k
 void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(name); }
 
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
+  ++fake.fileOperations;
   content = {};
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
   if (OnLink(name)) return LinkRefusal();
@@ -254,6 +259,7 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
 }
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
+  ++fake.fileOperations;
   if (OnLink(name)) return LinkRefusal();
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
@@ -269,10 +275,12 @@ FileOutcome DeleteFileBesideProgram(const char* name) {
 void SweepTemporariesBesideProgram(const char* name) { SweepTemporaries(name); }
 
 bool FolderExistsBesideProgram(const char* name) {
+  ++fake.fileOperations;
   return OnLink(name) || !StoredName(fake.directories, name).empty();
 }
 
 FileOutcome CreateFolderBesideProgram(const char* name) {
+  ++fake.fileOperations;
   if (OnLink(name)) return LinkRefusal();
   if (FolderExistsBesideProgram(name)) return Outcome(nullptr);
   if (const FakeFailure* failure = RefusalFor(fake.failingWrites, name)) return Outcome(failure);
@@ -283,6 +291,7 @@ FileOutcome CreateFolderBesideProgram(const char* name) {
 }
 
 FileOutcome RemoveFolderBesideProgram(const char* name) {
+  ++fake.fileOperations;
   if (OnLink(name)) return LinkRefusal();
   const std::string stored = StoredName(fake.directories, name);
   if (stored.empty()) return Outcome(nullptr);
@@ -298,6 +307,7 @@ FileOutcome RemoveFolderBesideProgram(const char* name) {
 
 FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]) {
+  ++fake.fileOperations;
   if (CancelledInside(copy)) return {FileFault::Cancelled, Text()};
   if (OnLink(source) || OnLink(copy)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
@@ -314,6 +324,7 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]) {
+  ++fake.fileOperations;
   if (OnLink(source) || OnLink(target)) return LinkRefusal();
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::KeptCopyMissing, Text()};
@@ -330,6 +341,7 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 }
 
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
+  ++fake.fileOperations;
   text = Text();
   if (OnLink(name)) return LinkRefusal();
   if (!StoredName(fake.directories, name).empty() || FileWhereFolderBelongs(name))
@@ -365,6 +377,22 @@ bool AskToRetry(const char* text, const char* caption) {
 bool AskToGoAhead(const char* text, const char* caption) {
   fake.boxes.push_back({text, FakeBoxKind::Warning, caption, fake.skinned});
   return NextAnswer(fake.goAheads);
+}
+
+bool FolderWorkClaim::Take() {
+  ++fake.claimsTried;
+  if (held_) return true;
+  if (fake.otherCopyAtWork != 0) {
+    if (fake.otherCopyAtWork > 0) --fake.otherCopyAtWork;
+    return false;
+  }
+  held_ = &fake;
+  ++fake.claimsHeld;
+  return true;
+}
+
+FolderWorkClaim::~FolderWorkClaim() {
+  if (held_) --fake.claimsHeld;
 }
 
 void ShowMainWindow() { fake.windowShown = true; }

@@ -85,6 +85,15 @@ struct FakePlatform {
   RememberedOverrides rememberedOverrides, administratorsRememberedOverrides;
   bool rememberingRefused = false;  // every remembering fails
 
+  // Another copy of the program at work in the folder: how many more claims on it are refused
+  // (-1: every one, 0: none). The claims this copy holds, those it tried to take, and the changes
+  // to the directory (counted as `changes` are) made while it held one. File operations: every
+  // look at the directory, change or not.
+  int otherCopyAtWork = 0;
+  int claimsHeld = 0, claimsTried = 0;
+  int changesClaimed = 0;
+  int fileOperations = 0;
+
   // Long work's progress: what it does and its whole, as last begun, and its steps (the file, the
   // share of the whole), in order.
   std::string progressDoing;
