@@ -161,6 +161,28 @@ Bytes EncodePngRgb(std::uint32_t width, std::uint32_t height, const Bytes& rgb);
 PackedEntry PackEntry(const Entry& entry, int level);
 // Where entry data starts after the header.
 std::uint64_t DataStart(Header header);
+// The header, whose last field leads to the index at `indexOffset`; DataStart(header) bytes.
+Bytes ArchiveHeader(Header header, std::uint64_t indexOffset);
+
+// A segment as the index records it: where its stored bytes lie in the archive, and how many
+// bytes of the file they give.
+struct SegmentRecord {
+  bool zlib;
+  std::uint64_t at;
+  std::uint64_t original;
+  std::uint64_t stored;
+};
+// A file as the index records it. `time`, where known, is the file's last-write time as a Windows
+// FILETIME (100 ns units since 1601), kept in a "time" chunk, which the engine steps over.
+struct IndexEntry {
+  std::string name;
+  std::uint64_t originalSize = 0;
+  std::uint32_t adler = 0;
+  std::vector<SegmentRecord> segments;
+  bool hasTime = false;
+  std::uint64_t time = 0;
+};
+Bytes IndexBlockOf(const std::vector<IndexEntry>& entries, IndexEncoding encoding);
 // The index block for entries laid back to back from `dataStart`.
 Bytes IndexBlock(const std::vector<PackedEntry>& entries, std::uint64_t dataStart,
                  IndexEncoding encoding);
@@ -168,6 +190,48 @@ std::uint64_t ArchiveSize(const std::vector<PackedEntry>& entries, Layout layout
 // The header, the entries' data back to back, then the index.
 Bytes AssembleArchive(const std::vector<PackedEntry>& entries, Layout layout = {});
 Bytes WriteArchive(const std::vector<Entry>& entries, Layout layout = {});
+
+// Packing a folder's files (pack.cpp): the rules each file is packed by, and its segments. The
+// engine inflates a zlib segment whole into memory and caches those under 1 MiB; its own release
+// tool compresses no file of 1 MiB or more. Segments of 512 KiB keep every compressed one within
+// that cache, and bound what the packer holds for each segment in flight.
+inline constexpr std::size_t kPackSegmentSize = std::size_t{512} << 10;
+// The engine reads sizes and offsets from 2^31 on wrongly (see the check): no file, and no
+// archive, may reach that.
+inline constexpr std::uint64_t kMostArchiveBytes = (std::uint64_t{1} << 31) - 1;
+// "" when the index can hold `name` (UTF-8, levels joined by '/') and the engine finds it under
+// it; else why not, e.g. "has a \"..\" level".
+std::string EntryNameFault(std::string_view name);
+// The name as the engine looks it up: it lowers A-Z and nothing else, so names alike under this
+// key are one to it.
+std::string EngineNameKey(std::string_view name);
+// The fixed order of a packed archive's entries: by UTF-16 units, as the engine sorts its own.
+bool EntryNameBefore(std::string_view a, std::string_view b);
+// Whether the engine's release tool compresses a file of this name's kind (scripts and text,
+// fonts, bitmaps, wave sound, plugins); media that is compressed already is stored as it is.
+bool CompressedByKind(std::string_view name);
+
+// One segment's stored form: zlib where it shrinks the bytes, else the bytes themselves.
+struct PackedSegment {
+  bool zlib = false;
+  std::uint32_t adler = 0;  // of the original bytes
+  Bytes stored;             // its capacity is kept from one segment to the next
+};
+// Packs segments one after another with one zlib state, so a thread packs many without
+// allocating again.
+class SegmentPacker {
+ public:
+  SegmentPacker();
+  ~SegmentPacker();
+  SegmentPacker(const SegmentPacker&) = delete;
+  SegmentPacker& operator=(const SegmentPacker&) = delete;
+  // `compress`: try zlib (the kind is compressed); the result is raw where it would not shrink.
+  void Pack(const std::uint8_t* data, std::size_t size, bool compress, PackedSegment* out);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
 
 // Checking (xp3_check.cpp): reads an archive as the engine does and every entry to its end.
 struct CheckReport {

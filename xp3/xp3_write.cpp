@@ -21,27 +21,40 @@ void PutChunkHeader(Bytes& out, const char (&tag)[5], std::uint64_t size) {
   PutU64(out, size);
 }
 
-void PutFileChunk(Bytes& index, const PackedEntry& entry, std::uint64_t offset) {
+constexpr std::uint64_t kTimeSize = 8;
+
+void PutFileChunk(Bytes& index, const IndexEntry& entry) {
   const Bytes name = Utf16LeBytes(Utf8ToUtf16(entry.name));
   const std::uint64_t infoSize = 4 + 8 + 8 + 2 + name.size();
-  const std::uint64_t fileSize = (12 + infoSize) + (12 + kSegmentRecordSize) + (12 + 4);
+  const std::uint64_t segmSize = kSegmentRecordSize * entry.segments.size();
+  const std::uint64_t fileSize =
+      (12 + infoSize) + (12 + segmSize) + (12 + 4) + (entry.hasTime ? 12 + kTimeSize : 0);
+  std::uint64_t stored = 0;
+  for (const SegmentRecord& segment : entry.segments) stored += segment.stored;
   PutChunkHeader(index, "File", fileSize);
 
   PutChunkHeader(index, "info", infoSize);
   PutU32(index, 0);
   PutU64(index, entry.originalSize);
-  PutU64(index, entry.stored.size());
+  PutU64(index, stored);
   PutU16(index, static_cast<std::uint16_t>(name.size() / 2));
   index.insert(index.end(), name.begin(), name.end());
 
-  PutChunkHeader(index, "segm", kSegmentRecordSize);
-  PutU32(index, kSegmentCompressed);
-  PutU64(index, offset);
-  PutU64(index, entry.originalSize);
-  PutU64(index, entry.stored.size());
+  PutChunkHeader(index, "segm", segmSize);
+  for (const SegmentRecord& segment : entry.segments) {
+    PutU32(index, segment.zlib ? kSegmentCompressed : 0);
+    PutU64(index, segment.at);
+    PutU64(index, segment.original);
+    PutU64(index, segment.stored);
+  }
 
   PutChunkHeader(index, "adlr", 4);
   PutU32(index, entry.adler);
+
+  if (entry.hasTime) {
+    PutChunkHeader(index, "time", kTimeSize);
+    PutU64(index, entry.time);
+  }
 }
 
 }  // namespace
@@ -61,14 +74,9 @@ std::uint64_t DataStart(Header header) {
   return header == Header::kCushion ? kCushionDataStart : kIndexPointerAt + 8;
 }
 
-Bytes IndexBlock(const std::vector<PackedEntry>& entries, std::uint64_t dataStart,
-                 IndexEncoding encoding) {
+Bytes IndexBlockOf(const std::vector<IndexEntry>& entries, IndexEncoding encoding) {
   Bytes index;
-  std::uint64_t offset = dataStart;
-  for (const PackedEntry& entry : entries) {
-    PutFileChunk(index, entry, offset);
-    offset += entry.stored.size();
-  }
+  for (const IndexEntry& entry : entries) PutFileChunk(index, entry);
   Bytes block;
   if (encoding == IndexEncoding::kRaw) {
     block.push_back(kIndexRaw);
@@ -84,6 +92,33 @@ Bytes IndexBlock(const std::vector<PackedEntry>& entries, std::uint64_t dataStar
   return block;
 }
 
+Bytes IndexBlock(const std::vector<PackedEntry>& entries, std::uint64_t dataStart,
+                 IndexEncoding encoding) {
+  std::vector<IndexEntry> recorded;
+  recorded.reserve(entries.size());
+  std::uint64_t offset = dataStart;
+  for (const PackedEntry& entry : entries) {
+    recorded.push_back({entry.name,
+                        entry.originalSize,
+                        entry.adler,
+                        {{true, offset, entry.originalSize, entry.stored.size()}}});
+    offset += entry.stored.size();
+  }
+  return IndexBlockOf(recorded, encoding);
+}
+
+Bytes ArchiveHeader(Header header, std::uint64_t indexOffset) {
+  Bytes bytes(std::begin(kSignature), std::end(kSignature));
+  if (header == Header::kCushion) {
+    PutU64(bytes, kCushionIndexAt);
+    PutU32(bytes, kCushionMinorVersion);
+    bytes.push_back(kIndexRaw | kIndexContinues);
+    PutU64(bytes, 0);
+  }
+  PutU64(bytes, indexOffset);
+  return bytes;
+}
+
 std::uint64_t ArchiveSize(const std::vector<PackedEntry>& entries, Layout layout) {
   const std::uint64_t start = DataStart(layout.header);
   std::uint64_t size = start + IndexBlock(entries, start, layout.index).size();
@@ -97,15 +132,8 @@ Bytes AssembleArchive(const std::vector<PackedEntry>& entries, Layout layout) {
   std::uint64_t indexOffset = start;
   for (const PackedEntry& entry : entries) indexOffset += entry.stored.size();
 
-  Bytes archive(std::begin(kSignature), std::end(kSignature));
+  Bytes archive = ArchiveHeader(layout.header, indexOffset);
   archive.reserve(static_cast<std::size_t>(indexOffset + index.size()));
-  if (layout.header == Header::kCushion) {
-    PutU64(archive, kCushionIndexAt);
-    PutU32(archive, kCushionMinorVersion);
-    archive.push_back(kIndexRaw | kIndexContinues);
-    PutU64(archive, 0);
-  }
-  PutU64(archive, indexOffset);
   for (const PackedEntry& entry : entries) {
     archive.insert(archive.end(), entry.stored.begin(), entry.stored.end());
   }

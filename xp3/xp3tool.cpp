@@ -1,12 +1,22 @@
-// Command line for the build: makes the stand-in archive and checks archives.
+// Command line for the build and for groups: makes the stand-in archive, checks archives and packs
+// a folder into one. Arguments are UTF-8 (on Windows taken from the wide command line).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "pack_folder.h"
 #include "xp3.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -17,7 +27,8 @@ int Usage(std::FILE* to, int code) {
   std::fputs(
       "usage: xp3tool make-standin OUT SIZE  write a stand-in archive of exactly SIZE bytes\n"
       "       xp3tool check FILE             check that the engine reads every entry of an "
-      "archive in full\n",
+      "archive in full\n"
+      "       xp3tool pack FOLDER OUT        pack every file below FOLDER into the archive OUT\n",
       to);
   return code;
 }
@@ -35,18 +46,23 @@ bool ParseSize(const char* text, std::uint64_t* size) {
 
 // Writes beside the target and renames, so a failed run never leaves a partial archive behind.
 bool WriteFile(const std::string& path, const xp3::Bytes& data) {
-  const std::string temporary = path + ".part";
+  const fs::path target = fs::u8path(path);
+  fs::path temporary = target;
+  temporary += ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()),
               static_cast<std::streamsize>(data.size()));
     out.close();
     if (!out) {
-      std::remove(temporary.c_str());
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
       return false;
     }
   }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::error_code error;
+  fs::rename(temporary, target, error);
+  return !error;
 }
 
 int MakeStandin(const std::string& path, const char* sizeText) {
@@ -69,7 +85,7 @@ int MakeStandin(const std::string& path, const char* sizeText) {
 }
 
 int Check(const std::string& path) {
-  xp3::FileSource archive(path);
+  xp3::FileSource archive(fs::u8path(path));
   if (!archive.IsOpen()) {
     std::fprintf(stderr, "%s: cannot read: %s\n", path.c_str(), archive.Fault().c_str());
     return kExitFault;
@@ -88,17 +104,46 @@ int Check(const std::string& path) {
   return 0;
 }
 
-}  // namespace
+int Pack(const std::string& folder, const std::string& out) {
+  const PackOutcome outcome = PackFolder(fs::u8path(folder), fs::u8path(out));
+  for (const std::string& fault : outcome.faults)
+    std::fprintf(stderr, "xp3tool: %s\n", fault.c_str());
+  if (!outcome.faults.empty()) return kExitFault;
+  for (const std::string& note : outcome.notes) std::printf("xp3tool: warning: %s\n", note.c_str());
+  std::printf("%s: %llu files in %llu segments, %llu bytes\n", out.c_str(),
+              static_cast<unsigned long long>(outcome.files),
+              static_cast<unsigned long long>(outcome.segments),
+              static_cast<unsigned long long>(outcome.bytes));
+  return 0;
+}
 
-int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (command == "-h" || command == "--help")) return Usage(stdout, 0);
+int Run(const std::vector<std::string>& arguments) {
+  const std::size_t count = arguments.size();
+  const std::string command = count > 0 ? arguments[0] : "";
+  if (count == 1 && (command == "-h" || command == "--help")) return Usage(stdout, 0);
   try {
-    if (command == "make-standin" && argc == 4) return MakeStandin(argv[2], argv[3]);
-    if (command == "check" && argc == 3) return Check(argv[2]);
+    if (command == "make-standin" && count == 3)
+      return MakeStandin(arguments[1], arguments[2].c_str());
+    if (command == "check" && count == 2) return Check(arguments[1]);
+    if (command == "pack" && count == 3) return Pack(arguments[1], arguments[2]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "xp3tool: %s\n", error.what());
     return kExitFault;
   }
   return Usage(stderr, kExitUsage);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int count, wchar_t** wide) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(fs::path(wide[i]).u8string());
+  return Run(arguments);
+}
+#else
+int main(int count, char** narrow) {
+  return Run(std::vector<std::string>(narrow + 1, narrow + count));
+}
+#endif
