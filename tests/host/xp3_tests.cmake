@@ -21,3 +21,9 @@ set_tests_properties(xp3tool.check_rejects_non_archive
                      PROPERTIES PASS_REGULAR_EXPRESSION "xp3.h: bad signature")
 add_test(NAME xp3tool.usage COMMAND xp3tool make-standin only-one-argument)
 set_tests_properties(xp3tool.usage PROPERTIES PASS_REGULAR_EXPRESSION "usage: xp3tool")
+
+# The packer (xp3tool pack), on folders it makes.
+add_executable(pack_test ${PROJECT_SOURCE_DIR}/tests/host/pack_test.cpp)
+target_link_libraries(pack_test PRIVATE xp3tool_pack GTest::gtest_main)
+xp3_settings(pack_test)
+gtest_discover_tests(pack_test)
