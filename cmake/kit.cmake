@@ -1,5 +1,6 @@
 # The kit a group copies to its own machine to make releases without a compiler: the generic
-# program, the release program for Windows (release.exe) and for Linux (release), this game's
+# program, the release program for Windows (release.exe) and for Linux (release), the archive
+# tool that packs a folder into the release's archive (xp3tool.exe, xp3tool), this game's
 # values and stand-ins (defaults/), an example release file with its picture and icon, and a
 # how-to. The example is also the second release the tests make and use (second-release/).
 set(KIT_DIR ${CMAKE_BINARY_DIR}/kit)
@@ -10,10 +11,12 @@ add_custom_target(kit ALL
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:generic_program> ${KIT_DIR}/generic-program.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:release> ${KIT_DIR}/release.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_TOOL} ${KIT_DIR}/release
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:xp3tool> ${KIT_DIR}/xp3tool.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${XP3TOOL} ${KIT_DIR}/xp3tool
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEFAULTS_DIR} ${KIT_DIR}/defaults
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${EXAMPLE_DIR} ${KIT_DIR}/example
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/kit/HOWTO.txt ${KIT_DIR}
-  DEPENDS generic_program release host_tools this_game_defaults
+  DEPENDS generic_program release xp3tool host_tools this_game_defaults
   COMMENT "Gathering the release kit in ${KIT_DIR}")
 
 file(READ ${EXAMPLE_DIR}/release.json example_json)

@@ -100,7 +100,7 @@ include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
 add_test(NAME release_command
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/release_command_test.py
           ${RELEASE_TOOL} $<TARGET_FILE:generic_program> ${DEFAULTS_DIR} ${EXAMPLE_DIR}
-          ${PROJECT_SOURCE_DIR}/tests/release/data)
+          ${PROJECT_SOURCE_DIR}/tests/release/data ${XP3TOOL})
 # Signing there goes through a stand-in for osslsigncode, which takes its arguments as the real
 # one does.
 add_executable(osslsigncode_standin tests/release/osslsigncode_standin.c)

@@ -2,7 +2,7 @@
 """The release program as a group runs it: good releases, and a table of bad release files, each
 of which must fail naming its key.
 
-    release_command_test.py RELEASE GENERIC_PROGRAM DEFAULTS_DIR EXAMPLE_DIR DATA_DIR
+    release_command_test.py RELEASE GENERIC_PROGRAM DEFAULTS_DIR EXAMPLE_DIR DATA_DIR XP3TOOL
 
 Prints one line per case and exits 1 when any fails.
 """
@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-release, generic, defaults, example, data = map(os.path.abspath, sys.argv[1:6])
+release, generic, defaults, example, data, xp3tool = map(os.path.abspath, sys.argv[1:7])
 work = tempfile.mkdtemp(prefix="release-command-")
 failures = 0
 
@@ -84,6 +84,27 @@ for key, name in (("files[1].source", "fonts\\patchfont.ttf"), ("files[2].source
               for line in files_lines), "it says what it checked: " + key)
 check(not any(line.startswith("checked archive ") for line in files_lines),
       "it checks no archive it does not carry")
+
+# An archive the kit's packer made from a folder goes in as any archive does.
+packed_folder = os.path.join(work, "patch folder")
+for name, content in (("first.ks", "*start|\r\n[cm]Hello.[p]\r\n" * 200),
+                      ("scenario/第一章.ks", "「おはよう」[p]\r\n" * 300), ("empty.txt", "")):
+    os.makedirs(os.path.dirname(os.path.join(packed_folder, name)), exist_ok=True)
+    write(os.path.join(packed_folder, name), content)
+write(os.path.join(packed_folder, "bg.png"), b"\x89PNG\r\n\x1a\n" + os.urandom(600000))
+packed_archive = os.path.join(work, "packed", "patch2.xp3")
+os.makedirs(os.path.dirname(packed_archive))
+pack = subprocess.run([xp3tool, "pack", packed_folder, packed_archive], capture_output=True,
+                      text=True)
+check(pack.returncode == 0 and os.path.isfile(packed_archive),
+      "the packer packs a folder: %s" % (pack.stdout + pack.stderr).strip())
+packed = run(release_file("packed.json", {"archive": packed_archive, "archive_name": "patch2.xp3",
+                                          "output": "Packed.exe"}), os.path.join(work, "packed-out"))
+check(packed.returncode == 0 and
+      any(line.startswith("checked archive %s: " % packed_archive) and
+          line.endswith(" bytes, 4 entries, read in full as the engine reads them")
+          for line in packed.stdout.splitlines()),
+      "a release of the packed archive is made: %s" % (packed.stdout + packed.stderr).strip())
 
 # Signing, with a throwaway certificate.
 if shutil.which("osslsigncode") and shutil.which("openssl"):
