@@ -113,3 +113,8 @@ add_test(NAME release_command.windows
           ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT}
           $<TARGET_FILE:osslsigncode_standin>)
 set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)
+# The kit's packer for Windows, under Wine, packs as the build machine's does.
+add_test(NAME xp3tool_pack.windows
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_pack_test ${WINE_ARCH} ${WINE_SESSION}
+          $<TARGET_FILE:xp3tool> ${XP3TOOL})
+set_tests_properties(xp3tool_pack.windows PROPERTIES FIXTURES_REQUIRED wine)
