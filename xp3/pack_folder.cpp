@@ -216,6 +216,39 @@ std::string Replace(const fs::path& from, const fs::path& to) {
 }
 
 void RemoveFile(const fs::path& path) { DeleteFileW(LongPathForm(path).c_str()); }
+
+// The path Windows gives a handle opened at `path`: where a link there leads.
+std::wstring FinalPathOf(const fs::path& path) {
+  HANDLE handle = CreateFileW(LongPathForm(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return L"";
+  std::wstring finalPath(32768, L'\0');
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), 0);
+  CloseHandle(handle);
+  finalPath.resize(length < finalPath.size() ? length : 0);
+  return finalPath;
+}
+
+// Wine shows a link to a file as a plain file, with no reparse point: a file whose handle's final
+// path is not the folder's own final path and its name there was reached through a link. A file
+// that cannot be opened is left to its read, which names why.
+class LinkCheck {
+ public:
+  explicit LinkCheck(const fs::path& root) : root_(FinalPathOf(root)) {}
+  bool LeadsElsewhere(const fs::path& file, const std::string& name) const {
+    std::wstring expected = root_ + L"\\" + fs::u8path(name).wstring();
+    std::replace(expected.begin(), expected.end(), L'/', L'\\');
+    const std::wstring reached = FinalPathOf(file);
+    if (root_.empty() || reached.empty()) return false;
+    return CompareStringOrdinal(reached.c_str(), static_cast<int>(reached.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
+  }
+
+ private:
+  std::wstring root_;
+};
 #else
 class Lock {
  public:
@@ -329,6 +362,13 @@ std::string Replace(const fs::path& from, const fs::path& to) {
 }
 
 void RemoveFile(const fs::path& path) { ::unlink(path.c_str()); }
+
+// Each item was looked at itself (AT_SYMLINK_NOFOLLOW): a link shows as one.
+class LinkCheck {
+ public:
+  explicit LinkCheck(const fs::path&) {}
+  bool LeadsElsewhere(const fs::path&, const std::string&) const { return false; }
+};
 #endif
 
 struct Held {
@@ -347,8 +387,8 @@ struct FileToPack {
 std::string Shown(const fs::path& path) { return path.u8string(); }
 
 // Every file below `folder`, its name joined by '/'; the faults name each file that cannot go in.
-void Walk(const fs::path& folder, const std::string& prefix, std::vector<FileToPack>* files,
-          std::vector<std::string>* faults) {
+void Walk(const fs::path& folder, const std::string& prefix, const LinkCheck& links,
+          std::vector<FileToPack>* files, std::vector<std::string>* faults) {
   std::vector<FolderItem> items;
   const std::string fault = ListFolder(folder, &items);
   if (!fault.empty()) {
@@ -370,13 +410,17 @@ void Walk(const fs::path& folder, const std::string& prefix, std::vector<FileToP
                           "the folder");
         continue;
       case Kind::kFolder:
-        Walk(item.path, name + "/", files, faults);
+        Walk(item.path, name + "/", links, files, faults);
         continue;
       case Kind::kFile:
         break;
     }
     const std::string nameFault = xp3::EntryNameFault(name);
-    if (!nameFault.empty()) {
+    if (nameFault.empty() && links.LeadsElsewhere(item.path, name)) {
+      faults->push_back(shown +
+                        ": is a link, which the packer does not follow; put the file itself "
+                        "there, or move the link out of the folder");
+    } else if (!nameFault.empty()) {
       faults->push_back(shown + ": its name in the archive, \"" + name + "\", " + nameFault +
                         "; rename it");
     } else if (item.size > xp3::kMostArchiveBytes) {
@@ -592,7 +636,7 @@ PackOutcome PackFolder(const fs::path& folder, const fs::path& out, unsigned thr
   }
 
   std::vector<FileToPack> files;
-  Walk(folder, "", &files, &outcome.faults);
+  Walk(folder, "", LinkCheck(folder), &files, &outcome.faults);
   std::sort(files.begin(), files.end(), [](const FileToPack& a, const FileToPack& b) {
     return xp3::EntryNameBefore(a.name, b.name);
   });
