@@ -126,9 +126,33 @@ set(BIG_RELEASE_DIR ${CMAKE_BINARY_DIR}/big-release)
 release_of(big_release ${BIG_RELEASE_SOURCES}/release.json ${BIG_RELEASE_DIR} ${BIG_RELEASE_OUTPUT}
            big_release_inputs ${BIG_RELEASE_SOURCES}/big.xp3)
 
+# The packed release: this game's release with an archive the kit's packer made from a folder of
+# a translation's kinds of files, one in a Japanese name and one in a sub-folder.
+set(PACKED_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/packed-release-sources)
+set(PACKED_FOLDER ${PACKED_RELEASE_SOURCES}/patch)
+set(PACKED_RELEASE_OUTPUT PackedPatch.exe)
+string(REPEAT "*start|\r\n[cm]The wind crossed the moor.[p]\r\n" 400 packed_scenario)
+string(REPEAT "「霧の朝」[p]\r\n" 300 packed_chapter)
+file(CONFIGURE OUTPUT ${PACKED_FOLDER}/first.ks CONTENT "${packed_scenario}")
+file(CONFIGURE OUTPUT ${PACKED_FOLDER}/scenario/第一章.ks CONTENT "${packed_chapter}")
+file(CONFIGURE OUTPUT ${PACKED_FOLDER}/title.png CONTENT "PNG stand-in of the title, stored as it is\n")
+file(CONFIGURE OUTPUT ${PACKED_FOLDER}/empty.txt CONTENT "")
+set(PACKED_FILES ${PACKED_FOLDER}/first.ks ${PACKED_FOLDER}/scenario/第一章.ks
+                 ${PACKED_FOLDER}/title.png ${PACKED_FOLDER}/empty.txt)
+file(CONFIGURE OUTPUT ${PACKED_RELEASE_SOURCES}/release.json
+     CONTENT "{\n  \"archive\": \"packed.xp3\",\n  \"output\": \"${PACKED_RELEASE_OUTPUT}\"\n}\n")
+add_custom_command(OUTPUT ${PACKED_RELEASE_SOURCES}/packed.xp3
+  COMMAND ${XP3TOOL} pack ${PACKED_FOLDER} ${PACKED_RELEASE_SOURCES}/packed.xp3
+  DEPENDS host_tools ${XP3TOOL} ${PACKED_FILES}
+  COMMENT "Packing the packed release's archive")
+add_custom_target(packed_release_inputs DEPENDS ${PACKED_RELEASE_SOURCES}/packed.xp3)
+set(PACKED_RELEASE_DIR ${CMAKE_BINARY_DIR}/packed-release)
+release_of(packed_release ${PACKED_RELEASE_SOURCES}/release.json ${PACKED_RELEASE_DIR}
+           ${PACKED_RELEASE_OUTPUT} packed_release_inputs ${PACKED_RELEASE_SOURCES}/packed.xp3)
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release
-                 older_files_release big_release)
+                 older_files_release big_release packed_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -140,13 +164,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default), the second release, the
-# options release, the releases of many files, with and without originals kept, and the big one.
-set(E2E_RELEASES product second options files plain_files big)
+# options release, the releases of many files, with and without originals kept, the big one and
+# the packed one.
+set(E2E_RELEASES product second options files plain_files big packed)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
 set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_big ${BIG_RELEASE_DIR}/${BIG_RELEASE_OUTPUT})
+set(E2E_RELEASE_packed ${PACKED_RELEASE_DIR}/${PACKED_RELEASE_OUTPUT})
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)
