@@ -50,16 +50,27 @@ const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
   return FailureFor(failing, name);
 }
 
-// A link at the name or on its way.
-bool OnLink(const std::string& name) {
-  for (const std::string& link : fake.links)
-    if (SameName(link, name) || (name.size() > link.size() && name[link.size()] == '\\' &&
-                                 SameName(link, name.substr(0, link.size()))))
-      return true;
-  return false;
+// Whether `item` is the name or a folder on its way.
+bool OnTheWay(const std::string& item, const std::string& name) {
+  return SameName(item, name) || (name.size() > item.size() && name[item.size()] == '\\' &&
+                                  SameName(item, name.substr(0, item.size())));
 }
 
-FileOutcome LinkRefusal() { return {FileFault::Link, Text()}; }
+// A link, a pipe or a device at the name or on its way: the refusal, naming it where it is not the
+// name itself (as `source` it is named in any case); no failure where none is.
+FileOutcome WayRefusal(const std::string& name, bool source = false) {
+  for (const auto& [items, fault] :
+       {std::pair{&fake.links, FileFault::Link}, std::pair{&fake.nonFiles, FileFault::NotAFile}})
+    for (const std::string& item : *items)
+      if (OnTheWay(item, name)) {
+        FileOutcome outcome = {fault, Text()};
+        if (source || !SameName(item, name)) outcome.at = Text(item.c_str());
+        return outcome;
+      }
+  return {FileFault::None, Text()};
+}
+
+bool OnLink(const std::string& name) { return WayRefusal(name).failed(); }
 
 // Counts a change made to the directory, and ends the process when the test says so.
 void Changed() {
@@ -76,6 +87,14 @@ std::string FolderOf(const std::string& name) {
 bool FileWhereFolderBelongs(const std::string& name) {
   const std::string folder = FolderOf(name);
   return !folder.empty() && !StoredName(fake.files, folder).empty();
+}
+
+// A folder where a file belongs, or a file where its folder does, which is then named.
+FileOutcome WrongKindRefusal(const std::string& name) {
+  FileOutcome outcome = {FileFault::WrongKind, Text()};
+  if (FileWhereFolderBelongs(name))
+    outcome.at = Text(StoredName(fake.files, FolderOf(name)).c_str());
+  return outcome;
 }
 
 // Whether a file of that name can be made: its folder is there, no directory has the name.
@@ -185,11 +204,11 @@ bool CancelledInside(const char* name) {
 
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (failure) return Outcome(failure);
   if (FileWhereFolderBelongs(name) || !StoredName(fake.directories, name).empty())
-    return {FileFault::WrongKind, Text()};
+    return WrongKindRefusal(name);
   if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
   std::string stored = StoredName(fake.files, name);
   fake.files[stored.empty() ? name : stored] =
@@ -215,7 +234,7 @@ void PrepareFileDigestBesideProgram(const char* name) { fake.prepared.push_back(
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content) {
   content = {};
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   unsigned char digest[kFileDigestSize];
   switch (FileDigestBesideProgram(name, digest)) {
     case DigestResult::Absent:
@@ -231,7 +250,7 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
 }
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
@@ -247,17 +266,18 @@ bool FolderExistsBesideProgram(const char* name) {
 }
 
 FileOutcome CreateFolderBesideProgram(const char* name) {
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   if (FolderExistsBesideProgram(name)) return Outcome(nullptr);
+  // What stands there is looked at again once the folder could not be made.
+  if (FileExistsBesideProgram(name) || FileWhereFolderBelongs(name)) return WrongKindRefusal(name);
   if (const FakeFailure* failure = RefusalFor(fake.failingWrites, name)) return Outcome(failure);
-  if (FileExistsBesideProgram(name)) return {FileFault::WrongKind, Text()};
   fake.directories.insert(name);
   Changed();
   return Outcome(nullptr);
 }
 
 FileOutcome RemoveFolderBesideProgram(const char* name) {
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const std::string stored = StoredName(fake.directories, name);
   if (stored.empty()) return Outcome(nullptr);
   if (const FakeFailure* failure = RefusalFor(fake.failingDeletes, name)) return Outcome(failure);
@@ -273,7 +293,8 @@ FileOutcome RemoveFolderBesideProgram(const char* name) {
 FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]) {
   if (CancelledInside(copy)) return {FileFault::Cancelled, Text()};
-  if (OnLink(source) || OnLink(copy)) return LinkRefusal();
+  if (OnLink(source)) return WayRefusal(source, true);
+  if (OnLink(copy)) return WayRefusal(copy);
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};
   if (fake.unreadable.count(from)) return {FileFault::InUse, Text("cannot be read")};
@@ -288,7 +309,8 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]) {
-  if (OnLink(source) || OnLink(target)) return LinkRefusal();
+  if (OnLink(source)) return WayRefusal(source, true);
+  if (OnLink(target)) return WayRefusal(target);
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};
   if (DigestOf(fake.files[from]) != std::string(digest, digest + kFileDigestSize))
@@ -305,9 +327,9 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
   text = Text();
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   if (!StoredName(fake.directories, name).empty() || FileWhereFolderBelongs(name))
-    return {FileFault::WrongKind, Text()};
+    return WrongKindRefusal(name);
   const std::string stored = StoredName(fake.files, name);
   if (!stored.empty()) text.Append(fake.files[stored].data(), fake.files[stored].size());
   return Outcome(nullptr);

@@ -19,6 +19,7 @@ TEST(FileFaultOf, GroupsTheSystemsErrorCodesByRemedy) {
       {0, FileFault::Other},
       {681, FileFault::Link},        // stopped on a link
       {267, FileFault::WrongKind},   // a file where a directory belongs
+      {222, FileFault::NotAFile},    // a pipe or a device where a file belongs
       {1223, FileFault::Cancelled},  // the player stopped the work
       {1392, FileFault::Other},
   };
@@ -44,6 +45,10 @@ TEST(FileFaultOf, TellsAProtectedFolderFromAReadOnlyFileByWhatStandsThere) {
       {681, TargetState::File, FileFault::Link},
       {681, TargetState::Missing, FileFault::Link},
       {267, TargetState::Directory, FileFault::WrongKind},
+      // Access denied on a pipe or a device is no protected folder's: it is no file.
+      {5, TargetState::NotAFile, FileFault::NotAFile},
+      {3, TargetState::NotAFile, FileFault::NotAFile},
+      {1223, TargetState::NotAFile, FileFault::Cancelled},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FileFaultOf(c.error, c.target), c.fault)

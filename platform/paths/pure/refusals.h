@@ -1,12 +1,15 @@
 // What stands at a path, and the program's own refusals of a path, kept free of Windows calls so
 // they can be tested natively. The refusals are in the system's codes so that they travel as its
 // failures do: a link on the way (ERROR_STOPPED_ON_SYMLINK), a file or folder of the wrong kind
-// (ERROR_DIRECTORY), and an operation the player stopped (ERROR_CANCELLED).
+// (ERROR_DIRECTORY), a pipe or a device where a file or folder belongs (ERROR_BAD_FILE_TYPE), and
+// an operation the player stopped (ERROR_CANCELLED).
 #pragma once
 
 constexpr unsigned long kLinkRefusal = 681;
 constexpr unsigned long kWrongKindRefusal = 267;
+constexpr unsigned long kNotAFileRefusal = 222;
 constexpr unsigned long kCancelledRefusal = 1223;
 
 // What stands at the path an operation failed on.
-enum class TargetState { Missing, File, ReadOnlyFile, Directory };
+// NotAFile: a pipe or a device.
+enum class TargetState { Missing, File, ReadOnlyFile, Directory, NotAFile };
