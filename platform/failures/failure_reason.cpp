@@ -35,6 +35,14 @@ bool HasNoSystemWords(FileFault fault) {
 bool IsWhatStandsThere(FileFault fault) {
   return fault == FileFault::Link || fault == FileFault::WrongKind || fault == FileFault::NotAFile;
 }
+
+// A folder on the way is named itself: the player acts on it, not on the file below.
+FileOutcome NamingWhatStands(const WideText& path, FileOutcome outcome) {
+  if (!IsWhatStandsThere(outcome.fault)) return outcome;
+  const size_t end = FaultEnd(path);
+  if (end < path.length()) outcome.at = NameBelowProgramFolder(path, end);
+  return outcome;
+}
 }  // namespace
 
 FileOutcome Success() { return {FileFault::None, Text()}; }
@@ -48,11 +56,13 @@ FileOutcome FailureOutcome(FileFault fault, unsigned long systemError) {
   return {fault, DescribeSystemError(systemError)};
 }
 
+FileOutcome FailureOn(const WideText& path, unsigned long systemError) {
+  return NamingWhatStands(path, FailureOutcome(systemError));
+}
+
 FileOutcome Refused(const WideText& path, unsigned long systemError) {
-  FileOutcome outcome = FailureOutcome(FileFaultOf(systemError, StateOf(path)), systemError);
-  // A folder on the way is named itself: the player acts on it, not on the file below.
-  if (IsWhatStandsThere(outcome.fault)) outcome.at = NameBelowProgramFolder(path, FaultEnd(path));
-  return outcome;
+  return NamingWhatStands(path,
+                          FailureOutcome(FileFaultOf(systemError, StateOf(path)), systemError));
 }
 
 // A program that holds the file makes it in use, whatever code Windows gave (a running program's

@@ -8,6 +8,8 @@ FileOutcome Success();
 FileOutcome FailureOutcome(unsigned long systemError);
 // The same, where the program knows better than the code what the fault is.
 FileOutcome FailureOutcome(FileFault fault, unsigned long systemError);
+// The same, naming a link, a file or a pipe on the way of the path it failed on.
+FileOutcome FailureOn(const WideText& path, unsigned long systemError);
 // A step refused by the system, judged by what stands at the path; a link, a file or a pipe on
 // its way is the item named at fault.
 FileOutcome Refused(const WideText& path, unsigned long systemError);

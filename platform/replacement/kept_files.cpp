@@ -58,7 +58,7 @@ FileOutcome CheckFileHasDigest(const WideText& path,
   unsigned char found[kFileDigestSize];
   const DWORD error = WhileHeld(path, [&] { return DigestAt(path, found); });
   if (IsNotFound(error)) return FailureOutcome(FileFault::Blocked, error);
-  if (error) return FailureOutcome(error);
+  if (error) return FailureOn(path, error);
   if (memcmp(found, digest, kFileDigestSize) != 0) return {FileFault::NotAsWritten, Text()};
   return Success();
 }

@@ -277,6 +277,31 @@ TEST(UntrustedFolder, WhatStandsInTheWayIsNamedItselfAndNeverTakenForAProtectedF
   }
 }
 
+// A kept original that became a link, or a pipe, is named where it lies, in the originals folder:
+// the game's file it would go back to is not at fault.
+TEST(UntrustedFolder, AKeptCopyInTheWayIsNamedInTheOriginalsFolder) {
+  const std::string copy = std::string(kFolder) + "\\Tarnwick.exe";
+  for (bool link : {true, false}) {
+    ResetFake(Keeping(true));
+    fake.files = kGame;
+    HandleInstallClicked();
+    ASSERT_EQ(fake.files.count(copy), 1u) << "the original was kept";
+    fake.files.erase(copy);
+    (link ? fake.links : fake.nonFiles) = {copy};
+    fake.boxes.clear();
+    fake.retries = {true};
+    const Folder before = fake.files;
+    HandleUninstallClicked();
+    ASSERT_GE(fake.boxes.size(), 2u) << link;
+    const std::string& text = fake.boxes[0].text;
+    EXPECT_EQ(text.substr(std::min(text.find("\n\n"), text.size())),
+              "\n\n" + copy + "\n原因：" + (link ? kLink : kNotAFile))
+        << link;
+    EXPECT_EQ(fake.files.at("Tarnwick.exe"), before.at("Tarnwick.exe")) << link;
+    EXPECT_TRUE(fake.elevatedRuns.empty()) << link;
+  }
+}
+
 TEST(UntrustedFolder, AFolderWhereAFileIsRemovedIsNoFileRemoved) {
   ResetFake(Keeping(false));
   fake.directories = {"patch.xp3"};
