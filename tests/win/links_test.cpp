@@ -241,6 +241,21 @@ TEST_F(LinksTest, FilesAndFoldersAreNoPipes) {
   SetFileAttributesW(Game(L"read-only.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A file where a folder on the way belongs is named itself, not the file below it.
+TEST_F(LinksTest, AFileWhereAFolderBelongsIsNamedItself) {
+  Put(Game(L"Game.originals"), "a file of the player's");
+  const WideText path = At(Game(L"Game.originals\\patch.xp3"));
+  for (const Operation& operation : kOperations) {
+    const FileOutcome outcome = operation.run(path);
+    EXPECT_EQ(outcome.fault, FileFault::WrongKind) << operation.what;
+    EXPECT_STREQ(outcome.at.c_str(), "Game.originals") << operation.what;
+  }
+  const FileOutcome folder = CreateFolderAt(At(Game(L"Game.originals\\kept")));
+  EXPECT_EQ(folder.fault, FileFault::WrongKind);
+  EXPECT_STREQ(folder.at.c_str(), "Game.originals");
+  EXPECT_EQ(ReadWholeFile(Game(L"Game.originals")), "a file of the player's");
+}
+
 TEST_F(LinksTest, TheOriginalsFolderAsALinkIsNeitherMadeNorRemovedButIsThere) {
   ASSERT_TRUE(MakeLink(gDirectory + L"\\outside", Game(L"Game.originals")));
   EXPECT_EQ(CreateFolderAt(At(Game(L"Game.originals"))).fault, FileFault::Link);
