@@ -55,6 +55,15 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // Opened as itself, a folder too, never what a link leads to.
 constexpr DWORD kAsItself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
+// The reparse tag of what stands at the path, as its folder's listing gives it; 0 where none.
+DWORD ReparseTagOf(const WideText& path) {
+  WIN32_FIND_DATAW entry;
+  const OwnedSearch search(FindFirstFileW(path.c_str(), &entry));
+  return search.IsValid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+             ? entry.dwReserved0
+             : 0;
+}
+
 // Marks an open file for deletion once its last handle closes.
 bool Dispose(HANDLE file) {
   FILE_DISPOSITION_INFO disposition = {TRUE};
@@ -79,7 +88,7 @@ DWORD WayRefusal(const WideText& path, size_t* faultEnd) {
     if (attributes == INVALID_FILE_ATTRIBUTES)
       refusal = !IsNotFound(GetLastError()) && IsPipeOrDevice(name) ? kNotAFileRefusal : 0;
     else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-      refusal = kLinkRefusal;
+      refusal = IsPipeOrDeviceTag(ReparseTagOf(name)) ? kNotAFileRefusal : kLinkRefusal;
     else if (end < path.length() && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       refusal = kWrongKindRefusal;
     if (refusal && faultEnd) *faultEnd = end;

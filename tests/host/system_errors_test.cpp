@@ -55,3 +55,24 @@ TEST(FileFaultOf, TellsAProtectedFolderFromAReadOnlyFileByWhatStandsThere) {
         << c.error << " on " << static_cast<int>(c.target);
 }
 }  // namespace
+
+namespace {
+// Windows shows the Linux subsystem's sockets, pipes and devices as reparse points of their own
+// tags: they are no links.
+TEST(IsPipeOrDeviceTag, TellsTheLinuxSubsystemsItemsFromLinks) {
+  const struct {
+    unsigned long tag;
+    bool pipeOrDevice;
+  } cases[] = {
+      {0x80000023, true},   // IO_REPARSE_TAG_AF_UNIX
+      {0x80000024, true},   // IO_REPARSE_TAG_LX_FIFO
+      {0x80000025, true},   // IO_REPARSE_TAG_LX_CHR
+      {0x80000026, true},   // IO_REPARSE_TAG_LX_BLK
+      {0xA000000C, false},  // IO_REPARSE_TAG_SYMLINK
+      {0xA0000003, false},  // IO_REPARSE_TAG_MOUNT_POINT (a junction)
+      {0xA000001D, false},  // IO_REPARSE_TAG_LX_SYMLINK
+      {0x80000022, false}, {0x80000027, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPipeOrDeviceTag(c.tag), c.pipeOrDevice) << c.tag;
+}
+}  // namespace
