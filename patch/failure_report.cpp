@@ -28,6 +28,8 @@ const char* RemedyFor(FileFault fault) {
       return "请把这个链接移出游戏目录或删除它（删除链接不会删除它所指向的文件），然后再试一次。";
     case FileFault::WrongKind:
       return "请把它改名或移到别处，然后再试一次。";
+    case FileFault::NotAFile:
+      return "请把它删除或移出游戏目录，然后再试一次。";
     case FileFault::Damaged:          // named with its folder below
     case FileFault::KeptCopyMissing:  // named with the game's file below
     case FileFault::KeptCopyChanged:
@@ -79,6 +81,9 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
     report.Append(
         "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
         "或本该是文件夹的地方是文件）。");
+  else if (outcome.fault == FileFault::NotAFile)
+    report.Append(
+        "这不是普通文件，也不是文件夹，而是一个管道或设备。本程序不会读取、写入或删除这类项目。");
   else
     report.Append(outcome.reason);
   report.Append("\n");

@@ -66,8 +66,9 @@ class Steps {
 
   bool Take(FileOutcome outcome, const char* file) {
     if (!outcome.failed()) return true;
+    // The item at fault is named, where it is not the file itself (a link on the way, say).
+    result_.file = Text(outcome.at.empty() ? file : outcome.at.c_str());
     result_.outcome = static_cast<FileOutcome&&>(outcome);
-    result_.file = Text(file);
     return false;
   }
   // A failure that stopped another payload's steps at the same place stops these too.

@@ -70,9 +70,11 @@ void RunMessageLoop();
 // that is not read-only, or in its folder: only an administrator may change it. Link: the file, or
 // a folder on its way below the program's folder, is a link (symbolic link, junction, mount
 // point), which the program never goes through. WrongKind: a folder stands where a file belongs,
-// or a file where a folder does. Damaged: the file holds what the program cannot read as what it
-// should be (its record of kept originals). KeptCopyMissing, KeptCopyChanged: an original kept in
-// the originals folder is not there any more, or holds other bytes than were kept.
+// or a file where a folder does. NotAFile: what stands there, or on the way, is neither a file nor
+// a folder (a pipe, a device), which the program never reads, writes or deletes. Damaged: the file
+// holds what the program cannot read as what it should be (its record of kept originals).
+// KeptCopyMissing, KeptCopyChanged: an original kept in the originals folder is not there any
+// more, or holds other bytes than were kept.
 enum class FileFault {
   None,
   InUse,
@@ -83,6 +85,7 @@ enum class FileFault {
   Protected,
   Link,
   WrongKind,
+  NotAFile,
   Damaged,
   KeptCopyMissing,
   KeptCopyChanged,
@@ -97,12 +100,16 @@ struct Holders {
 struct FileOutcome {
   FileFault fault;
   Text reason;  // the system's own words for the fault, in the user's language; empty when the
-                // system has none (NotAsWritten, Link, WrongKind, Damaged)
+                // system has none (NotAsWritten, Link, WrongKind, NotAFile, Damaged)
   Holders holders = {};  // InUse only
+  // The name below the program's folder of the item at fault, where it is not the file the
+  // operation was asked about: a folder on its way that is a link, a file or a pipe, or the other
+  // file of a copy or a move. Empty when the fault is that file's own.
+  Text at = {};
   bool failed() const { return fault != FileFault::None; }
 };
-// A file of that name is there (a directory does not count), or a link is, there or on the way:
-// something stands there that an operation on it will refuse.
+// A file of that name is there (a directory does not count), or a link, a pipe or a device is,
+// there or on the way: something stands there that an operation on it will refuse.
 bool FileExistsBesideProgram(const char* name);
 // Writes `size` bytes as the whole new content of the file, which is replaced only once the new
 // content is complete: a failure leaves the old file as it was. Succeeds only when the file, read
@@ -132,7 +139,7 @@ struct FileContent {
   unsigned char digest[kFileDigestSize];  // the SHA-256 of a present file
 };
 FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content);
-// A folder of that name is there, or a link is, there or on the way.
+// A folder of that name is there, or a link, a pipe or a device is, there or on the way.
 bool FolderExistsBesideProgram(const char* name);
 // Succeeds when the folder is there afterwards, also when it was before.
 FileOutcome CreateFolderBesideProgram(const char* name);

@@ -5,6 +5,7 @@
 #include "platform/failures/holders.h"
 #include "platform/failures/pure/system_errors.h"
 #include "platform/paths/target_state.h"
+#include "platform/paths/within_folder.h"
 #include "platform/text/utf16.h"
 
 namespace {
@@ -25,8 +26,22 @@ Text DescribeSystemError(DWORD error) {
 
 // The program's own faults: the system has no words for them.
 bool HasNoSystemWords(FileFault fault) {
-  return fault == FileFault::Link || fault == FileFault::WrongKind || fault == FileFault::Damaged ||
+  return fault == FileFault::Link || fault == FileFault::WrongKind ||
+         fault == FileFault::NotAFile || fault == FileFault::Damaged ||
          fault == FileFault::NotAsWritten || fault == FileFault::Cancelled;
+}
+
+// What stands there is the fault, not who holds it.
+bool IsWhatStandsThere(FileFault fault) {
+  return fault == FileFault::Link || fault == FileFault::WrongKind || fault == FileFault::NotAFile;
+}
+
+// A folder on the way is named itself: the player acts on it, not on the file below.
+FileOutcome NamingWhatStands(const WideText& path, FileOutcome outcome) {
+  if (!IsWhatStandsThere(outcome.fault)) return outcome;
+  const size_t end = FaultEnd(path);
+  if (end < path.length()) outcome.at = NameBelowProgramFolder(path, end);
+  return outcome;
 }
 }  // namespace
 
@@ -41,8 +56,13 @@ FileOutcome FailureOutcome(FileFault fault, unsigned long systemError) {
   return {fault, DescribeSystemError(systemError)};
 }
 
+FileOutcome FailureOn(const WideText& path, unsigned long systemError) {
+  return NamingWhatStands(path, FailureOutcome(systemError));
+}
+
 FileOutcome Refused(const WideText& path, unsigned long systemError) {
-  return FailureOutcome(FileFaultOf(systemError, StateOf(path)), systemError);
+  return NamingWhatStands(path,
+                          FailureOutcome(FileFaultOf(systemError, StateOf(path)), systemError));
 }
 
 // A program that holds the file makes it in use, whatever code Windows gave (a running program's
@@ -50,11 +70,15 @@ FileOutcome Refused(const WideText& path, unsigned long systemError) {
 FileOutcome TargetFailure(const WideText& path, unsigned long systemError) {
   FileOutcome outcome = Refused(path, systemError);
   // What stands there, not who holds it, is the fault; or the player stopped the work.
-  if (outcome.fault == FileFault::Link || outcome.fault == FileFault::WrongKind ||
-      outcome.fault == FileFault::Cancelled)
-    return outcome;
+  if (IsWhatStandsThere(outcome.fault) || outcome.fault == FileFault::Cancelled) return outcome;
   outcome.holders = WhoHolds(path);
   if (outcome.holders.runningImage || !outcome.holders.programs.empty())
     outcome.fault = FileFault::InUse;
+  return outcome;
+}
+
+FileOutcome SourceFailure(const WideText& source, unsigned long systemError) {
+  FileOutcome outcome = TargetFailure(source, systemError);
+  if (outcome.at.empty()) outcome.at = NameBelowProgramFolder(source, source.length());
   return outcome;
 }

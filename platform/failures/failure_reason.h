@@ -8,7 +8,12 @@ FileOutcome Success();
 FileOutcome FailureOutcome(unsigned long systemError);
 // The same, where the program knows better than the code what the fault is.
 FileOutcome FailureOutcome(FileFault fault, unsigned long systemError);
-// A step refused by the system, judged by what stands at the path.
+// The same, naming a link, a file or a pipe on the way of the path it failed on.
+FileOutcome FailureOn(const WideText& path, unsigned long systemError);
+// A step refused by the system, judged by what stands at the path; a link, a file or a pipe on
+// its way is the item named at fault.
 FileOutcome Refused(const WideText& path, unsigned long systemError);
 // A failed step on the target itself, with who holds it.
 FileOutcome TargetFailure(const WideText& path, unsigned long systemError);
+// The same on the source of a copy or a move, which the step does not name: it is named at fault.
+FileOutcome SourceFailure(const WideText& source, unsigned long systemError);

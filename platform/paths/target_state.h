@@ -5,8 +5,8 @@
 #include "platform/text/pure/owned_string.h"
 
 TargetState StateOf(const WideText& path);
-// Whether a file is there: a link at the path or on its way counts as one, whatever lies behind
-// it.
+// Whether a file is there: a link, a pipe or a device at the path or on its way counts as one,
+// whatever lies behind it.
 bool FileExistsAt(const WideText& path);
-// Whether a folder is there, or a link at the path or on its way.
+// Whether a folder is there, or a link, a pipe or a device at the path or on its way.
 bool FolderExistsAt(const WideText& path);

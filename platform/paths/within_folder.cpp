@@ -4,6 +4,7 @@
 #include "platform/paths/program_folder.h"
 #include "platform/paths/pure/path_forms.h"
 #include "platform/paths/pure/refusals.h"
+#include "platform/text/utf16.h"
 
 namespace {
 // The path checked lies in the program's folder (not elsewhere, as in a test).
@@ -36,13 +37,31 @@ DWORD AttributesOf(HANDLE file) {
              : INVALID_FILE_ATTRIBUTES;
 }
 
-// Why an opened file may not be used: it is a link itself, or it is not where its path says (a
-// link on its way that the walk could not see, or that appeared after it).
+// Why an opened file may not be used: it is a pipe or a device, it is a link itself, or it is not
+// where its path says (a link on its way that the walk could not see, or that appeared after it).
 DWORD HandleRefusal(HANDLE file, const WideText& path) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return kNotAFileRefusal;
   const DWORD attributes = AttributesOf(file);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return kLinkRefusal;
   return IsWhereItsPathSays(file, path) ? 0 : kLinkRefusal;
+}
+
+bool IsNotFound(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Opened as itself, a folder too, never what a link leads to.
+constexpr DWORD kAsItself = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+// The reparse tag of what stands at the path, as its folder's listing gives it; 0 where none.
+DWORD ReparseTagOf(const WideText& path) {
+  WIN32_FIND_DATAW entry;
+  const OwnedSearch search(FindFirstFileW(path.c_str(), &entry));
+  return search.IsValid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+             ? entry.dwReserved0
+             : 0;
 }
 
 // Marks an open file for deletion once its last handle closes.
@@ -52,20 +71,61 @@ bool Dispose(HANDLE file) {
 }
 }  // namespace
 
-DWORD WayRefusal(const WideText& path) {
+// Opened for its attributes alone, which reads or writes nothing, it tells its kind.
+bool IsPipeOrDevice(const WideText& path) {
+  const OwnedHandle item(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, kAsItself, nullptr));
+  return item.IsValid() && GetFileType(item.get()) != FILE_TYPE_DISK;
+}
+
+DWORD WayRefusal(const WideText& path, size_t* faultEnd) {
   const wchar_t* text = path.c_str();
   for (size_t at = FirstNameBelow(path, ProgramFolder()); at < path.length();) {
     const size_t end = NameEnd(text, at);
-    const DWORD attributes = GetFileAttributesW(WideText().Append(text, end).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // nothing further is there
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kLinkRefusal;
-    if (end < path.length() && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kWrongKindRefusal;
+    const WideText name = static_cast<WideText&&>(WideText().Append(text, end));
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    DWORD refusal = 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      refusal = !IsNotFound(GetLastError()) && IsPipeOrDevice(name) ? kNotAFileRefusal : 0;
+    else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      refusal = IsPipeOrDeviceTag(ReparseTagOf(name)) ? kNotAFileRefusal : kLinkRefusal;
+    else if (end < path.length() && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      refusal = kWrongKindRefusal;
+    if (refusal && faultEnd) *faultEnd = end;
+    // Nothing further is there where this name is not.
+    if (refusal || attributes == INVALID_FILE_ATTRIBUTES) return refusal;
     at = end + 1;
   }
   return 0;
 }
 
-bool LinkOnTheWay(const WideText& path) { return WayRefusal(path) == kLinkRefusal; }
+bool StandsInTheWay(const WideText& path) {
+  const DWORD refusal = WayRefusal(path);
+  return refusal == kLinkRefusal || refusal == kNotAFileRefusal;
+}
+
+size_t FaultEnd(const WideText& path) {
+  size_t end = path.length();
+  if (WayRefusal(path, &end)) return end;
+  // A link the names' attributes do not show (under Wine, one to a file): the first name whose
+  // final path is not where its own says.
+  const wchar_t* text = path.c_str();
+  for (size_t at = FirstNameBelow(path, ProgramFolder()); at < path.length();) {
+    end = NameEnd(text, at);
+    const WideText name = static_cast<WideText&&>(WideText().Append(text, end));
+    const OwnedHandle item(CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                       OPEN_EXISTING, kAsItself, nullptr));
+    if (!item.IsValid()) break;
+    if (!IsWhereItsPathSays(item.get(), name)) return end;
+    at = end + 1;
+  }
+  return path.length();
+}
+
+Text NameBelowProgramFolder(const WideText& path, size_t end) {
+  const size_t start = FirstNameBelow(path, ProgramFolder());
+  return start < end ? Narrow(path.c_str() + start, end - start) : Text();
+}
 
 HANDLE OpenWithin(const WideText& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
                   SECURITY_ATTRIBUTES* security) {

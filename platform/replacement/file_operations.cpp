@@ -63,7 +63,7 @@ FileOutcome CheckFileHolds(const WideText& path, const unsigned char* bytes, siz
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
     return FailureOutcome(FileFault::Blocked, error);
   if (error == ERROR_FILE_INVALID) return {FileFault::NotAsWritten, Text()};
-  return FailureOutcome(error);
+  return FailureOn(path, error);
 }
 
 FileOutcome DeleteFileAt(const WideText& path) {

@@ -60,7 +60,7 @@ FileOutcome CheckFileHasDigest(const WideText& path,
   unsigned char found[kFileDigestSize];
   const DWORD error = WhileHeld(path, [&] { return DigestAt(path, found); });
   if (IsNotFound(error)) return FailureOutcome(FileFault::Blocked, error);
-  if (error) return FailureOutcome(error);
+  if (error) return FailureOn(path, error);
   if (memcmp(found, digest, kFileDigestSize) != 0) return {FileFault::NotAsWritten, Text()};
   return Success();
 }
@@ -68,7 +68,7 @@ FileOutcome CheckFileHasDigest(const WideText& path,
 
 FileOutcome ReadFileContentAt(const WideText& path, FileContent& content) {
   content = {};
-  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   if (!FileExistsAt(path)) return Success();
   const DWORD error =
       WhileHeld(path, [&] { return DigestAt(path, content.digest, Stoppable::ByCancel); });
@@ -79,11 +79,11 @@ FileOutcome ReadFileContentAt(const WideText& path, FileContent& content) {
 }
 
 FileOutcome CreateFolderAt(const WideText& path) {
-  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   if (CreateDirectoryW(path.c_str(), nullptr)) return Success();
   const DWORD error = GetLastError();
   // What stands there now may have come meanwhile.
-  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   const TargetState state = StateOf(path);
   if (state == TargetState::Directory) return Success();
   if (state != TargetState::Missing) return FailureOutcome(kWrongKindRefusal);
@@ -91,7 +91,7 @@ FileOutcome CreateFolderAt(const WideText& path) {
 }
 
 FileOutcome RemoveFolderAt(const WideText& path) {
-  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   const TargetState state = StateOf(path);
   if (state == TargetState::Missing) return Success();
   if (state != TargetState::Directory) return FailureOutcome(kWrongKindRefusal);
@@ -102,8 +102,8 @@ FileOutcome RemoveFolderAt(const WideText& path) {
 
 FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
                           unsigned char (&digest)[kFileDigestSize]) {
-  if (const DWORD refusal = WayRefusal(source)) return FailureOutcome(refusal);
-  if (const DWORD refusal = WayRefusal(copy)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(source)) return SourceFailure(source, refusal);
+  if (const DWORD refusal = WayRefusal(copy)) return Refused(copy, refusal);
   RemoveStaleTemporaries(copy);
   DWORD error = WhileHeld(copy, [&] { return RewriteRefusal(copy); });
   if (error) return TargetFailure(copy, error);
@@ -112,7 +112,7 @@ FileOutcome CopyWholeFile(const WideText& source, const WideText& copy,
     from.Reset(OpenToDigest(source));
     return from.IsOpen() ? 0 : GetLastError();
   });
-  if (error) return TargetFailure(source, error);
+  if (error) return SourceFailure(source, error);
 
   WideText temporary;
   File to(CreateTemporary(copy, temporary));
@@ -134,7 +134,7 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
   unsigned char held[kFileDigestSize];
   DWORD error = WhileHeld(source, [&] { return DigestAt(source, held, Stoppable::ByCancel); });
   if (IsNotFound(error)) return {FileFault::KeptCopyMissing, Text()};
-  if (error) return TargetFailure(source, error);
+  if (error) return SourceFailure(source, error);
   if (memcmp(held, digest, kFileDigestSize) != 0) return {FileFault::KeptCopyChanged, Text()};
   error = WhileHeld(target, [&] { return RewriteRefusal(target); });
   if (error) return TargetFailure(target, error);
@@ -145,7 +145,7 @@ FileOutcome MoveWholeFile(const WideText& source, const WideText& target,
 
 FileOutcome ReadTextFileAt(const WideText& path, Text& text) {
   text = Text();
-  if (const DWORD refusal = WayRefusal(path)) return FailureOutcome(refusal);
+  if (const DWORD refusal = WayRefusal(path)) return Refused(path, refusal);
   if (IsFolder(path)) return FailureOutcome(kWrongKindRefusal);
   File file;
   DWORD error = WhileHeld(path, [&] {

@@ -102,6 +102,10 @@ bool MakeLink(const std::string& target, const std::string& link) {
   return ::MakeLink(Wide(target), Wide(link));
 }
 
+bool MakePipe(const std::string& path) { return ::MakePipe(Wide(path)); }
+
+bool IsPipe(const std::string& path) { return IsPipeAt(Wide(path)); }
+
 std::vector<std::string> NamesMatching(const std::string& pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW entry;

@@ -24,6 +24,10 @@ bool MakeReadOnly(const std::string& path);
 std::map<std::string, std::string> FilesIn(const std::string& directory);
 // A link at `link` to the directory `target`, made by the Unix side's `ln -s`.
 bool MakeLink(const std::string& target, const std::string& link);
+// A named pipe (a FIFO) at `path`, made by the Unix side's `mkfifo`.
+bool MakePipe(const std::string& path);
+// Whether a pipe or a device stands at `path` (Wine gives no attributes of one).
+bool IsPipe(const std::string& path);
 // The names of the entries that match a pattern such as DIR\*.installing.
 std::vector<std::string> NamesMatching(const std::string& pattern);
 // Bytes the caller may still write on the drive of `directory`.

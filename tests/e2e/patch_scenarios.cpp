@@ -62,6 +62,9 @@ const char kWrongKind[] =
     "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
     "或本该是文件夹的地方是文件）。";
 const char kRenameIt[] = "请把它改名或移到别处，然后再试一次。";
+const char kNotAFile[] =
+    "这不是普通文件，也不是文件夹，而是一个管道或设备。本程序不会读取、写入或删除这类项目。";
+const char kRemoveIt[] = "请把它删除或移出游戏目录，然后再试一次。";
 
 struct Failure {
   std::string file;
@@ -347,6 +350,14 @@ Entries ManyFilesInstalled(Entries more = {}) {
   if (!Release().originalsFolder.empty())
     entries.push_back({Kept(Release().gameExecutableName), Is::Original});
   entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+// The entries, each of `changes` in the place of the entry of its name.
+Entries Changed(Entries entries, const Entries& changes) {
+  for (const auto& [name, is] : changes)
+    for (auto& entry : entries)
+      if (entry.first == name) entry.second = is;
   return entries;
 }
 
@@ -793,6 +804,33 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Absent,
                   .executable = Is::Payload,
                   .alsoLeft = ManyFilesRemoved(Is::Old)}}},
+      // What stands in the way of a file is named itself: the game's plugin folder a link to a
+      // folder outside, which the box names and is never gone through; a pipe where the plugin
+      // goes, named as no file, never as a protected folder.
+      {.name = "plugin_folder_link",
+       .steps = {{.what = "install where the plugin folder is a link to a folder outside the game "
+                          "directory",
+                  .before = {{.what = Do::PutOldFile,
+                              .name = Release().gameExecutableName,
+                              .size = kShort},
+                             {.what = Do::MakeDirectory, .name = "plugin"},
+                             {.what = Do::LinkOutside, .name = "plugin"}},
+                  .press = Press::Install,
+                  .box = InstallFailed({{"plugin", 0, kRemoveLink, kLink}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = Changed(ManyFilesInstalled(),
+                                      {{kPlugin, Is::Absent}, {kGamesPlugin, Is::Absent}})}}},
+      {.name = "plugin_pipe",
+       .steps = {{.what = std::string("install where a pipe stands at ") + kPlugin,
+                  .before = GameWithPlugins({{.what = Do::MakePipe, .name = kPlugin}}),
+                  .press = Press::Install,
+                  .box = InstallFailed({{kPlugin, 0, kRemoveIt, kNotAFile}}),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Cancel,
+                  .alsoLeft = Changed(ManyFilesInstalled(), {{kPlugin, Is::Pipe}})}}},
       // On a release that names editions: the stand-ins of two of them lie beside the driver.
       {.name = "editions_matched",
        .steps = {{.what = "install over the download edition",
@@ -1345,6 +1383,9 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       Note("the disk takes the app's writes at " + std::to_string(E2E_SLOW_DISK_MIB_PER_SECOND) +
            " MiB/s");
       break;
+    case Do::MakePipe:
+      CheckTrue(name + " a pipe made by mkfifo", RemoveEntry(path) && MakePipe(path));
+      break;
     case Do::LinkOutside: {
       game.outside = session.work + "\\outside";
       bool made = MakeDirectory(game.outside);
@@ -1402,6 +1443,10 @@ void CheckEntry(const Game& game, const std::string& name, Is expected, const st
   }
   if (expected == Is::Directory) {
     CheckTrue(what + " is a directory", IsDirectory(path));
+    return;
+  }
+  if (expected == Is::Pipe) {
+    CheckTrue(what + " is still the pipe", IsPipe(path));
     return;
   }
   std::string bytes;

@@ -56,6 +56,9 @@ enum class Do {
   // holds files of the names the program uses; every later step checks that folder is unchanged,
   // byte for byte.
   LinkOutside,
+  // `name` becomes a named pipe (a FIFO, made by the Unix `mkfifo`), which every later step checks
+  // is still there as it was.
+  MakePipe,
   // The disk takes the app's writes at E2E_SLOW_DISK_MIB_PER_SECOND (probe_protocol.h) until the
   // step ends, so that the work on a large file lasts long enough to be watched and cancelled.
   SlowDisk,
@@ -86,6 +89,7 @@ enum class Is {
   OldReadOnly,  // likewise, and still read-only
   Original,     // the old file the scenario put there first
   Directory,
+  Pipe,  // the pipe the scenario made there
 };
 
 // How the player answers the box a press brings up.

@@ -53,17 +53,29 @@ const FakeFailure* RefusalFor(std::map<std::string, FakeFailure>& failing,
   return FailureFor(failing, name);
 }
 
-// A link at the name or on its way.
-bool OnLink(const std::string& name) {
-  for (const std::string& link : fake.links) {
-    if (SameName(link, name)) return true;
-    for (size_t end = name.find('\\'); end != std::string::npos; end = name.find('\\', end + 1))
-      if (SameName(link, name.substr(0, end))) return true;
-  }
+// Whether `item` is the name or a folder on its way.
+bool OnTheWay(const std::string& item, const std::string& name) {
+  if (SameName(item, name)) return true;
+  for (size_t end = name.find('\\'); end != std::string::npos; end = name.find('\\', end + 1))
+    if (SameName(item, name.substr(0, end))) return true;
   return false;
 }
 
-FileOutcome LinkRefusal() { return {FileFault::Link, Text()}; }
+// A link, a pipe or a device at the name or on its way: the refusal, naming it where it is not the
+// name itself (as `source` it is named in any case); no failure where none is.
+FileOutcome WayRefusal(const std::string& name, bool source = false) {
+  for (const auto& [items, fault] :
+       {std::pair{&fake.links, FileFault::Link}, std::pair{&fake.nonFiles, FileFault::NotAFile}})
+    for (const std::string& item : *items)
+      if (OnTheWay(item, name)) {
+        FileOutcome outcome = {fault, Text()};
+        if (source || !SameName(item, name)) outcome.at = Text(item.c_str());
+        return outcome;
+      }
+  return {FileFault::None, Text()};
+}
+
+bool OnLink(const std::string& name) { return WayRefusal(name).failed(); }
 
 // Counts a change made to the directory, and ends the process when the test says so.
 void Changed() {
@@ -81,6 +93,14 @@ std::string FolderOf(const std::string& name) {
 bool FileWhereFolderBelongs(const std::string& name) {
   const std::string folder = FolderOf(name);
   return !folder.empty() && !StoredName(fake.files, folder).empty();
+}
+
+// A folder where a file belongs, or a file where its folder does, which is then named.
+FileOutcome WrongKindRefusal(const std::string& name) {
+  FileOutcome outcome = {FileFault::WrongKind, Text()};
+  if (FileWhereFolderBelongs(name))
+    outcome.at = Text(StoredName(fake.files, FolderOf(name)).c_str());
+  return outcome;
 }
 
 // Whether a file of that name can be made: its folder is there, no directory has the name.
@@ -210,11 +230,11 @@ bool CancelledInside(const char* name) {
 FileOutcome WriteFileBesideProgram(const char* name, const unsigned char* bytes, size_t size) {
   ++fake.fileOperations;
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const FakeFailure* failure = RefusalFor(fake.failingWrites, name);
   if (failure) return Outcome(failure);
   if (FileWhereFolderBelongs(name) || !StoredName(fake.directories, name).empty())
-    return {FileFault::WrongKind, Text()};
+    return WrongKindRefusal(name);
   if (const char* refusal = PlaceRefusal(name)) return {FileFault::DeniedOrReadOnly, Text(refusal)};
   SweepTemporaries(name);
   std::string stored = StoredName(fake.files, name);
@@ -243,7 +263,7 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
   ++fake.fileOperations;
   content = {};
   if (CancelledInside(name)) return {FileFault::Cancelled, Text()};
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   unsigned char digest[kFileDigestSize];
   switch (FileDigestBesideProgram(name, digest)) {
     case DigestResult::Absent:
@@ -260,7 +280,7 @@ FileOutcome ReadFileContentBesideProgram(const char* name, FileContent& content)
 
 FileOutcome DeleteFileBesideProgram(const char* name) {
   ++fake.fileOperations;
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const FakeFailure* failure = RefusalFor(fake.failingDeletes, name);
   const std::string stored = StoredName(fake.files, name);
   if (failure) return Outcome(failure);
@@ -281,10 +301,11 @@ bool FolderExistsBesideProgram(const char* name) {
 
 FileOutcome CreateFolderBesideProgram(const char* name) {
   ++fake.fileOperations;
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   if (FolderExistsBesideProgram(name)) return Outcome(nullptr);
+  // What stands there is looked at again once the folder could not be made.
+  if (FileExistsBesideProgram(name) || FileWhereFolderBelongs(name)) return WrongKindRefusal(name);
   if (const FakeFailure* failure = RefusalFor(fake.failingWrites, name)) return Outcome(failure);
-  if (FileExistsBesideProgram(name)) return {FileFault::WrongKind, Text()};
   fake.directories.insert(name);
   Changed();
   return Outcome(nullptr);
@@ -292,7 +313,7 @@ FileOutcome CreateFolderBesideProgram(const char* name) {
 
 FileOutcome RemoveFolderBesideProgram(const char* name) {
   ++fake.fileOperations;
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   const std::string stored = StoredName(fake.directories, name);
   if (stored.empty()) return Outcome(nullptr);
   if (const FakeFailure* failure = RefusalFor(fake.failingDeletes, name)) return Outcome(failure);
@@ -309,7 +330,8 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
                                   unsigned char (&digest)[kFileDigestSize]) {
   ++fake.fileOperations;
   if (CancelledInside(copy)) return {FileFault::Cancelled, Text()};
-  if (OnLink(source) || OnLink(copy)) return LinkRefusal();
+  if (OnLink(source)) return WayRefusal(source, true);
+  if (OnLink(copy)) return WayRefusal(copy);
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::Other, Text("not found")};
   if (fake.unreadable.count(from)) return {FileFault::InUse, Text("cannot be read")};
@@ -325,7 +347,8 @@ FileOutcome CopyFileBesideProgram(const char* source, const char* copy,
 FileOutcome MoveFileBesideProgram(const char* source, const char* target,
                                   const unsigned char (&digest)[kFileDigestSize]) {
   ++fake.fileOperations;
-  if (OnLink(source) || OnLink(target)) return LinkRefusal();
+  if (OnLink(source)) return WayRefusal(source, true);
+  if (OnLink(target)) return WayRefusal(target);
   const std::string from = StoredName(fake.files, source);
   if (from.empty()) return {FileFault::KeptCopyMissing, Text()};
   if (DigestOf(fake.files[from]) != std::string(digest, digest + kFileDigestSize))
@@ -343,9 +366,9 @@ FileOutcome MoveFileBesideProgram(const char* source, const char* target,
 FileOutcome ReadTextFileBesideProgram(const char* name, Text& text) {
   ++fake.fileOperations;
   text = Text();
-  if (OnLink(name)) return LinkRefusal();
+  if (OnLink(name)) return WayRefusal(name);
   if (!StoredName(fake.directories, name).empty() || FileWhereFolderBelongs(name))
-    return {FileFault::WrongKind, Text()};
+    return WrongKindRefusal(name);
   const std::string stored = StoredName(fake.files, name);
   if (stored.empty()) return Outcome(nullptr);
   if (fake.files[stored].size() > kMostRecordBytes) return {FileFault::Damaged, Text()};

@@ -53,6 +53,9 @@ struct FakePlatform {
   // Names that are links (symbolic links, junctions), to a file or a folder: they count as there,
   // and every operation at them or below them is refused.
   std::set<std::string> links;
+  // Names at which a pipe or a device stands: they count as there, and every operation at them or
+  // below them is refused.
+  std::set<std::string> nonFiles;
   // Files that are there but cannot be read whole.
   std::set<std::string> unreadable;
   // Files whose writing or deletion fails, by name.

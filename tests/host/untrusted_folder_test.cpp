@@ -26,6 +26,10 @@ const std::string kWrongKind =
     "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"
     "或本该是文件夹的地方是文件）。\n请把它改名或移到别处，然后再试一次。";
 
+const std::string kNotAFile =
+    "这不是普通文件，也不是文件夹，而是一个管道或设备。本程序不会读取、写入或删除这类项目。\n"
+    "请把它删除或移出游戏目录，然后再试一次。";
+
 TestRelease Keeping(bool keeps) {
   TestRelease release = ThisGameRelease();
   release.spec.output = "OptionsPatch.exe";
@@ -142,6 +146,159 @@ TEST(UntrustedFolder, ALinkOrAnEntryOfTheWrongKindIsNamedAndNeverGoneThrough) {
       EXPECT_EQ(failures, c.box) << what;
       EXPECT_EQ(fake.boxes[0].kind, FakeBoxKind::Retry) << what;
     }
+  }
+}
+
+// A plugin in a folder of the game's: what stands in the way, on it or at it, is named itself.
+TestRelease WithPlugin(bool keeps) {
+  TestRelease release = Keeping(keeps);
+  release.spec.files = {{"t", "plugin\\textrender.tpm", Removal::kDelete}};
+  release.fileContents = {"MZ plugin"};
+  return release;
+}
+
+struct InTheWay {
+  const char* what;
+  bool keeps;
+  std::set<std::string> links, nonFiles;
+  Folder more;
+  std::set<std::string> folders;
+  void (*press)();
+  std::string box;  // the failures, lead aside
+};
+
+TEST(UntrustedFolder, WhatStandsInTheWayIsNamedItselfAndNeverTakenForAProtectedFolder) {
+  const std::string plugin = "\n\nplugin\n原因：";
+  const std::string atPlugin = "\n\nplugin\\textrender.tpm\n原因：";
+  const InTheWay cases[] = {
+      {"the plugin's folder a link: install",
+       false,
+       {"plugin"},
+       {},
+       {},
+       {},
+       HandleInstallClicked,
+       plugin + kLink},
+      {"the plugin's folder a link, originals kept: install",
+       true,
+       {"plugin"},
+       {},
+       {},
+       {},
+       HandleInstallClicked,
+       plugin + kLink},
+      {"the plugin's folder a link: removal",
+       false,
+       {"plugin"},
+       {},
+       {},
+       {},
+       HandleUninstallClicked,
+       plugin + kLink},
+      {"the plugin's folder a file: install",
+       false,
+       {},
+       {},
+       {{"plugin", "a file of the player's"}},
+       {},
+       HandleInstallClicked,
+       plugin + kWrongKind},
+      {"a pipe at the plugin: install",
+       false,
+       {},
+       {"plugin\\textrender.tpm"},
+       {},
+       {"plugin"},
+       HandleInstallClicked,
+       atPlugin + kNotAFile},
+      {"a pipe at the plugin, originals kept: install",
+       true,
+       {},
+       {"plugin\\textrender.tpm"},
+       {},
+       {"plugin"},
+       HandleInstallClicked,
+       atPlugin + kNotAFile},
+      {"a pipe at the plugin: removal",
+       false,
+       {},
+       {"plugin\\textrender.tpm"},
+       {},
+       {"plugin"},
+       HandleUninstallClicked,
+       atPlugin + kNotAFile},
+      {"a pipe where the plugin's folder belongs: install",
+       false,
+       {},
+       {"plugin"},
+       {},
+       {},
+       HandleInstallClicked,
+       plugin + kNotAFile},
+  };
+  for (const InTheWay& c : cases) {
+    for (bool protectedFolder : {false, true}) {
+      // Keeping originals, the folder for them is what a protected folder refuses first.
+      if (protectedFolder && c.keeps) continue;
+      const std::string what =
+          std::string(c.what) + (protectedFolder ? ", in a protected folder" : "");
+      ResetFake(WithPlugin(c.keeps));
+      fake.files = kGame;
+      fake.files.insert(c.more.begin(), c.more.end());
+      fake.directories = c.folders;
+      fake.links = c.links;
+      fake.nonFiles = c.nonFiles;
+      fake.protectedFolder = protectedFolder;
+      fake.retries = {true};  // Retry, once
+      const Folder before = fake.files;
+      c.press();
+      for (const auto& [name, content] : before) {
+        if (name.rfind("plugin", 0) == 0) EXPECT_EQ(fake.files.at(name), content) << what;
+      }
+      EXPECT_EQ(fake.files.count("plugin\\textrender.tpm"), 0u) << what;
+      ASSERT_GE(fake.boxes.size(), 2u) << what;
+      const std::string& text = fake.boxes[0].text;
+      const std::string failures = text.substr(std::min(text.find("\n\n"), text.size()));
+      if (protectedFolder) {
+        // The other files are the protected folder's; the item in the way is told as itself.
+        const size_t at = failures.find(c.box);
+        ASSERT_NE(at, std::string::npos) << what << "\n" << failures;
+        EXPECT_TRUE(at + c.box.size() == failures.size() ||
+                    failures.compare(at + c.box.size(), 2, "\n\n") == 0)
+            << what << "\n"
+            << failures;
+      } else {
+        EXPECT_EQ(failures, c.box) << what;
+        EXPECT_TRUE(fake.elevatedRuns.empty()) << what;
+        EXPECT_EQ(text.find("管理员"), std::string::npos) << what;
+      }
+      EXPECT_EQ(fake.boxes[0].kind, FakeBoxKind::Retry) << what;
+    }
+  }
+}
+
+// A kept original that became a link, or a pipe, is named where it lies, in the originals folder:
+// the game's file it would go back to is not at fault.
+TEST(UntrustedFolder, AKeptCopyInTheWayIsNamedInTheOriginalsFolder) {
+  const std::string copy = std::string(kFolder) + "\\Tarnwick.exe";
+  for (bool link : {true, false}) {
+    ResetFake(Keeping(true));
+    fake.files = kGame;
+    HandleInstallClicked();
+    ASSERT_EQ(fake.files.count(copy), 1u) << "the original was kept";
+    fake.files.erase(copy);
+    (link ? fake.links : fake.nonFiles) = {copy};
+    fake.boxes.clear();
+    fake.retries = {true};
+    const Folder before = fake.files;
+    HandleUninstallClicked();
+    ASSERT_GE(fake.boxes.size(), 2u) << link;
+    const std::string& text = fake.boxes[0].text;
+    EXPECT_EQ(text.substr(std::min(text.find("\n\n"), text.size())),
+              "\n\n" + copy + "\n原因：" + (link ? kLink : kNotAFile))
+        << link;
+    EXPECT_EQ(fake.files.at("Tarnwick.exe"), before.at("Tarnwick.exe")) << link;
+    EXPECT_TRUE(fake.elevatedRuns.empty()) << link;
   }
 }
 

@@ -65,6 +65,30 @@ inline bool MakeLink(const std::wstring& target, const std::wstring& link) {
          });
 }
 
+// Whether a pipe or a device stands at `path`: Wine gives no attributes of one made on the Unix
+// side, yet it is found in its folder and opens as what it is.
+inline bool IsPipeAt(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(Reachable(path).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  const HANDLE item = CreateFileW(Reachable(path).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (item == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(item);
+  CloseHandle(item);
+  return type == FILE_TYPE_PIPE;
+}
+
+// A named pipe (a FIFO) at `path`, made by the Unix `mkfifo`: Windows has no such thing in a
+// folder, Wine shows it as the pipe it is.
+inline bool MakePipe(const std::wstring& path) {
+  const std::string at = UnixPath(path);
+  return !at.empty() && StartUnixProgram(L"Z:\\usr\\bin\\mkfifo", {at}) &&
+         Await([&] { return IsPipeAt(path); });
+}
+
 // Removes a directory and everything in it, a link as itself and never what it leads to (under
 // Wine, deleting a link to a file deletes the file): `rm -rf` follows no link.
 inline void RemoveTreeWithLinks(const std::wstring& path) {

@@ -24,6 +24,7 @@ const Meaning kMeanings[] = {
     {226, FileFault::Blocked, Passes::Never},          // ERROR_VIRUS_DELETED
     {kLinkRefusal, FileFault::Link, Passes::Never},
     {kWrongKindRefusal, FileFault::WrongKind, Passes::Never},
+    {kNotAFileRefusal, FileFault::NotAFile, Passes::Never},
     {kCancelledRefusal, FileFault::Cancelled, Passes::Never},
 };
 
@@ -40,6 +41,9 @@ FileFault FileFaultOf(unsigned long systemError) {
 }
 
 FileFault FileFaultOf(unsigned long systemError, TargetState target) {
+  // A pipe or a device refuses whatever is done to it as a file, with whatever code.
+  if (target == TargetState::NotAFile && systemError != kCancelledRefusal)
+    return FileFault::NotAFile;
   const bool writable = target == TargetState::File || target == TargetState::Missing;
   return systemError == kAccessDenied && writable ? FileFault::Protected : FileFaultOf(systemError);
 }

@@ -9,7 +9,8 @@
 // Only failures come here: an error code of 0 (none recorded) is still a failure.
 FileFault FileFaultOf(unsigned long systemError);
 // The same, knowing what stands at the path: access denied to a writable file, or where no file
-// is yet (in its folder), is a protected folder's, not a read-only file's.
+// is yet (in its folder), is a protected folder's, not a read-only file's; any failure on a pipe
+// or a device is that it is no file.
 FileFault FileFaultOf(unsigned long systemError, TargetState target);
 // Whether the failure may pass by itself, as when another program holds the file for a moment.
 bool MayPassBySelf(unsigned long systemError, TargetState target);
