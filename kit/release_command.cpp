@@ -62,13 +62,19 @@ int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFol
   }
   ReleaseJob job;
   const fs::path releaseFile = PathFromUtf8(positional[0]);
-  faults = ReadReleaseFile(releaseFile, &base, &job.spec);
+  std::vector<std::string> defaulted;
+  faults = ReadReleaseFile(releaseFile, &base, &job.spec, &defaulted);
   if (!faults.empty()) {
     for (const ReleaseFileFault& fault : faults)
       std::fprintf(stderr, "release: %s: %s\n", positional[0].c_str(), Describe(fault).c_str());
     return kExitFault;
   }
   std::printf("release file %s: read\n", positional[0].c_str());
+  if (!defaulted.empty()) {
+    std::string line = "defaults:";
+    for (std::size_t i = 0; i < defaulted.size(); ++i) line += (i == 0 ? " " : ", ") + defaulted[i];
+    std::printf("%s (this game's values, from %s)\n", line.c_str(), Utf8Of(defaultsFile).c_str());
+  }
   job.genericProgram = program;
   job.outputFolder = PathFromUtf8(positional.size() > 1 ? positional[1] : "build/release");
   job.payloadLimit = payloadLimit;

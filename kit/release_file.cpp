@@ -475,19 +475,27 @@ class Reader {
       : folder_(std::move(folder)), required_(everyKeyRequired) {}
 
   std::vector<ReleaseFileFault> faults;
+  // The keys left out that took the base's values, dotted, in the order they are read.
+  std::vector<std::string> defaulted;
 
   void Fault(const std::string& key, std::string fault) {
     faults.push_back({ShownKey(key), std::move(fault)});
   }
 
   void ReadTop(const json& root, ReleaseSpec* spec) {
-    ReadCarriedPath(root, release_key::kArchive, &spec->archive);
-    const bool archiveCarried = Carried(root, release_key::kArchive, spec->archive);
+    ReadCarriedPath(root, release_key::kArchive,
+                    "name the patch's archive (.xp3) the release installs, or write \"archive\": "
+                    "null for a release without one",
+                    &spec->archive);
+    const bool archiveCarried = Carried(root, release_key::kArchive);
     // Without an archive its name names nothing: it is neither required nor compared.
     ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName, archiveCarried,
              archiveCarried);
-    ReadCarriedPath(root, release_key::kGameExecutable, &spec->gameExecutable);
-    const bool gameCarried = Carried(root, release_key::kGameExecutable, spec->gameExecutable);
+    ReadCarriedPath(root, release_key::kGameExecutable,
+                    "name the game program the patch installs, or write \"game_executable\": "
+                    "null to keep the player's own",
+                    &spec->gameExecutable);
+    const bool gameCarried = Carried(root, release_key::kGameExecutable);
     // The game's program is named either way: the editions are its, and nothing else may take
     // its name.
     ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName, true,
@@ -552,6 +560,7 @@ class Reader {
   // Leaves `*target` as it is when the key is left out or its value is at fault.
   void ReadString(const json& object, const std::string& prefix, const std::string& key,
                   bool required, const Rule& rule, std::string* target) {
+    NoteDefault(object, prefix, key, !target->empty());
     if (std::optional<std::string> text = String(object, prefix, key, required, rule)) {
       *target = std::move(*text);
     }
@@ -601,31 +610,41 @@ class Reader {
 
   void ReadPath(const json& object, const std::string& prefix, const std::string& key,
                 bool required, std::filesystem::path* target) {
+    NoteDefault(object, prefix, key, !target->empty());
     if (std::optional<std::filesystem::path> path = Path(object, prefix, key, required)) {
       *target = std::move(*path);
     }
   }
 
-  // A file the release may do without: null here drops the base's.
-  void ReadCarriedPath(const json& root, const std::string& key,
+  // A file the release may do without: null here means none. Named in every release file, base
+  // or not, so that no release installs this game's files over a player's unasked.
+  void ReadCarriedPath(const json& root, const std::string& key, const std::string& whatToWrite,
                        std::optional<std::filesystem::path>* target) {
     const auto value = root.find(key);
-    if (value != root.end() && value->is_null()) {
+    if (value == root.end()) {
+      Fault(key, "not given; " + whatToWrite);
+      return;
+    }
+    if (value->is_null()) {
       target->reset();
       return;
     }
-    if (std::optional<std::filesystem::path> path = Path(root, "", key, required_)) {
+    if (std::optional<std::filesystem::path> path = Path(root, "", key, true)) {
       *target = std::move(*path);
     }
   }
 
-  // Whether the release carries the file: not null here, or left out over a base that has it.
-  // Left out of a file read alone it is missing, and taken as carried.
-  bool Carried(const json& root, const std::string& key,
-               const std::optional<std::filesystem::path>& value) const {
+  // Whether the release carries the file: not null here. Left out it is at fault, and taken as
+  // carried so that only that one fault is told of it.
+  static bool Carried(const json& root, const std::string& key) {
     const auto found = root.find(key);
-    if (found != root.end()) return !found->is_null();
-    return required_ || value.has_value();
+    return found == root.end() || !found->is_null();
+  }
+
+  // A key left out that took the base's value, where the base has one.
+  void NoteDefault(const json& object, const std::string& prefix, const std::string& key,
+                   bool baseHasIt) {
+    if (!required_ && baseHasIt && !object.contains(key)) defaulted.push_back(Dotted(prefix, key));
   }
 
   // `used`: the name names a file of the release; else it is only checked where given.
@@ -633,6 +652,7 @@ class Reader {
   void ReadName(const json& root, const std::string& key, const std::string& extension,
                 std::string* target, bool used = true, bool written = false) {
     const bool given = root.contains(key);
+    if (used) NoteDefault(root, "", key, !target->empty());
     // A base without the name (it carried no such file) does not give it either.
     const bool required = used && (required_ || target->empty());
     const std::optional<std::string> name =
@@ -650,6 +670,7 @@ class Reader {
   // Checked either way; compared with the other names only where originals are kept.
   void ReadOriginalsFolder(const json& root, ReleaseSpec* spec) {
     const bool given = root.contains(release_key::kOriginalsFolder);
+    NoteDefault(root, "", release_key::kOriginalsFolder, !spec->originalsFolder.empty());
     const std::optional<std::string> name =
         String(root, "", release_key::kOriginalsFolder, false, NameRule(""));
     if (name) spec->originalsFolder = *name;
@@ -662,6 +683,7 @@ class Reader {
                  std::vector<PayloadFile>* files) {
     const auto list = root.find(release_key::kFiles);
     const bool given = list != root.end();
+    NoteDefault(root, "", release_key::kFiles, !files->empty());
     if (given && !ReadFileList(*list, archiveCarried, gameCarried, files)) return false;
     for (std::size_t i = 0; i < files->size(); ++i)
       names_.push_back({ItemKey(release_key::kFiles, i) + "." + release_key::kFileName,
@@ -727,6 +749,7 @@ class Reader {
   }
 
   void ReadVersion(const json& root, VersionInfo* version) {
+    NoteDefault(root, "", release_key::kVersion, true);
     const json* object = Find(root, "", release_key::kVersion, required_);
     if (!object) return;
     if (!object->is_object()) {
@@ -742,6 +765,7 @@ class Reader {
                &version->description);
     ReadString(*object, release_key::kVersion, release_key::kCopyright, required_, rule,
                &version->copyright);
+    NoteDefault(*object, release_key::kVersion, release_key::kVersionNumber, true);
     if (std::optional<std::string> number =
             String(*object, release_key::kVersion, release_key::kVersionNumber, required_,
                    VersionNumberFault)) {
@@ -752,6 +776,7 @@ class Reader {
 
   // Signing is never required; given, it is whole: nothing of it merges with the base's.
   void ReadSigning(const json& root, std::optional<Signing>* signing) {
+    NoteDefault(root, "", release_key::kSigning, signing->has_value());
     const auto object = root.find(release_key::kSigning);
     if (object == root.end()) return;
     if (object->is_null()) {
@@ -777,6 +802,7 @@ class Reader {
 
   // Never required; given, the list replaces the base's. An empty list turns the check off.
   void ReadEditions(const json& root, std::vector<Edition>* editions) {
+    NoteDefault(root, "", release_key::kEditions, !editions->empty());
     const auto list = root.find(release_key::kEditions);
     if (list == root.end()) return;
     if (!list->is_array()) {
@@ -813,6 +839,7 @@ class Reader {
   }
 
   void ReadKeepOriginals(const json& root, bool* keepOriginals) {
+    NoteDefault(root, "", release_key::kKeepOriginals, *keepOriginals);
     const auto value = root.find(release_key::kKeepOriginals);
     if (value == root.end()) return;
     if (!value->is_boolean()) {
@@ -901,7 +928,8 @@ std::string Describe(const ReleaseFileFault& fault) {
 }
 
 std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
-                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+                                              const ReleaseSpec* base, ReleaseSpec* spec,
+                                              std::vector<std::string>* defaulted) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;
@@ -911,12 +939,13 @@ std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
     return {{"", "the release file " + absolute.u8string() + " cannot be read: " + reason}};
   }
   return ReadReleaseText(std::string(bytes.begin(), bytes.end()), absolute.parent_path(), base,
-                         spec);
+                         spec, defaulted);
 }
 
 std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
                                               const std::filesystem::path& folder,
-                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+                                              const ReleaseSpec* base, ReleaseSpec* spec,
+                                              std::vector<std::string>* defaulted) {
   const size_t overNesting = OverNesting(text, kNestingLimit);
   if (overNesting != std::string::npos) {
     return {{"", "the release file nests objects and lists more than " +
@@ -934,5 +963,6 @@ std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
   Reader reader(folder, base == nullptr);
   for (const std::string& key : repeatedKeys) reader.Fault(key, "is given more than once");
   reader.ReadTop(root, spec);
+  if (defaulted) *defaulted = std::move(reader.defaulted);
   return reader.faults;
 }

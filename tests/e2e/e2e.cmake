@@ -44,8 +44,9 @@ target_link_libraries(hold_file PRIVATE test_program_runtime)
 add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
 target_link_libraries(standin_game PRIVATE test_program_runtime)
 
-# The releases of many files, for the scenarios of further files and folders: on this game's
-# defaults (its archive and game executable), two DLLs, one beside the game and one in the plugin
+# The releases of many files, for the scenarios of further files and folders: this game's stand-in
+# archive and game executable (named in ../defaults/, beside the folder the build gathers them
+# in), two DLLs, one beside the game and one in the plugin
 # folder the game has, a font in a folder of its own that stays on removal, and a readme under a
 # Chinese name in another. tests/e2e/files-release/release.json keeps originals; a copy without
 # keep_originals, under another output name, shows what removal leaves where no record says which
@@ -116,7 +117,7 @@ set(BIG_ARCHIVE_SIZE 300000000)
 set(BIG_RELEASE_OUTPUT BigPatch.exe)
 file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/archive-size.txt CONTENT "${BIG_ARCHIVE_SIZE}\n")
 file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/release.json
-     CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
+     CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"game_executable\": \"../defaults/${THIS_GAME_GAME_EXECUTABLE}\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
 add_custom_command(OUTPUT ${BIG_RELEASE_SOURCES}/big.xp3
   COMMAND ${XP3TOOL} make-standin ${BIG_RELEASE_SOURCES}/big.xp3 ${BIG_ARCHIVE_SIZE}
   DEPENDS host_tools ${BIG_RELEASE_SOURCES}/archive-size.txt

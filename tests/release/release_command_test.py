@@ -42,6 +42,16 @@ def release_file(name, values):
     return write(name, json.dumps(values, ensure_ascii=False, indent=2))
 
 
+# This game's stand-ins, which a release carries only where its file names them.
+carried = {"archive": os.path.join(defaults, "patch.xp3"),
+           "game_executable": os.path.join(defaults, "Tarnwick.exe")}
+
+
+def carrying(values):
+    """The values, naming this game's stand-ins where they name no archive or game program."""
+    return dict(carried, **values)
+
+
 def sha256(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
@@ -60,8 +70,10 @@ if first.returncode == 0:
     size = os.path.getsize(made)
     check(lines[-1] == "%s %d bytes sha256 %s" % (made, size, sha256(made)),
           "the last line gives the path, size and SHA-256: " + lines[-1])
+    # The kit's layout: the example names the stand-ins in ../defaults/.
     copy = os.path.join(work, "elsewhere", "example")
     shutil.copytree(example, copy)
+    shutil.copytree(defaults, os.path.join(work, "elsewhere", "defaults"))
     again = run(os.path.join(copy, "release.json"), os.path.join(work, "second"))
     check(again.returncode == 0 and
           sha256(os.path.join(work, "second", output)) == sha256(made),
@@ -73,7 +85,7 @@ if first.returncode == 0:
 write("patchfont.ttf", bytes(range(256)) * 4)
 shutil.copy(os.path.join(defaults, "patch.xp3"), os.path.join(work, "patch2.xp3"))
 files_file = release_file("files.json", {
-    "archive": None, "output": "Files.exe",
+    "archive": None, "game_executable": carried["game_executable"], "output": "Files.exe",
     "files": [{"source": "patchfont.ttf", "name": "fonts/patchfont.ttf", "removal": "keep"},
               {"source": "patch2.xp3", "name": "patch2.xp3"}]})
 files = run(files_file, os.path.join(work, "files"))
@@ -84,6 +96,26 @@ for key, name in (("files[1].source", "fonts\\patchfont.ttf"), ("files[2].source
               for line in files_lines), "it says what it checked: " + key)
 check(not any(line.startswith("checked archive ") for line in files_lines),
       "it checks no archive it does not carry")
+check("defaults: game_executable_name, marker, title, missing_folder_text, notice_text, "
+      "notice_caption, forum, picture, icon, version (this game's values, from %s)"
+      % os.path.join(defaults, "release.json") in files_lines,
+      "it names the keys that took this game's values: %s" % files_lines)
+check(not any(line.startswith("defaults:") for line in lines),
+      "the example, which gives every key, takes none of this game's")
+
+# What a release installs is named in its file: left out, each is refused with what to write.
+for key, advice in (
+        ("archive", 'archive: not given; name the patch\'s archive (.xp3) the release installs, '
+                    'or write "archive": null for a release without one'),
+        ("game_executable", 'game_executable: not given; name the game program the patch '
+                            'installs, or write "game_executable": null to keep the player\'s own')):
+    values = dict(carried, output="Left.exe")
+    del values[key]
+    left_out = run(release_file("left-out.json", values), os.path.join(work, "left-out"))
+    check(left_out.returncode == 1 and
+          left_out.stderr == "release: %s: %s\n" % (os.path.join(work, "left-out.json"), advice) and
+          not os.path.exists(os.path.join(work, "left-out")),
+          "%s left out is refused with what to write: %s" % (key, left_out.stderr.strip()))
 
 # Signing, with a throwaway certificate.
 if shutil.which("osslsigncode") and shutil.which("openssl"):
@@ -94,9 +126,9 @@ if shutil.which("osslsigncode") and shutil.which("openssl"):
     subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
                     "-passout", "pass:s3cret"], check=True, capture_output=True)
     password = write("password.txt", "s3cret\n")
-    signed_file = release_file("signed.json", {
-        "archive": os.path.join(defaults, "patch.xp3"), "output": "Signed.exe",
-        "signing": {"pkcs12": p12, "password_file": password}})
+    signed_file = release_file("signed.json", carrying({
+        "output": "Signed.exe",
+        "signing": {"pkcs12": p12, "password_file": password}}))
     signed = run(signed_file, os.path.join(work, "signed"))
     path = os.path.join(work, "signed", "Signed.exe")
     check(signed.returncode == 0, "a signed release is made: %s" % signed.stderr.strip())
@@ -108,8 +140,8 @@ if shutil.which("osslsigncode") and shutil.which("openssl"):
           sha256(os.path.join(work, "signed-again", "Signed.exe")) == sha256(path),
           "signing again gives the same bytes (no time stamp)")
     write("wrong.txt", "not it\n")
-    wrong = run(release_file("wrong.json", {"signing": {"pkcs12": p12,
-                                                        "password_file": "wrong.txt"}}),
+    wrong = run(release_file("wrong.json", carrying({"signing": {"pkcs12": p12,
+                                                                 "password_file": "wrong.txt"}})),
                 os.path.join(work, "wrong"))
     check(wrong.returncode == 1 and "signing.password_file:" in wrong.stderr and
           not os.path.exists(os.path.join(work, "wrong", "BrindlemoorPatch.exe")),
@@ -160,7 +192,7 @@ cases = [
 ]
 for what, values, key in cases:
     path = (write("bad.json", values) if isinstance(values, str)
-            else release_file("bad.json", values))
+            else release_file("bad.json", carrying(values)))
     bad = os.path.join(work, "bad")
     result = run(path, bad)
     messages = result.stderr.strip()
@@ -170,8 +202,8 @@ for what, values, key in cases:
 over = run(example_file, os.path.join(work, "over"), "--payload-limit", "1000000")
 check(over.returncode == 1 and "archive, game_executable: together" in over.stderr,
       "payloads over the limit are refused: " + over.stderr.strip())
-over_files = run(release_file("over.json", {"files": [{"source": "patchfont.ttf",
-                                                       "name": "patchfont.ttf"}]}),
+over_files = run(release_file("over.json", carrying({"files": [{"source": "patchfont.ttf",
+                                                                "name": "patchfont.ttf"}]})),
                  os.path.join(work, "over-files"), "--payload-limit",
                  str(os.path.getsize(os.path.join(defaults, "patch.xp3")) +
                      os.path.getsize(os.path.join(defaults, "Tarnwick.exe"))))

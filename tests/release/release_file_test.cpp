@@ -31,6 +31,11 @@ std::string Repeated(const std::string& text, size_t times) {
   return result;
 }
 
+// `text` with spaces after it, `size` bytes in all.
+std::string Padded(const std::string& text, size_t size) {
+  return text + std::string(size - text.size(), ' ');
+}
+
 std::string AllFaults(const std::vector<ReleaseFileFault>& faults) {
   std::string all;
   for (const ReleaseFileFault& fault : faults) all += "\n  " + Describe(fault);
@@ -145,9 +150,29 @@ class ReleaseFileTest : public testing::Test {
             {"output", "Release.exe"}};
   }
 
+  // Over the base, a file names the base's archive and game executable where it names none:
+  // every release file must name them, and these tests are about the other keys. A text that is
+  // no JSON object is left as it is.
+  std::string WithCarried(const std::string& text) const {
+    const json parsed = json::parse(text, nullptr, false);
+    const size_t open = text.find('{');
+    if (!parsed.is_object() || open == std::string::npos) return text;
+    std::string carried;
+    for (const auto& [key, path] : {std::pair{"archive", base_.archive},
+                                    std::pair{"game_executable", base_.gameExecutable}}) {
+      if (parsed.contains(key)) continue;
+      carried += (carried.empty() ? "" : ", ") + json(key).dump() + ": " +
+                 (path ? json(path->u8string()).dump() : "null");
+    }
+    if (carried.empty()) return text;
+    const size_t next = text.find_first_not_of(" \t\r\n", open + 1);
+    const bool empty = next != std::string::npos && text[next] == '}';
+    return text.substr(0, open + 1) + carried + (empty ? "" : ", ") + text.substr(open + 1);
+  }
+
   std::vector<ReleaseFileFault> Read(const std::string& text, bool overBase, ReleaseSpec* spec) {
     const fs::path file = folder_ / "release.json";
-    WriteFile(file, text);
+    WriteFile(file, overBase ? WithCarried(text) : text);
     return ReadReleaseFile(file, overBase ? &base_ : nullptr, spec);
   }
 
@@ -484,7 +509,9 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
   for (const auto& item : complete.items()) {
     json withoutKey = Complete();
     withoutKey.erase(item.key());
-    cases.push_back({"no " + item.key(), withoutKey.dump(), false, item.key(), "is missing"});
+    const bool carried = item.key() == "archive" || item.key() == "game_executable";
+    cases.push_back({"no " + item.key(), withoutKey.dump(), false, item.key(),
+                     carried ? "not given; " : "is missing"});
   }
   for (const char* key : {"company", "product", "description", "copyright", "version"}) {
     json withoutKey = Complete();
@@ -555,7 +582,8 @@ TEST_F(ReleaseFileTest, RefusesWhatWouldCostWithoutBound) {
   };
   for (const Case& c : cases) {
     ReleaseSpec spec;
-    std::vector<ReleaseFileFault> faults = ReadReleaseText(c.text, folder_, &base_, &spec);
+    std::vector<ReleaseFileFault> faults =
+        ReadReleaseText(WithCarried(c.text), folder_, &base_, &spec);
     // The key given twice is also unknown.
     if (faults.size() == 2 && faults[1].key == faults[0].key) faults.pop_back();
     ASSERT_EQ(faults.size(), 1u) << c.what;
@@ -565,7 +593,7 @@ TEST_F(ReleaseFileTest, RefusesWhatWouldCostWithoutBound) {
 
   ReleaseSpec spec;
   const std::vector<ReleaseFileFault> faults =
-      Read("{}" + std::string(kReleaseFileLimit - 1, ' '), true, &spec);
+      Read(Padded(WithCarried("{}"), kReleaseFileLimit + 1), true, &spec);
   ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
   EXPECT_EQ(faults[0].fault, "the release file " + Shown("release.json") +
                                  " cannot be read: is 1,048,577 bytes, over the limit of "
@@ -596,7 +624,7 @@ TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
       R"({"version": {"version": "1.0.0.0"}, "editions": [{"name": "a", "sha256": ")" +
           std::string(64, 'f') + "\"}]}",
       // The file at its size limit.
-      "{}" + std::string(kReleaseFileLimit - 2, ' '),
+      Padded(WithCarried("{}"), kReleaseFileLimit),
       // Without an archive its name is free for a file, and no game executable is needed.
       R"({"archive": null, "files": [{"source": "patch.xp3", "name": "patch.xp3"}]})",
       R"({"game_executable": null})",
@@ -919,6 +947,82 @@ TEST_F(ReleaseFileTest, BoundsTheRecordOfOriginalsToHalfWhatTheProgramReads) {
   EXPECT_TRUE(faults.empty()) << AllFaults(faults);
 }
 
+// What a release installs is never the base's: a file that leaves out the archive or the game
+// executable is refused, with what to write, over a base that has both.
+TEST_F(ReleaseFileTest, TheArchiveAndTheGameExecutableAreNamedInEveryFile) {
+  const std::string archiveFault =
+      "archive: not given; name the patch's archive (.xp3) the release installs, or write "
+      "\"archive\": null for a release without one";
+  const std::string gameFault =
+      "game_executable: not given; name the game program the patch installs, or write "
+      "\"game_executable\": null to keep the player's own";
+  const struct {
+    std::string text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {R"({"output": "Release.exe"})", {archiveFault, gameFault}},
+      {"{}", {archiveFault, gameFault}},
+      {R"({"archive": "patch.xp3"})", {gameFault}},
+      {R"({"archive": null, "files": [{"source": "patch.xp3", "name": "a.txt"}]})", {gameFault}},
+      {R"({"game_executable": "Tarnwick.exe"})", {archiveFault}},
+      {R"({"game_executable": null})", {archiveFault}},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = folder_ / "release.json";
+    WriteFile(file, c.text);
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, &base_, &spec);
+    std::vector<std::string> described;
+    for (const ReleaseFileFault& fault : faults) described.push_back(Describe(fault));
+    EXPECT_EQ(described, c.faults) << c.text;
+  }
+}
+
+// The keys a file leaves out that take the base's values are told, so a group sees which of its
+// release's texts and files are this game's.
+TEST_F(ReleaseFileTest, TellsTheKeysThatTookTheBasesValues) {
+  const fs::path file = folder_ / "release.json";
+  WriteFile(file, R"({"archive": null, "game_executable": "Tarnwick.exe", "title": "T",
+                      "version": {"company": "C"}})");
+  ReleaseSpec spec;
+  std::vector<std::string> defaulted = {"left over"};
+  std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted,
+            (std::vector<std::string>{"game_executable_name", "marker", "missing_folder_text",
+                                      "notice_text", "notice_caption", "forum", "picture", "icon",
+                                      "version.product", "version.description", "version.copyright",
+                                      "version.version", "output", "signing"}));
+
+  // The base's options and further files, where it has them, are told too; the archive's name
+  // is once the archive is carried.
+  base_.keepOriginals = true;
+  base_.files = {{folder_ / "patch.xp3", "a.txt", Removal::kDelete}};
+  base_.editions = {Edition{"Base", {}}};
+  WriteFile(file, WithCarried(Complete().dump()));
+  faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted,
+            (std::vector<std::string>{"signing", "editions", "keep_originals", "files"}));
+
+  json release = Complete();
+  release.erase("archive_name");
+  release.erase("version");
+  WriteFile(file, release.dump());
+  faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted, (std::vector<std::string>{"archive_name", "version", "signing", "editions",
+                                                 "keep_originals", "files"}));
+
+  // Read alone, a file takes nothing.
+  faults = ReadReleaseFile(file, nullptr, &spec, &defaulted);
+  EXPECT_FALSE(faults.empty());
+  WriteFile(file, Complete().dump());
+  faults = ReadReleaseFile(file, nullptr, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_TRUE(defaulted.empty());
+}
+
 TEST_F(ReleaseFileTest, ANullArchiveOrGameExecutableIsCarriedNot) {
   json release = Complete();
   release["archive"] = nullptr;
@@ -981,7 +1085,8 @@ TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
   WriteFile(folder_ / "release/files/patch.xp3", "placeholder");
   WriteFile(folder_ / "shared/program.ico", "placeholder");
   const fs::path file = folder_ / "release/release.json";
-  WriteFile(file, R"({"archive": "files/patch.xp3", "icon": "../shared/./program.ico"})");
+  WriteFile(file,
+            WithCarried(R"({"archive": "files/patch.xp3", "icon": "../shared/./program.ico"})"));
   {
     CurrentFolder current(folder_ / "elsewhere");
     ReleaseSpec spec;
@@ -991,7 +1096,7 @@ TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
     EXPECT_EQ(spec.icon, folder_ / "shared/program.ico");
     EXPECT_TRUE(spec.archive->is_absolute());
   }
-  WriteFile(file, R"({"picture": "only-here.jpg"})");
+  WriteFile(file, WithCarried(R"({"picture": "only-here.jpg"})"));
   {
     CurrentFolder current(folder_ / "elsewhere");
     ReleaseSpec spec;
