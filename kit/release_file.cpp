@@ -14,6 +14,7 @@
 #include "format/originals_record_lines.h"
 #include "format/release_layout.h"
 #include "input_file.h"
+#include "json_mistakes.h"
 #include "release_keys.h"
 #include "windows_names.h"
 
@@ -342,6 +343,33 @@ size_t OverNesting(const std::string& text, size_t limit) {
     }
   }
   return std::string::npos;
+}
+
+// The keys whose values are paths or file names, where a backslash is most often meant as one.
+bool IsPathOrNameKey(const std::string& key) {
+  static const std::set<std::string> top = {
+      release_key::kArchive, release_key::kGameExecutable, release_key::kPicture,
+      release_key::kIcon,    release_key::kArchiveName,    release_key::kGameExecutableName,
+      release_key::kMarker,  release_key::kOutput,         release_key::kOriginalsFolder};
+  if (top.count(key)) return true;
+  const std::string signing = std::string(release_key::kSigning) + ".";
+  if (key == signing + release_key::kPkcs12 || key == signing + release_key::kPasswordFile)
+    return true;
+  const std::string files = std::string(release_key::kFiles) + "[";
+  const size_t dot = key.find("].");
+  if (key.compare(0, files.size(), files) != 0 || dot == std::string::npos) return false;
+  const std::string item = key.substr(files.size(), dot - files.size());
+  const std::string field = key.substr(dot + 2);
+  return !item.empty() && item.find_first_not_of("0123456789") == std::string::npos &&
+         (field == release_key::kFileSource || field == release_key::kFileName);
+}
+
+// A mistake of the text, at its place: for the file as a whole, or for the key it lies in.
+ReleaseFileFault MistakeFault(const std::string& text, const JsonMistake& mistake) {
+  const std::string place = PlaceOf(text, mistake.offset);
+  if (mistake.key.empty())
+    return {"", "the release file is not valid JSON: " + place + ": " + mistake.what};
+  return {ShownKey(mistake.key), place + ": " + mistake.what};
 }
 
 // Builds the document as nlohmann's own parser does (a key given twice keeps its last value) and
@@ -946,15 +974,25 @@ std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
                                               const std::filesystem::path& folder,
                                               const ReleaseSpec* base, ReleaseSpec* spec,
                                               std::vector<std::string>* defaulted) {
+  if (const std::optional<JsonMistake> encoding = EncodingMistake(text))
+    return {MistakeFault(text, *encoding)};
   const size_t overNesting = OverNesting(text, kNestingLimit);
   if (overNesting != std::string::npos) {
     return {{"", "the release file nests objects and lists more than " +
                      std::to_string(kNestingLimit) + " deep: " + PlaceOf(text, overNesting)}};
   }
+  const JsonScan scan = ScanJson(text, IsPathOrNameKey);
+  if (scan.syntax) return {MistakeFault(text, *scan.syntax)};
   std::vector<std::string> repeatedKeys;
   DocumentBuilder builder(text, &repeatedKeys);
   json::sax_parse(text, &builder);
   if (!builder.fault.fault.empty()) return {builder.fault};
+  if (!scan.controlEscapes.empty()) {
+    std::vector<ReleaseFileFault> faults;
+    for (const JsonMistake& mistake : scan.controlEscapes)
+      faults.push_back(MistakeFault(text, mistake));
+    return faults;
+  }
   const json& root = builder.root;
   if (!root.is_object()) {
     return {{"", "the release file holds " + TypeName(root) + ", not a JSON object of keys"}};

@@ -216,7 +216,7 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
       {"a device for the password",
        R"({"signing": {"pkcs12": "key.p12", "password_file": "/dev/urandom"}})", true,
        "signing.password_file", "names a device, not a file: /dev/urandom"},
-      {"a line break in a path", R"({"icon": "sub/a\nb.ico"})", true, "icon",
+      {"a line break in a path", R"({"icon": "sub/a\u000Ab.ico"})", true, "icon",
        "names a file that does not exist: " + Shown("sub/a") + "\\u000Ab.ico"},
       {"a missing signing key",
        R"({"signing": {"pkcs12": "absent.p12", "password_file": "password.txt"}})", true,
@@ -308,7 +308,8 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "the release file is not valid JSON: line 3, column 13: "},
       {"a column counted in characters", R"({"title": "汉化" x})", true, "",
        "not valid JSON: line 1, column 16: "},
-      {"a comma before the end", "{\"title\": \"a\",}", true, "", "line 1, column 15"},
+      {"a comma before the end", "{\"title\": \"a\",}", true, "",
+       "line 1, column 14: a comma after the last key: delete it"},
       {"an empty file", "", true, "", "not valid JSON: line 1, column 1: "},
       {"a number too large for a double", R"({"version": 1e999})", true, "version",
        "is a number too large to read (line 1, column 13)"},
@@ -528,6 +529,170 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
     EXPECT_NE(faults[0].fault.find(c.fault), std::string::npos) << c.what << AllFaults(faults);
     EXPECT_EQ(faults[0].fault.find('\n'), std::string::npos) << c.what << ": one line";
   }
+}
+
+// Each mistake of hand-written JSON is told as what it is, where it is, with what to do.
+TEST_F(ReleaseFileTest, TellsEachJsonMistakeWhereItIsWithWhatToDo) {
+  const auto utf16 = [](const std::string& ascii, bool little) {
+    std::string wide;
+    for (const char c : ascii) wide += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return wide;
+  };
+  const std::string notJson = "the release file is not valid JSON: ";
+  const std::string saveAsUtf8 = "save it as UTF-8 (in Notepad: Save As, Encoding: UTF-8)";
+  const std::string paths = "in a path write / or \\\\ between folders";
+  const std::string text = R"({"title": "a"})";
+  const struct {
+    std::string what, text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"UTF-16 little-endian with a byte order mark",
+       "\xFF\xFE" + utf16(text, true),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "little-endian, with a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 big-endian with a byte order mark",
+       "\xFE\xFF" + utf16(text, false),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "big-endian, with a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 little-endian without a byte order mark",
+       utf16(text, true),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "little-endian, without a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 big-endian without a byte order mark",
+       utf16(text, false),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "big-endian, without a byte order mark); " +
+        saveAsUtf8}},
+      {"GBK",
+       "{\n  \"title\": \"\xBA\xBA\xBB\xAF\"}",
+       {notJson +
+        "line 2, column 13: a byte 0xBA that is not UTF-8: the file is saved in another "
+        "encoding (ANSI, GBK, Shift-JIS, …); " +
+        saveAsUtf8}},
+      {"Shift-JIS after UTF-8",
+       "{\"title\": \"汉\x83\x65\"}",
+       {notJson +
+        "line 1, column 13: a byte 0x83 that is not UTF-8: the file is saved in another "
+        "encoding (ANSI, GBK, Shift-JIS, …); " +
+        saveAsUtf8}},
+      {"a single backslash before a letter of no escape",
+       "{\n\"game_executable\": \"loader\\version.dll\"}",
+       {"game_executable: line 2, column 27: \\v starts no JSON escape; " + paths +
+        ", e.g. \"loader/version.dll\""}},
+      {"a Windows path with single backslashes",
+       "{\"archive\": \"C:\\Users\\组\\patch.xp3\"}",
+       {"archive: line 1, column 16: \\U starts no JSON escape; " + paths +
+        ", e.g. \"C:/Users/组/patch.xp3\""}},
+      {"a backslash before a character beyond ASCII",
+       "{\"files\": [{\"source\": \"a\\\\b\\汉.txt\", \"name\": \"x\"}]}",
+       {"files[1].source: line 1, column 28: \\汉 starts no JSON escape; " + paths +
+        ", e.g. \"a/b/汉.txt\""}},
+      {"\\u without four digits",
+       "{\"icon\": \"icons\\u12.ico\"}",
+       {"icon: line 1, column 16: \\u starts no JSON escape here, as four hexadecimal digits must "
+        "follow it; " +
+        paths + ", e.g. \"icons\\u12.ico\""}},
+      {"a backslash in a text",
+       "{\"title\": \"a\\qb\"}",
+       {"title: line 1, column 13: \\q starts no JSON escape; " + paths +
+        ", and \\\\ for a backslash in a text"}},
+      {"a tab escape in a further file's name",
+       "{\"files\": [{\"source\": \"a\", \"name\": \"plugin\\textrender.tpm\"}]}",
+       {"files[1].name: line 1, column 43: \\t is a JSON escape that makes a tab in the name, not "
+        "a backslash; " +
+        paths + ", e.g. \"plugin/textrender.tpm\""}},
+      {"control escapes in several paths and names",
+       "{\"archive\": \"new\\new.xp3\",\n \"marker\": \"a\\bc.dll\",\n"
+       " \"signing\": {\"pkcs12\": \"k\\\\ey\\rs.p12\", \"password_file\": \"p\\f.txt\"},\n"
+       " \"output\": \"o.exe\", \"notice_text\": \"first\\nsecond\\tthird\"}",
+       {"archive: line 1, column 17: \\n is a JSON escape that makes a line break in the name, not "
+        "a backslash; " +
+            paths + ", e.g. \"new/new.xp3\"",
+        "marker: line 2, column 14: \\b is a JSON escape that makes a backspace in the name, not a "
+        "backslash; " +
+            paths + ", e.g. \"a/bc.dll\"",
+        "signing.pkcs12: line 3, column 30: \\r is a JSON escape that makes a carriage return in "
+        "the name, not a backslash; " +
+            paths + ", e.g. \"k/ey/rs.p12\"",
+        "signing.password_file: line 3, column 59: \\f is a JSON escape that makes a form feed in "
+        "the name, not a backslash; " +
+            paths + ", e.g. \"p/f.txt\""}},
+      {"a trailing comma after the last key",
+       "{\n  \"title\": \"a\",\n  \"output\": \"b.exe\",\n}",
+       {notJson + "line 3, column 20: a comma after the last key: delete it (JSON takes none "
+                  "before })"}},
+      {"a trailing comma after the last item",
+       "{\"files\": [{\"source\": \"a\", \"name\": \"a\"},\n  ]}",
+       {notJson + "line 1, column 40: a comma after the last item of a list: delete it (JSON "
+                  "takes none before ])"}},
+      {"a missing comma between keys",
+       "{\n  \"title\": \"a\"\n  \"output\": \"b.exe\"\n}",
+       {notJson + "line 2, column 15: a comma is missing here, before the next key: write , "
+                  "between keys"}},
+      {"a missing comma after an object",
+       "{\"version\": {\"product\": \"p\"} \"output\": \"o\"}",
+       {notJson + "line 1, column 29: a comma is missing here, before the next key: write , "
+                  "between keys"}},
+      {"a missing comma between items",
+       "{\"editions\": [{\"name\": \"a\", \"sha256\": \"b\"}\n {\"name\": \"c\"}]}",
+       {notJson + "line 1, column 43: a comma is missing here, before the next item: write , "
+                  "between the items of a list"}},
+      {"a line comment",
+       "{\n  \"title\": \"a\",  // the window's\n  \"output\": \"b.exe\"\n}",
+       {notJson + "line 2, column 18: a comment (//): JSON has no comments; delete it"}},
+      {"a block comment",
+       "/* the release */ {\"title\": \"a\"}",
+       {notJson + "line 1, column 1: a comment (/* */): JSON has no comments; delete it"}},
+      {"a comment after the object",
+       "{\"title\": \"a\"}\n// end",
+       {notJson + "line 2, column 1: a comment (//): JSON has no comments; delete it"}},
+      {"a text not closed on its line",
+       "{\"title\": \"a,\n \"output\": \"b.exe\"}",
+       {"title: line 1, column 14: a line break inside a text: close the text with \" on its "
+        "line, or write \\n for a line break in it"}},
+      {"a key in single quotes",
+       "{'title': 'a'}",
+       {notJson + "line 1, column 2: a key in single quotes: JSON takes only double quotes "
+                  "(\"title\")"}},
+      {"a key without quotes",
+       "{\n title: \"a\"}",
+       {notJson + "line 2, column 2: a key without quotes: write it in double quotes (\"title\")"}},
+      {"a text in single quotes",
+       "{\"title\": 'a'}",
+       {"title: line 1, column 11: a text in single quotes: JSON takes only double quotes "
+        "(\"…\")"}},
+  };
+  for (const auto& c : cases) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseText(c.text, folder_, &base_, &spec);
+    std::vector<std::string> described;
+    for (const ReleaseFileFault& fault : faults) described.push_back(Describe(fault));
+    EXPECT_EQ(described, c.faults) << c.what;
+  }
+}
+
+// Escapes that make control characters are fine where the key is no path or name, and a doubled
+// backslash or a slash is a path's separator.
+TEST_F(ReleaseFileTest, TakesEscapesWhereTheyAreMeant) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      Read(R"({"notice_text": "a\nb\nc", "title": "\\ \/ \" \u6C49",
+               "files": [{"source": "sub/../patch.xp3", "name": "plugin\\a\u0041.tpm"},
+                         {"source": "./patch.xp3", "name": "fonts/b.ttf"}],
+               "editions": [{"name": "tab\tname", "sha256": ")" +
+               std::string(64, '0') + R"("}]})",
+           true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  // The reader's own rule for a text, not the path's.
+  EXPECT_EQ(Describe(faults[0]),
+            "editions[1].name: contains a control character (U+0009); it must be one line of text");
 }
 
 TEST_F(ReleaseFileTest, ReportsEveryFaultAtOnce) {
