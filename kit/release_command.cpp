@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,26 @@ int Usage() {
   return kExitUsage;
 }
 
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder);
 }  // namespace
 
+// Memory runs short first in the 32-bit release.exe: an allocation that fails is a fault line, not
+// a crash.
 int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
+  try {
+    return Release(arguments, kitFolder);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "release: out of memory: the release program could not get the memory it "
+                 "needed; close other programs and try again, or make the release on a 64-bit "
+                 "system (./release on Linux)\n");
+    return kExitFault;
+  }
+}
+
+namespace {
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
   fs::path program = kitFolder / "generic-program.exe";
   fs::path defaults = kitFolder / "defaults";
   std::uint64_t payloadLimit = kPayloadLimit;
@@ -94,3 +112,4 @@ int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFol
               static_cast<unsigned long long>(result.size), result.sha256.c_str());
   return 0;
 }
+}  // namespace

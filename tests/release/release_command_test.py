@@ -9,10 +9,12 @@ Prints one line per case and exits 1 when any fails.
 import hashlib
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 release, generic, defaults, example, data = map(os.path.abspath, sys.argv[1:6])
 work = tempfile.mkdtemp(prefix="release-command-")
@@ -199,6 +201,107 @@ for what, values, key in cases:
     left = os.listdir(bad) if os.path.isdir(bad) else []
     check(result.returncode == 1 and ": " + key in messages and not left,
           "%s: refused, naming %s: %s" % (what, key, messages))
+# What a group writes by hand, and the one line each must print: where, and what to do.
+save_as_utf8 = "save it as UTF-8 (in Notepad: Save As, Encoding: UTF-8)"
+not_json = "the release file is not valid JSON: "
+in_paths = "in a path write / or \\\\ between folders"
+sound = json.dumps(carrying({"output": "Mistake.exe"}), ensure_ascii=False, indent=2)
+shutil.copy(os.path.join(defaults, "patch.xp3"), os.path.join(work, "patch.xp3"))
+mistakes = [
+    ("saved as UTF-16", b"\xff\xfe" + sound.encode("utf-16-le"),
+     not_json + "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+     "little-endian, with a byte order mark); " + save_as_utf8),
+    ("saved as UTF-16 without a byte order mark", sound.encode("utf-16-be"),
+     not_json + "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+     "big-endian, without a byte order mark); " + save_as_utf8),
+    ("saved as GBK", '{\n  "title": "汉化补丁"}'.encode("gbk"),
+     not_json + "line 2, column 13: a byte 0xBA that is not UTF-8: the file is saved in another "
+     "encoding (ANSI, GBK, Shift-JIS, …); " + save_as_utf8),
+    ("a loader path with one backslash",
+     '{\n  "archive": null,\n  "game_executable": "loader\\version.dll"\n}',
+     'game_executable: line 3, column 29: \\v starts no JSON escape; ' + in_paths +
+     ', e.g. "loader/version.dll"'),
+    ("a Windows path", '{"archive": "C:\\Users\\patch.xp3", "game_executable": null}',
+     'archive: line 1, column 16: \\U starts no JSON escape; ' + in_paths +
+     ', e.g. "C:/Users/patch.xp3"'),
+    ("a tab in a further file's name",
+     '{"archive": null, "game_executable": null,\n "files": [{"source": "patch.xp3", '
+     '"name": "plugin\\textrender.tpm"}]}',
+     'files[1].name: line 2, column 51: \\t is a JSON escape that makes a tab in the name, not a '
+     'backslash; ' + in_paths + ', e.g. "plugin/textrender.tpm"'),
+    ("a trailing comma", '{\n  "archive": null,\n  "game_executable": null,\n}',
+     not_json + "line 3, column 26: a comma after the last key: delete it (JSON takes none "
+     "before })"),
+    ("a missing comma", '{\n  "archive": null\n  "game_executable": null\n}',
+     not_json + "line 2, column 18: a comma is missing here, before the next key: write , "
+     "between keys"),
+    ("a comment", '{\n  "archive": null, // none\n  "game_executable": null\n}',
+     not_json + "line 2, column 20: a comment (//): JSON has no comments; delete it"),
+]
+for what, text, line in mistakes:
+    path = write("mistake.json", text)
+    result = run(path, os.path.join(work, "mistake"))
+    check(result.returncode == 1 and result.stderr == "release: %s: %s\n" % (path, line),
+          "%s: %s" % (what, result.stderr.strip()))
+
+# Files of another kind named as the picture or the archive say what they are.
+zip_file = write("patch.zip", b"PK\x03\x04\x14\x00\x00\x00\x08\x00" + bytes(40))
+for what, values, line in (
+        ("a PNG named .jpg", carrying({"picture": write("png.jpg", png)}),
+         "picture: a PNG picture, not a JPEG: the picture must be a JPEG (save it as JPEG in a "
+         "picture editor; a new extension alone does not change it)"),
+        ("a ZIP as the archive", carrying({"archive": zip_file}),
+         "archive: not an XP3 archive but a ZIP archive: unpack it and name the .xp3 inside")):
+    path = release_file("kind.json", values)
+    result = run(path, os.path.join(work, "kind"))
+    check(result.returncode == 1 and "release: %s: %s\n" % (path, line) in result.stderr,
+          "%s: %s" % (what, result.stderr.strip()))
+
+# A 1 MB archive whose index inflates to a gigabyte, and a program short of memory.
+gigabyte = 1 << 30
+deflater = zlib.compressobj(9)
+zeros = bytes(1 << 20)
+stream = b"".join(deflater.compress(zeros) for _ in range(gigabyte // len(zeros))) + \
+    deflater.flush()
+inflater = zlib.decompressobj()
+inflated = 0
+rest = stream
+while rest:
+    inflated += len(inflater.decompress(rest, 1 << 24))
+    rest = inflater.unconsumed_tail
+check(len(stream) < 2 << 20 and inflated == gigabyte,
+      "the bomb is %d bytes that inflate to %d" % (len(stream), inflated))
+signature = b"XP3\r\n \n\x1a\x8b\x67\x01"
+bomb = write("bomb.xp3", signature + (19).to_bytes(8, "little") + b"\x01" +
+             len(stream).to_bytes(8, "little") + gigabyte.to_bytes(8, "little") + stream)
+bombed = run(release_file("bomb.json", carrying({"archive": bomb})), os.path.join(work, "bomb"))
+check(bombed.returncode == 1 and
+      "archive: index block at byte 19: states it inflates to 1073741824 bytes, over the "
+      "67108864 (64 MiB) an index may take" in bombed.stderr,
+      "an index bomb is refused naming archive: " + bombed.stderr.strip())
+# A raw index at the limit needs 64 MiB at once: with less address space than that the program
+# says so in a line instead of crashing (56 MiB: the program itself takes some), with enough the
+# index is judged by what it holds.
+raw_index = write("raw-index.xp3", signature + (19).to_bytes(8, "little") + b"\x00" +
+                  (64 << 20).to_bytes(8, "little") + bytes(64 << 20))
+raw_file = release_file("raw-index.json", carrying({"archive": raw_index}))
+roomy = run(raw_file, os.path.join(work, "raw"))
+check(roomy.returncode == 1 and "archive: " in roomy.stderr and "memory" not in roomy.stderr,
+      "an index of 64 MiB is read where memory allows: " + roomy.stderr.strip())
+def short_of_memory(release_file, outdir):
+    return subprocess.run(
+        [release, "--program", generic, "--defaults", defaults, release_file, outdir],
+        capture_output=True, text=True,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (56 << 20, 56 << 20)))
+
+
+check(short_of_memory(files_file, os.path.join(work, "files-short")).returncode == 0,
+      "a release of small files is made with that little memory")
+short = short_of_memory(raw_file, os.path.join(work, "raw"))
+check(short.returncode == 1 and short.stderr.startswith("release: out of memory: "),
+      "short of memory it ends with a fault line, not a crash: %d %s" %
+      (short.returncode, short.stderr.strip()))
+
 over = run(example_file, os.path.join(work, "over"), "--payload-limit", "1000000")
 check(over.returncode == 1 and "archive, game_executable: together" in over.stderr,
       "payloads over the limit are refused: " + over.stderr.strip())
