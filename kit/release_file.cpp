@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/file_bytes.h"
+#include "format/forum_address.h"
 #include "format/originals_record_lines.h"
 #include "format/release_layout.h"
 #include "input_file.h"
@@ -27,7 +28,6 @@ constexpr size_t kTitleLimit = 100;
 constexpr size_t kCaptionLimit = 100;
 constexpr size_t kBoxTextLimit = 1000;
 constexpr size_t kVersionTextLimit = 200;
-constexpr size_t kForumLimit = 200;
 constexpr size_t kTimestampUrlLimit = 500;
 constexpr size_t kEditionNameLimit = 100;
 // A key longer than this is shown cut short in a fault: it is no key of the release file anyway.
@@ -136,23 +136,51 @@ size_t LongestOriginalsRecord(const std::vector<std::string>& payloadNames) {
   return bytes;
 }
 
-bool IsAsciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Labels of letters, digits and inner hyphens, joined by single dots.
-bool IsHostName(const std::string& host) {
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = host.find('.', start);
-    const size_t end = dot == std::string::npos ? host.size() : dot;
-    if (end == start || host[start] == '-' || host[end - 1] == '-') return false;
-    for (size_t i = start; i < end; ++i) {
-      if (!IsAsciiLetterOrDigit(host[i]) && host[i] != '-') return false;
+// The program hands the forum's address to the shell: format/forum_address.h says what it may be,
+// for the kit and the program alike.
+std::string ForumFault(const std::string& address) {
+  const ForumAddressCheck check = CheckForumAddress(address.c_str());
+  const std::string example = "e.g. https://bbs.example.org/forum.php?mod=viewthread&tid=123";
+  const auto character = [&] {
+    return "character " + std::to_string(CodePoints(address.substr(0, check.at)).size() + 1);
+  };
+  switch (check.fault) {
+    case ForumAddressFault::kNone:
+      return address.find('\0') == std::string::npos ? "" : "contains a zero byte";
+    case ForumAddressFault::kEmpty:
+      return "is empty";
+    case ForumAddressFault::kTooLong:
+      return "is " + std::to_string(CodePoints(address).size()) +
+             " characters long, over the limit of " + std::to_string(kMostForumAddressBytes);
+    case ForumAddressFault::kScheme:
+      return "does not start with http:// or https:// (the program opens no other kind of "
+             "address), " +
+             example;
+    case ForumAddressFault::kHost:
+      return "has no sound host name at " + character() +
+             " (letters, digits, hyphens and dots, e.g. bbs.example.org)";
+    case ForumAddressFault::kUserPart:
+      return "holds a user part (an @ before the host, at " + character() +
+             "), which could show one host and open another";
+    case ForumAddressFault::kPort:
+      return "has a port that is not a number from 1 to 65535 (at " + character() + ")";
+    case ForumAddressFault::kCharacter: {
+      const std::u32string rest = CodePoints(address.substr(check.at));
+      const char32_t c = rest.empty() ? U'\0' : rest[0];
+      const std::string shown =
+          c == U' ' ? "a blank (U+0020)"
+          : c > U' ' && c < 0x7F
+              ? "'" + std::string(1, static_cast<char>(c)) + "' (" + CodePointName(c) + ")"
+              : CodePointName(c);
+      return "contains " + shown + " at " + character() +
+             ", which an address here cannot hold: blanks, quotes, <>\\^`{|}, control characters "
+             "and characters outside ASCII are refused; write them as %XX";
     }
-    if (end == host.size()) return true;
-    start = end + 1;
+    case ForumAddressFault::kPercent:
+      return "has a % at " + character() +
+             " that two hexadecimal digits do not follow (write %25 for a % itself)";
   }
+  return "";
 }
 
 // What follows "http://" or "https://"; nullopt when `address` starts with neither.
@@ -161,23 +189,6 @@ std::optional<std::string> AfterWebScheme(const std::string& address) {
     if (address.compare(0, scheme.size(), scheme) == 0) return address.substr(scheme.size());
   }
   return std::nullopt;
-}
-
-// The program hands the forum's address to the shell, so nothing but a host name may follow the
-// scheme: no port, path, query or user part that could make it open something else.
-std::string ForumFault(const std::string& address) {
-  if (address.empty()) return "is empty";
-  const size_t length = CodePoints(address).size();
-  if (length > kForumLimit) {
-    return "is " + std::to_string(length) + " characters long, over the limit of " +
-           std::to_string(kForumLimit);
-  }
-  const std::optional<std::string> host = AfterWebScheme(address);
-  if (!host || !IsHostName(*host)) {
-    return "is not http:// or https:// followed by a host name only (letters, digits, hyphens and "
-           "dots; no port, path, query or user part), e.g. https://forum.example.org";
-  }
-  return "";
 }
 
 // The address is handed to the signing tool as one argument of a command line.

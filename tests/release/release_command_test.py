@@ -119,6 +119,14 @@ for key, advice in (
           not os.path.exists(os.path.join(work, "left-out")),
           "%s left out is refused with what to write: %s" % (key, left_out.stderr.strip()))
 
+# A forum's thread, with its path and query, is taken as the group writes it.
+thread = "https://bbs.example.org/forum.php?mod=viewthread&tid=123"
+threaded = run(release_file("thread.json", carrying({"forum": thread, "output": "Thread.exe"})),
+               os.path.join(work, "thread"), "--record", os.path.join(work, "thread.record"))
+check(threaded.returncode == 0 and
+      json.load(open(os.path.join(work, "thread.record"), encoding="utf-8"))["forum"] == thread,
+      "a forum thread's address is taken: " + threaded.stderr.strip())
+
 # Signing, with a throwaway certificate.
 if shutil.which("osslsigncode") and shutil.which("openssl"):
     cert, key, p12 = (os.path.join(work, n) for n in ("cert.pem", "key.pem", "signer.p12"))
@@ -179,7 +187,8 @@ cases = [
     ("the marker named like the archive", {"marker": "PATCH.xp3"}, "marker"),
     ("a version of three numbers", {"version": {"version": "1.0.0"}}, "version.version"),
     ("an unknown key", {"titel": "x"}, "titel"),
-    ("a forum with a path", {"forum": "https://forum.example.org/evil"}, "forum"),
+    ("a forum with a user part", {"forum": "https://forum.example.org@evil.example/"}, "forum"),
+    ("a forum that is a script", {"forum": "javascript:alert(1)"}, "forum"),
     ("a JSON syntax error", '{\n  "title": "x",\n  "output" "y"\n}\n', "line 3"),
     ("a further file's DLL that is text", {"files": [{"source": "text.exe", "name": "version.dll"}]},
      "files[1].source"),

@@ -239,8 +239,6 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "notice_text", "over the limit of 1000"},
       {"an over-long product", R"({"version": {"product": ")" + Repeated("ü", 201) + "\"}}", true,
        "version.product", "is 201 characters long, over the limit of 200"},
-      {"an over-long forum", R"({"forum": "https://)" + Repeated("a", 193) + ".org\"}", true,
-       "forum", "over the limit of 200"},
       {"an over-long time stamp address",
        R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
            "timestamp_url": "http://)" +
@@ -336,30 +334,6 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
     cases.push_back({std::string("version ") + version,
                      json{{"version", {{"version", version}}}}.dump(), true, "version.version",
                      "is not four dot-separated numbers from 0 to 65535"});
-  }
-  // The addresses cmake/forum_address.cmake refuses, and those a shell could take for more.
-  for (const char* forum : {"",
-                            "example.org",
-                            "ftp://example.org",
-                            "https://",
-                            "https://example.org/",
-                            "https://example.org/bbs",
-                            "https://example.org:8080",
-                            "https://user@example.org",
-                            "https://example.org?x=1",
-                            "https://exa mple.org",
-                            "https://-bad.example.org",
-                            "https://bad-.example.org",
-                            "https://example..org",
-                            "https://.example.org",
-                            "https://example.org.",
-                            "javascript://x",
-                            "https://example.org\"&calc",
-                            "HTTPS://example.org",
-                            "https://例子.org",
-                            "https://example.org#x"}) {
-    cases.push_back({std::string("forum ") + forum, json{{"forum", forum}}.dump(), true, "forum",
-                     *forum ? "host name only" : "is empty"});
   }
   for (const char* url :
        {"ftp://ts.example.com", "http://", "http://ts.example.com/a b", "http://ts.example.com/\"x",
@@ -693,6 +667,99 @@ TEST_F(ReleaseFileTest, TakesEscapesWhereTheyAreMeant) {
   // The reader's own rule for a text, not the path's.
   EXPECT_EQ(Describe(faults[0]),
             "editions[1].name: contains a control character (U+0009); it must be one line of text");
+}
+
+// The forum's address goes to the shell: a thread's address with its path, query and fragment is
+// taken, and what could make the shell open something else, or split or end the address, is not.
+TEST_F(ReleaseFileTest, TakesAForumAddressTheShellOpensAsItIs) {
+  const std::string path = "https://bbs.example.org/" + std::string(476, 'a');
+  ASSERT_EQ(path.size(), 500u);
+  for (const std::string& forum : {
+           std::string("https://bbs.example.org/forum.php?mod=viewthread&tid=123"),
+           std::string("http://forum.example.org"),
+           std::string("https://forum.example.org/"),
+           std::string("https://bbs.example.org:8080/thread-123-1-1.html"),
+           std::string("https://example.org:1/"),
+           std::string("http://example.org:65535"),
+           std::string("https://example.org/a/b?x=1&y=%E6%B1%89#page-2"),
+           std::string("https://example.org?x=1"),
+           std::string("https://example.org#top"),
+           std::string("https://example.org/~group/(1)/[2]/a,b;c=d!$'*+:@"),
+           std::string("https://a1.b-2.example"),
+           path,
+       }) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(json{{"forum", forum}}.dump(), true, &spec);
+    EXPECT_TRUE(faults.empty()) << forum << AllFaults(faults);
+    EXPECT_EQ(spec.forum, forum);
+  }
+  const std::string scheme =
+      "forum: does not start with http:// or https:// (the program opens no other kind of "
+      "address), e.g. https://bbs.example.org/forum.php?mod=viewthread&tid=123";
+  const std::string cannotHold =
+      ", which an address here cannot hold: blanks, quotes, <>\\^`{|}, control characters and "
+      "characters outside ASCII are refused; write them as %XX";
+  const std::string host = " (letters, digits, hyphens and dots, e.g. bbs.example.org)";
+  const struct {
+    std::string forum, fault;
+  } bad[] = {
+      {"", "forum: is empty"},
+      {path + "b", "forum: is 501 characters long, over the limit of 500"},
+      {"javascript:alert(1)", scheme},
+      {"javascript://example.org/%0Aalert(1)", scheme},
+      {"file:///C:/Windows/System32/calc.exe", scheme},
+      {"ftp://example.org", scheme},
+      {"HTTPS://example.org", scheme},
+      {"bbs.example.org", scheme},
+      {"https://", "forum: has no sound host name at character 9" + host},
+      {"https:///path", "forum: has no sound host name at character 9" + host},
+      {"https://-bad.example.org", "forum: has no sound host name at character 9" + host},
+      {"https://bad-.example.org", "forum: has no sound host name at character 12" + host},
+      {"https://example..org", "forum: has no sound host name at character 17" + host},
+      {"https://example.org./", "forum: has no sound host name at character 21" + host},
+      {"https://[::1]/", "forum: has no sound host name at character 9" + host},
+      {"https://user@example.org",
+       "forum: holds a user part (an @ before the host, at character 13), which could show one "
+       "host and open another"},
+      {"https://bbs.example.org:pass@evil.example/",
+       "forum: holds a user part (an @ before the host, at character 29), which could show one "
+       "host and open another"},
+      {"https://example.org:0/",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:65536",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:/",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:80:80",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 23)"},
+      {"https://example.org/a b", "forum: contains a blank (U+0020) at character 22" + cannotHold},
+      {"https://exa mple.org", "forum: contains a blank (U+0020) at character 12" + cannotHold},
+      {"https://example.org/\"&calc", "forum: contains '\"' (U+0022) at character 21" + cannotHold},
+      {"https://example.org/a\\b", "forum: contains '\\' (U+005C) at character 22" + cannotHold},
+      {"https://example.org/<x>", "forum: contains '<' (U+003C) at character 21" + cannotHold},
+      {"https://example.org/\t", "forum: contains U+0009 at character 21" + cannotHold},
+      {"https://example.org/帖子", "forum: contains U+5E16 at character 21" + cannotHold},
+      {"https://例子.org", "forum: contains U+4F8B at character 9" + cannotHold},
+      {"https://example.org/%zz",
+       "forum: has a % at character 21 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+      {"https://example.org/%4",
+       "forum: has a % at character 21 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+      {"https://example.org/100%",
+       "forum: has a % at character 24 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+  };
+  for (const auto& c : bad) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(json{{"forum", c.forum}}.dump(), true, &spec);
+    ASSERT_EQ(faults.size(), 1u) << c.forum << AllFaults(faults);
+    EXPECT_EQ(Describe(faults[0]), c.fault) << c.forum;
+  }
 }
 
 TEST_F(ReleaseFileTest, ReportsEveryFaultAtOnce) {
