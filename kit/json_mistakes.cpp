@@ -263,7 +263,9 @@ class Scanner {
       if (std::strchr("bfnrt", escape) != nullptr && escape != '\0') {
         if (pathValue) controlEscapes.push_back(k);
       } else if (std::strchr("\"\\/", escape) == nullptr || escape == '\0') {
-        const std::size_t length = escape == '\0' ? 0 : Utf8Length(text_, k + 1);
+        // A control character after it is not shown: the fault is one line.
+        const std::size_t length =
+            static_cast<unsigned char>(escape) < 0x20 ? 0 : Utf8Length(text_, k + 1);
         const std::string shown = length == 0 ? "\\" : "\\" + text_.substr(k + 1, length);
         Mistake(k, path,
                 shown + " starts no JSON escape; " + kPathAdvice + Example(open, pathValue) +

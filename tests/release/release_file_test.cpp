@@ -573,6 +573,9 @@ TEST_F(ReleaseFileTest, TellsEachJsonMistakeWhereItIsWithWhatToDo) {
        {"icon: line 1, column 16: \\u starts no JSON escape here, as four hexadecimal digits must "
         "follow it; " +
         paths + ", e.g. \"icons\\u12.ico\""}},
+      {"a backslash at the end of a line",
+       "{\"icon\": \"a\\\n\"}",
+       {"icon: line 1, column 12: \\ starts no JSON escape; " + paths}},
       {"a backslash in a text",
        "{\"title\": \"a\\qb\"}",
        {"title: line 1, column 13: \\q starts no JSON escape; " + paths +
