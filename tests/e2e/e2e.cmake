@@ -127,9 +127,24 @@ set(BIG_RELEASE_DIR ${CMAKE_BINARY_DIR}/big-release)
 release_of(big_release ${BIG_RELEASE_SOURCES}/release.json ${BIG_RELEASE_DIR} ${BIG_RELEASE_OUTPUT}
            big_release_inputs ${BIG_RELEASE_SOURCES}/big.xp3)
 
+# The thread release, for the forum scenario: the second release whose forum is a thread's address,
+# with a path and a query whose & a command line could split, to show that the address reaches
+# the browser whole.
+set(THREAD_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/thread-release-sources)
+set(THREAD_RELEASE_OUTPUT ThreadPatch.exe)
+set(THREAD_FORUM "https://bbs.example.org/forum.php?mod=viewthread&tid=123&extra=page%3D1#pid456")
+string(JSON thread_json SET "${example_json}" forum "\"${THREAD_FORUM}\"")
+string(JSON thread_json SET "${thread_json}" output "\"${THREAD_RELEASE_OUTPUT}\"")
+string(JSON thread_json SET "${thread_json}" picture "\"${EXAMPLE_DIR}/background.jpg\"")
+string(JSON thread_json SET "${thread_json}" icon "\"${EXAMPLE_DIR}/program.ico\"")
+file(CONFIGURE OUTPUT ${THREAD_RELEASE_SOURCES}/release.json CONTENT "${thread_json}\n" @ONLY)
+set(THREAD_RELEASE_DIR ${CMAKE_BINARY_DIR}/thread-release)
+release_of(thread_release ${THREAD_RELEASE_SOURCES}/release.json ${THREAD_RELEASE_DIR}
+           ${THREAD_RELEASE_OUTPUT} ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release
-                 older_files_release big_release)
+                 older_files_release big_release thread_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -141,13 +156,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default), the second release, the
-# options release, the releases of many files, with and without originals kept, and the big one.
-set(E2E_RELEASES product second options files plain_files big)
+# options release, the releases of many files, with and without originals kept, the big one, and
+# the one whose forum is a thread.
+set(E2E_RELEASES product second options files plain_files big thread)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
 set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_big ${BIG_RELEASE_DIR}/${BIG_RELEASE_OUTPUT})
+set(E2E_RELEASE_thread ${THREAD_RELEASE_DIR}/${THREAD_RELEASE_OUTPUT})
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)
