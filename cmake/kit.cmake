@@ -4,7 +4,12 @@
 # values and stand-ins (defaults/), an example release file with its picture and icon, and a
 # how-to. The example is also the second release the tests make and use (second-release/).
 set(KIT_DIR ${CMAKE_BINARY_DIR}/kit)
-set(EXAMPLE_DIR ${PROJECT_SOURCE_DIR}/kit/example)
+# The example names the stand-ins in ../defaults/ as the kit lays them out, so the build keeps a
+# copy of it beside its own defaults/.
+set(EXAMPLE_DIR ${CMAKE_BINARY_DIR}/example)
+foreach(file release.json background.jpg program.ico)
+  configure_file(${PROJECT_SOURCE_DIR}/kit/example/${file} ${EXAMPLE_DIR}/${file} COPYONLY)
+endforeach()
 add_custom_target(kit ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KIT_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KIT_DIR}
@@ -26,7 +31,10 @@ release_of(second_release ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR} ${SE
            ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)
 
 # A release that turns both options on, for the end-to-end tests: editions (the two stand-in game
-# programs beside its release file) and keep_originals.
+# programs beside its release file) and keep_originals. Its release file names the stand-ins in
+# ../defaults/, so the build keeps a copy of it beside its defaults/.
 set(OPTIONS_RELEASE_DIR ${CMAKE_BINARY_DIR}/options-release)
-release_of(options_release ${PROJECT_SOURCE_DIR}/tests/e2e/options-release/release.json
-           ${OPTIONS_RELEASE_DIR} OptionsPatch.exe)
+set(OPTIONS_RELEASE_FILE ${CMAKE_BINARY_DIR}/options-release-sources/release.json)
+configure_file(${PROJECT_SOURCE_DIR}/tests/e2e/options-release/release.json ${OPTIONS_RELEASE_FILE}
+               COPYONLY)
+release_of(options_release ${OPTIONS_RELEASE_FILE} ${OPTIONS_RELEASE_DIR} OptionsPatch.exe)

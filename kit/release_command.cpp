@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,26 @@ int Usage() {
   return kExitUsage;
 }
 
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder);
 }  // namespace
 
+// Memory runs short first in the 32-bit release.exe: an allocation that fails is a fault line, not
+// a crash.
 int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
+  try {
+    return Release(arguments, kitFolder);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "release: out of memory: the release program could not get the memory it "
+                 "needed; close other programs and try again, or make the release on a 64-bit "
+                 "system (./release on Linux)\n");
+    return kExitFault;
+  }
+}
+
+namespace {
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
   fs::path program = kitFolder / "generic-program.exe";
   fs::path defaults = kitFolder / "defaults";
   std::uint64_t payloadLimit = kPayloadLimit;
@@ -62,13 +80,19 @@ int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFol
   }
   ReleaseJob job;
   const fs::path releaseFile = PathFromUtf8(positional[0]);
-  faults = ReadReleaseFile(releaseFile, &base, &job.spec);
+  std::vector<std::string> defaulted;
+  faults = ReadReleaseFile(releaseFile, &base, &job.spec, &defaulted);
   if (!faults.empty()) {
     for (const ReleaseFileFault& fault : faults)
       std::fprintf(stderr, "release: %s: %s\n", positional[0].c_str(), Describe(fault).c_str());
     return kExitFault;
   }
   std::printf("release file %s: read\n", positional[0].c_str());
+  if (!defaulted.empty()) {
+    std::string line = "defaults:";
+    for (std::size_t i = 0; i < defaulted.size(); ++i) line += (i == 0 ? " " : ", ") + defaulted[i];
+    std::printf("%s (this game's values, from %s)\n", line.c_str(), Utf8Of(defaultsFile).c_str());
+  }
   job.genericProgram = program;
   job.outputFolder = PathFromUtf8(positional.size() > 1 ? positional[1] : "build/release");
   job.payloadLimit = payloadLimit;
@@ -88,3 +112,4 @@ int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFol
               static_cast<unsigned long long>(result.size), result.sha256.c_str());
   return 0;
 }
+}  // namespace

@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "base/file_bytes.h"
+#include "format/forum_address.h"
 #include "format/originals_record_lines.h"
 #include "format/release_layout.h"
 #include "input_file.h"
+#include "json_mistakes.h"
 #include "release_keys.h"
 #include "windows_names.h"
 
@@ -26,7 +28,6 @@ constexpr size_t kTitleLimit = 100;
 constexpr size_t kCaptionLimit = 100;
 constexpr size_t kBoxTextLimit = 1000;
 constexpr size_t kVersionTextLimit = 200;
-constexpr size_t kForumLimit = 200;
 constexpr size_t kTimestampUrlLimit = 500;
 constexpr size_t kEditionNameLimit = 100;
 // A key longer than this is shown cut short in a fault: it is no key of the release file anyway.
@@ -135,23 +136,51 @@ size_t LongestOriginalsRecord(const std::vector<std::string>& payloadNames) {
   return bytes;
 }
 
-bool IsAsciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Labels of letters, digits and inner hyphens, joined by single dots.
-bool IsHostName(const std::string& host) {
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = host.find('.', start);
-    const size_t end = dot == std::string::npos ? host.size() : dot;
-    if (end == start || host[start] == '-' || host[end - 1] == '-') return false;
-    for (size_t i = start; i < end; ++i) {
-      if (!IsAsciiLetterOrDigit(host[i]) && host[i] != '-') return false;
+// The program hands the forum's address to the shell: format/forum_address.h says what it may be,
+// for the kit and the program alike.
+std::string ForumFault(const std::string& address) {
+  const ForumAddressCheck check = CheckForumAddress(address.c_str());
+  const std::string example = "e.g. https://bbs.example.org/forum.php?mod=viewthread&tid=123";
+  const auto character = [&] {
+    return "character " + std::to_string(CodePoints(address.substr(0, check.at)).size() + 1);
+  };
+  switch (check.fault) {
+    case ForumAddressFault::kNone:
+      return address.find('\0') == std::string::npos ? "" : "contains a zero byte";
+    case ForumAddressFault::kEmpty:
+      return "is empty";
+    case ForumAddressFault::kTooLong:
+      return "is " + std::to_string(CodePoints(address).size()) +
+             " characters long, over the limit of " + std::to_string(kMostForumAddressBytes);
+    case ForumAddressFault::kScheme:
+      return "does not start with http:// or https:// (the program opens no other kind of "
+             "address), " +
+             example;
+    case ForumAddressFault::kHost:
+      return "has no sound host name at " + character() +
+             " (letters, digits, hyphens and dots, e.g. bbs.example.org)";
+    case ForumAddressFault::kUserPart:
+      return "holds a user part (an @ before the host, at " + character() +
+             "), which could show one host and open another";
+    case ForumAddressFault::kPort:
+      return "has a port that is not a number from 1 to 65535 (at " + character() + ")";
+    case ForumAddressFault::kCharacter: {
+      const std::u32string rest = CodePoints(address.substr(check.at));
+      const char32_t c = rest.empty() ? U'\0' : rest[0];
+      const std::string shown =
+          c == U' ' ? "a blank (U+0020)"
+          : c > U' ' && c < 0x7F
+              ? "'" + std::string(1, static_cast<char>(c)) + "' (" + CodePointName(c) + ")"
+              : CodePointName(c);
+      return "contains " + shown + " at " + character() +
+             ", which an address here cannot hold: blanks, quotes, <>\\^`{|}, control characters "
+             "and characters outside ASCII are refused; write them as %XX";
     }
-    if (end == host.size()) return true;
-    start = end + 1;
+    case ForumAddressFault::kPercent:
+      return "has a % at " + character() +
+             " that two hexadecimal digits do not follow (write %25 for a % itself)";
   }
+  return "";
 }
 
 // What follows "http://" or "https://"; nullopt when `address` starts with neither.
@@ -160,23 +189,6 @@ std::optional<std::string> AfterWebScheme(const std::string& address) {
     if (address.compare(0, scheme.size(), scheme) == 0) return address.substr(scheme.size());
   }
   return std::nullopt;
-}
-
-// The program hands the forum's address to the shell, so nothing but a host name may follow the
-// scheme: no port, path, query or user part that could make it open something else.
-std::string ForumFault(const std::string& address) {
-  if (address.empty()) return "is empty";
-  const size_t length = CodePoints(address).size();
-  if (length > kForumLimit) {
-    return "is " + std::to_string(length) + " characters long, over the limit of " +
-           std::to_string(kForumLimit);
-  }
-  const std::optional<std::string> host = AfterWebScheme(address);
-  if (!host || !IsHostName(*host)) {
-    return "is not http:// or https:// followed by a host name only (letters, digits, hyphens and "
-           "dots; no port, path, query or user part), e.g. https://forum.example.org";
-  }
-  return "";
 }
 
 // The address is handed to the signing tool as one argument of a command line.
@@ -344,6 +356,33 @@ size_t OverNesting(const std::string& text, size_t limit) {
   return std::string::npos;
 }
 
+// The keys whose values are paths or file names, where a backslash is most often meant as one.
+bool IsPathOrNameKey(const std::string& key) {
+  static const std::set<std::string> top = {
+      release_key::kArchive, release_key::kGameExecutable, release_key::kPicture,
+      release_key::kIcon,    release_key::kArchiveName,    release_key::kGameExecutableName,
+      release_key::kMarker,  release_key::kOutput,         release_key::kOriginalsFolder};
+  if (top.count(key)) return true;
+  const std::string signing = std::string(release_key::kSigning) + ".";
+  if (key == signing + release_key::kPkcs12 || key == signing + release_key::kPasswordFile)
+    return true;
+  const std::string files = std::string(release_key::kFiles) + "[";
+  const size_t dot = key.find("].");
+  if (key.compare(0, files.size(), files) != 0 || dot == std::string::npos) return false;
+  const std::string item = key.substr(files.size(), dot - files.size());
+  const std::string field = key.substr(dot + 2);
+  return !item.empty() && item.find_first_not_of("0123456789") == std::string::npos &&
+         (field == release_key::kFileSource || field == release_key::kFileName);
+}
+
+// A mistake of the text, at its place: for the file as a whole, or for the key it lies in.
+ReleaseFileFault MistakeFault(const std::string& text, const JsonMistake& mistake) {
+  const std::string place = PlaceOf(text, mistake.offset);
+  if (mistake.key.empty())
+    return {"", "the release file is not valid JSON: " + place + ": " + mistake.what};
+  return {ShownKey(mistake.key), place + ": " + mistake.what};
+}
+
 // Builds the document as nlohmann's own parser does (a key given twice keeps its last value) and
 // notes what that parser does not tell: the keys given more than once, dotted as the faults name
 // them ("version.product", "editions[2].name"), and where the text is at fault.
@@ -475,19 +514,27 @@ class Reader {
       : folder_(std::move(folder)), required_(everyKeyRequired) {}
 
   std::vector<ReleaseFileFault> faults;
+  // The keys left out that took the base's values, dotted, in the order they are read.
+  std::vector<std::string> defaulted;
 
   void Fault(const std::string& key, std::string fault) {
     faults.push_back({ShownKey(key), std::move(fault)});
   }
 
   void ReadTop(const json& root, ReleaseSpec* spec) {
-    ReadCarriedPath(root, release_key::kArchive, &spec->archive);
-    const bool archiveCarried = Carried(root, release_key::kArchive, spec->archive);
+    ReadCarriedPath(root, release_key::kArchive,
+                    "name the patch's archive (.xp3) the release installs, or write \"archive\": "
+                    "null for a release without one",
+                    &spec->archive);
+    const bool archiveCarried = Carried(root, release_key::kArchive);
     // Without an archive its name names nothing: it is neither required nor compared.
     ReadName(root, release_key::kArchiveName, ".xp3", &spec->archiveName, archiveCarried,
              archiveCarried);
-    ReadCarriedPath(root, release_key::kGameExecutable, &spec->gameExecutable);
-    const bool gameCarried = Carried(root, release_key::kGameExecutable, spec->gameExecutable);
+    ReadCarriedPath(root, release_key::kGameExecutable,
+                    "name the game program the patch installs, or write \"game_executable\": "
+                    "null to keep the player's own",
+                    &spec->gameExecutable);
+    const bool gameCarried = Carried(root, release_key::kGameExecutable);
     // The game's program is named either way: the editions are its, and nothing else may take
     // its name.
     ReadName(root, release_key::kGameExecutableName, ".exe", &spec->gameExecutableName, true,
@@ -552,6 +599,7 @@ class Reader {
   // Leaves `*target` as it is when the key is left out or its value is at fault.
   void ReadString(const json& object, const std::string& prefix, const std::string& key,
                   bool required, const Rule& rule, std::string* target) {
+    NoteDefault(object, prefix, key, !target->empty());
     if (std::optional<std::string> text = String(object, prefix, key, required, rule)) {
       *target = std::move(*text);
     }
@@ -601,31 +649,41 @@ class Reader {
 
   void ReadPath(const json& object, const std::string& prefix, const std::string& key,
                 bool required, std::filesystem::path* target) {
+    NoteDefault(object, prefix, key, !target->empty());
     if (std::optional<std::filesystem::path> path = Path(object, prefix, key, required)) {
       *target = std::move(*path);
     }
   }
 
-  // A file the release may do without: null here drops the base's.
-  void ReadCarriedPath(const json& root, const std::string& key,
+  // A file the release may do without: null here means none. Named in every release file, base
+  // or not, so that no release installs this game's files over a player's unasked.
+  void ReadCarriedPath(const json& root, const std::string& key, const std::string& whatToWrite,
                        std::optional<std::filesystem::path>* target) {
     const auto value = root.find(key);
-    if (value != root.end() && value->is_null()) {
+    if (value == root.end()) {
+      Fault(key, "not given; " + whatToWrite);
+      return;
+    }
+    if (value->is_null()) {
       target->reset();
       return;
     }
-    if (std::optional<std::filesystem::path> path = Path(root, "", key, required_)) {
+    if (std::optional<std::filesystem::path> path = Path(root, "", key, true)) {
       *target = std::move(*path);
     }
   }
 
-  // Whether the release carries the file: not null here, or left out over a base that has it.
-  // Left out of a file read alone it is missing, and taken as carried.
-  bool Carried(const json& root, const std::string& key,
-               const std::optional<std::filesystem::path>& value) const {
+  // Whether the release carries the file: not null here. Left out it is at fault, and taken as
+  // carried so that only that one fault is told of it.
+  static bool Carried(const json& root, const std::string& key) {
     const auto found = root.find(key);
-    if (found != root.end()) return !found->is_null();
-    return required_ || value.has_value();
+    return found == root.end() || !found->is_null();
+  }
+
+  // A key left out that took the base's value, where the base has one.
+  void NoteDefault(const json& object, const std::string& prefix, const std::string& key,
+                   bool baseHasIt) {
+    if (!required_ && baseHasIt && !object.contains(key)) defaulted.push_back(Dotted(prefix, key));
   }
 
   // `used`: the name names a file of the release; else it is only checked where given.
@@ -633,6 +691,7 @@ class Reader {
   void ReadName(const json& root, const std::string& key, const std::string& extension,
                 std::string* target, bool used = true, bool written = false) {
     const bool given = root.contains(key);
+    if (used) NoteDefault(root, "", key, !target->empty());
     // A base without the name (it carried no such file) does not give it either.
     const bool required = used && (required_ || target->empty());
     const std::optional<std::string> name =
@@ -650,6 +709,7 @@ class Reader {
   // Checked either way; compared with the other names only where originals are kept.
   void ReadOriginalsFolder(const json& root, ReleaseSpec* spec) {
     const bool given = root.contains(release_key::kOriginalsFolder);
+    NoteDefault(root, "", release_key::kOriginalsFolder, !spec->originalsFolder.empty());
     const std::optional<std::string> name =
         String(root, "", release_key::kOriginalsFolder, false, NameRule(""));
     if (name) spec->originalsFolder = *name;
@@ -662,6 +722,7 @@ class Reader {
                  std::vector<PayloadFile>* files) {
     const auto list = root.find(release_key::kFiles);
     const bool given = list != root.end();
+    NoteDefault(root, "", release_key::kFiles, !files->empty());
     if (given && !ReadFileList(*list, archiveCarried, gameCarried, files)) return false;
     for (std::size_t i = 0; i < files->size(); ++i)
       names_.push_back({ItemKey(release_key::kFiles, i) + "." + release_key::kFileName,
@@ -727,6 +788,7 @@ class Reader {
   }
 
   void ReadVersion(const json& root, VersionInfo* version) {
+    NoteDefault(root, "", release_key::kVersion, true);
     const json* object = Find(root, "", release_key::kVersion, required_);
     if (!object) return;
     if (!object->is_object()) {
@@ -742,6 +804,7 @@ class Reader {
                &version->description);
     ReadString(*object, release_key::kVersion, release_key::kCopyright, required_, rule,
                &version->copyright);
+    NoteDefault(*object, release_key::kVersion, release_key::kVersionNumber, true);
     if (std::optional<std::string> number =
             String(*object, release_key::kVersion, release_key::kVersionNumber, required_,
                    VersionNumberFault)) {
@@ -752,6 +815,7 @@ class Reader {
 
   // Signing is never required; given, it is whole: nothing of it merges with the base's.
   void ReadSigning(const json& root, std::optional<Signing>* signing) {
+    NoteDefault(root, "", release_key::kSigning, signing->has_value());
     const auto object = root.find(release_key::kSigning);
     if (object == root.end()) return;
     if (object->is_null()) {
@@ -777,6 +841,7 @@ class Reader {
 
   // Never required; given, the list replaces the base's. An empty list turns the check off.
   void ReadEditions(const json& root, std::vector<Edition>* editions) {
+    NoteDefault(root, "", release_key::kEditions, !editions->empty());
     const auto list = root.find(release_key::kEditions);
     if (list == root.end()) return;
     if (!list->is_array()) {
@@ -813,6 +878,7 @@ class Reader {
   }
 
   void ReadKeepOriginals(const json& root, bool* keepOriginals) {
+    NoteDefault(root, "", release_key::kKeepOriginals, *keepOriginals);
     const auto value = root.find(release_key::kKeepOriginals);
     if (value == root.end()) return;
     if (!value->is_boolean()) {
@@ -901,7 +967,8 @@ std::string Describe(const ReleaseFileFault& fault) {
 }
 
 std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
-                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+                                              const ReleaseSpec* base, ReleaseSpec* spec,
+                                              std::vector<std::string>* defaulted) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) absolute = path;
@@ -911,21 +978,32 @@ std::vector<ReleaseFileFault> ReadReleaseFile(const std::filesystem::path& path,
     return {{"", "the release file " + absolute.u8string() + " cannot be read: " + reason}};
   }
   return ReadReleaseText(std::string(bytes.begin(), bytes.end()), absolute.parent_path(), base,
-                         spec);
+                         spec, defaulted);
 }
 
 std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
                                               const std::filesystem::path& folder,
-                                              const ReleaseSpec* base, ReleaseSpec* spec) {
+                                              const ReleaseSpec* base, ReleaseSpec* spec,
+                                              std::vector<std::string>* defaulted) {
+  if (const std::optional<JsonMistake> encoding = EncodingMistake(text))
+    return {MistakeFault(text, *encoding)};
   const size_t overNesting = OverNesting(text, kNestingLimit);
   if (overNesting != std::string::npos) {
     return {{"", "the release file nests objects and lists more than " +
                      std::to_string(kNestingLimit) + " deep: " + PlaceOf(text, overNesting)}};
   }
+  const JsonScan scan = ScanJson(text, IsPathOrNameKey);
+  if (scan.syntax) return {MistakeFault(text, *scan.syntax)};
   std::vector<std::string> repeatedKeys;
   DocumentBuilder builder(text, &repeatedKeys);
   json::sax_parse(text, &builder);
   if (!builder.fault.fault.empty()) return {builder.fault};
+  if (!scan.controlEscapes.empty()) {
+    std::vector<ReleaseFileFault> faults;
+    for (const JsonMistake& mistake : scan.controlEscapes)
+      faults.push_back(MistakeFault(text, mistake));
+    return faults;
+  }
   const json& root = builder.root;
   if (!root.is_object()) {
     return {{"", "the release file holds " + TypeName(root) + ", not a JSON object of keys"}};
@@ -934,5 +1012,6 @@ std::vector<ReleaseFileFault> ReadReleaseText(const std::string& text,
   Reader reader(folder, base == nullptr);
   for (const std::string& key : repeatedKeys) reader.Fault(key, "is given more than once");
   reader.ReadTop(root, spec);
+  if (defaulted) *defaulted = std::move(reader.defaulted);
   return reader.faults;
 }

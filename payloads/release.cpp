@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "format/file_name_case.h"
+#include "format/forum_address.h"
 #include "platform/platform.h"
 
 namespace {
@@ -141,7 +142,8 @@ bool ReadRelease(const unsigned char* section, size_t size, Release* release) {
       !ReadText(section, size, kNoticeTextEntry, &release->noticeText) ||
       !ReadText(section, size, kNoticeCaptionEntry, &release->noticeCaption) ||
       !ReadText(section, size, kForumEntry, &release->forum) ||
-      !EntryOf(section, size, kPictureEntry, &picture) ||
+      // Handed to the shell as it is: held to the kit's rule here too.
+      !IsForumAddress(release->forum) || !EntryOf(section, size, kPictureEntry, &picture) ||
       !ReadText(section, size, kGameExecutableNameEntry, &release->gameExecutableName) ||
       !IsPayloadName(release->gameExecutableName) ||
       !EntryOf(section, size, kEditionsEntry, &editions) ||

@@ -31,6 +31,9 @@ constexpr std::uint32_t kSegmentZlib = 1;
 constexpr std::uint64_t kIndexNumberLimit = std::uint64_t{1} << 31;
 // Both engines read an index block's sizes into 32-bit variables.
 constexpr std::uint64_t kIndexSizeLimit = std::uint64_t{1} << 32;
+// An index block is held whole in memory. An archive of a hundred thousand entries has an index of
+// some megabytes; one that claims more is damaged or a bomb that a 32-bit checker cannot hold.
+constexpr std::uint64_t kIndexMemoryLimit = std::uint64_t{64} << 20;
 // In a program file the engine looks for a bound archive at every 16-byte boundary.
 constexpr std::uint64_t kBoundAlignment = 16;
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
@@ -245,8 +248,44 @@ class Checker {
       }
       return "a program file (MZ) with no archive bound in it";
     }
-    if (!whole || std::memcmp(head, kSignature, sizeof kSignature) != 0) return "bad signature";
+    if (!whole || std::memcmp(head, kSignature, sizeof kSignature) != 0) return NotXp3(head);
     return "";
+  }
+
+  // What a file without the signature is, where its first bytes tell: a packed patch or a
+  // shortcut is often named in the archive's place.
+  std::string NotXp3(std::uint8_t* head) {
+    // A file shorter than the signature is read again as far as it goes.
+    const std::size_t known =
+        static_cast<std::size_t>(std::min<std::uint64_t>(Size(), sizeof kSignature));
+    if (!source_.Read(0, known, head)) return "cannot read byte 0";
+    const auto starts = [&](const char* bytes, std::size_t length) {
+      return Size() >= length && std::memcmp(head, bytes, length) == 0;
+    };
+    struct Kind {
+      const char* bytes;
+      std::size_t length;
+      const char* what;
+    };
+    static const Kind kinds[] = {
+        {"PK\3\4", 4, "a ZIP archive: unpack it and name the .xp3 inside"},
+        {"PK\5\6", 4, "an empty ZIP archive"},
+        {"7z\xBC\xAF\x27\x1C", 6, "a 7z archive: unpack it and name the .xp3 inside"},
+        {"Rar!\x1A\x07", 6, "a RAR archive: unpack it and name the .xp3 inside"},
+        {"L\0\0\0\x01\x14\x02\0", 8,
+         "a Windows shortcut (.lnk): name the file it leads to instead"},
+        {"\xFF\xD8\xFF", 3, "a JPEG picture"},
+        {"\x89PNG\r\n\x1A\n", 8, "a PNG picture"},
+    };
+    if (Size() == 0) return "an empty file, not an XP3 archive";
+    for (const Kind& kind : kinds) {
+      if (starts(kind.bytes, kind.length))
+        return std::string("not an XP3 archive but ") + kind.what;
+    }
+    std::string shown;
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(Size(), 4); ++i)
+      shown += (i ? " 0x" : "0x") + Hex(head[i], 2);
+    return "not an XP3 archive (bad signature: it starts with " + shown + ")";
   }
 
   bool ReadU64(std::uint64_t at, std::uint64_t* value) {
@@ -305,6 +344,11 @@ class Checker {
     const std::uint64_t inflated = encoding == kIndexZlib ? GetU64(header + 9) : stored;
     if (stored >= kIndexSizeLimit || inflated >= kIndexSizeLimit) {
       return where + ": its size " + Num(std::max(stored, inflated)) + " does not fit in 32 bits";
+    }
+    if (inflated > kIndexMemoryLimit) {
+      return where + (encoding == kIndexZlib ? ": states it inflates to " : ": holds ") +
+             Num(inflated) + " bytes, over the " + Num(kIndexMemoryLimit) +
+             " (64 MiB) an index may take";
     }
     const std::uint64_t bodyAt = at + headerSize;
     if (!Inside(bodyAt, stored)) return where + OutsideTheFile(bodyAt, stored);

@@ -51,7 +51,7 @@ struct ReleaseSpec {
   std::string marker;
   // Texts, UTF-8.
   std::string title, missingFolderText, noticeText, noticeCaption;
-  std::string forum;                    // http:// or https:// and a host name only
+  std::string forum;                    // an address of format/forum_address.h
   std::filesystem::path picture, icon;  // a JPEG; an .ico
   VersionInfo version;
   std::string output;  // the release's file name

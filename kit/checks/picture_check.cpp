@@ -7,6 +7,7 @@
 #include <setjmp.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "jpeglib.h"
@@ -91,6 +92,30 @@ bool Decode(const ByteVector& jpeg, unsigned char* row, Decoding* decoding) {
   jpeg_destroy_decompress(&decoder);
   return true;
 }
+bool StartsWith(const ByteVector& bytes, std::size_t at, const char* head) {
+  const std::size_t length = std::strlen(head);
+  return bytes.size() >= at + length && std::memcmp(bytes.data() + at, head, length) == 0;
+}
+
+// A picture of another kind is named as what it is, as a picture saved under another extension
+// is a common mistake.
+std::string NotJpegFault(const ByteVector& bytes) {
+  const char* kind = StartsWith(bytes, 0, "\x89PNG\r\n\x1A\n")                      ? "PNG"
+                     : StartsWith(bytes, 0, "GIF8")                                 ? "GIF"
+                     : StartsWith(bytes, 0, "BM")                                   ? "BMP"
+                     : StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WEBP") ? "WebP"
+                                                                                    : nullptr;
+  if (kind) {
+    return std::string("a ") + kind +
+           " picture, not a JPEG: the picture must be a JPEG (save it as JPEG in a picture editor; "
+           "a new extension alone does not change it)";
+  }
+  char fault[120];
+  std::snprintf(fault, sizeof fault,
+                "not a JPEG picture (it starts with 0x%02x 0x%02x): the picture must be a JPEG",
+                bytes[0], bytes.size() > 1 ? bytes[1] : 0);
+  return fault;
+}
 }  // namespace
 
 std::string CheckPicture(const ByteVector& jpeg, int* width, int* height) {
@@ -108,12 +133,7 @@ std::string CheckPicture(const ByteVector& jpeg, int* width, int* height) {
            "again";
   }
   if (!decoded && !decoding.stoppedAtWarning) {
-    if (decoding.manager.msg_code == JERR_NO_SOI) {
-      char fault[80];
-      std::snprintf(fault, sizeof fault, "not a JPEG picture (it starts with 0x%02x 0x%02x)",
-                    jpeg[0], jpeg.size() > 1 ? jpeg[1] : 0);
-      return fault;
-    }
+    if (decoding.manager.msg_code == JERR_NO_SOI) return NotJpegFault(jpeg);
     std::string fault = std::string("cannot be decoded: ") + decoding.error;
     if (decoding.colorSpace == JCS_CMYK || decoding.colorSpace == JCS_YCCK) {
       fault += " (its colours are CMYK: save it as RGB)";

@@ -44,8 +44,9 @@ target_link_libraries(hold_file PRIVATE test_program_runtime)
 add_executable(standin_game WIN32 ${PROJECT_SOURCE_DIR}/tools/standin_game/tarnwick.cpp)
 target_link_libraries(standin_game PRIVATE test_program_runtime)
 
-# The releases of many files, for the scenarios of further files and folders: on this game's
-# defaults (its archive and game executable), two DLLs, one beside the game and one in the plugin
+# The releases of many files, for the scenarios of further files and folders: this game's stand-in
+# archive and game executable (named in ../defaults/, beside the folder the build gathers them
+# in), two DLLs, one beside the game and one in the plugin
 # folder the game has, a font in a folder of its own that stays on removal, and a readme under a
 # Chinese name in another. tests/e2e/files-release/release.json keeps originals; a copy without
 # keep_originals, under another output name, shows what removal leaves where no record says which
@@ -116,7 +117,7 @@ set(BIG_ARCHIVE_SIZE 300000000)
 set(BIG_RELEASE_OUTPUT BigPatch.exe)
 file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/archive-size.txt CONTENT "${BIG_ARCHIVE_SIZE}\n")
 file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/release.json
-     CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
+     CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"game_executable\": \"../defaults/${THIS_GAME_GAME_EXECUTABLE}\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
 add_custom_command(OUTPUT ${BIG_RELEASE_SOURCES}/big.xp3
   COMMAND ${XP3TOOL} make-standin ${BIG_RELEASE_SOURCES}/big.xp3 ${BIG_ARCHIVE_SIZE}
   DEPENDS host_tools ${BIG_RELEASE_SOURCES}/archive-size.txt
@@ -140,7 +141,7 @@ file(CONFIGURE OUTPUT ${PACKED_FOLDER}/empty.txt CONTENT "")
 set(PACKED_FILES ${PACKED_FOLDER}/first.ks ${PACKED_FOLDER}/scenario/第一章.ks
                  ${PACKED_FOLDER}/title.png ${PACKED_FOLDER}/empty.txt)
 file(CONFIGURE OUTPUT ${PACKED_RELEASE_SOURCES}/release.json
-     CONTENT "{\n  \"archive\": \"packed.xp3\",\n  \"output\": \"${PACKED_RELEASE_OUTPUT}\"\n}\n")
+     CONTENT "{\n  \"archive\": \"packed.xp3\",\n  \"game_executable\": \"../defaults/${THIS_GAME_GAME_EXECUTABLE}\",\n  \"output\": \"${PACKED_RELEASE_OUTPUT}\"\n}\n")
 add_custom_command(OUTPUT ${PACKED_RELEASE_SOURCES}/packed.xp3
   COMMAND ${XP3TOOL} pack ${PACKED_FOLDER} ${PACKED_RELEASE_SOURCES}/packed.xp3
   DEPENDS host_tools ${XP3TOOL} ${PACKED_FILES}
@@ -150,9 +151,24 @@ set(PACKED_RELEASE_DIR ${CMAKE_BINARY_DIR}/packed-release)
 release_of(packed_release ${PACKED_RELEASE_SOURCES}/release.json ${PACKED_RELEASE_DIR}
            ${PACKED_RELEASE_OUTPUT} packed_release_inputs ${PACKED_RELEASE_SOURCES}/packed.xp3)
 
+# The thread release, for the forum scenario: the second release whose forum is a thread's address,
+# with a path and a query whose & a command line could split, to show that the address reaches
+# the browser whole.
+set(THREAD_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/thread-release-sources)
+set(THREAD_RELEASE_OUTPUT ThreadPatch.exe)
+set(THREAD_FORUM "https://bbs.example.org/forum.php?mod=viewthread&tid=123&extra=page%3D1#pid456")
+string(JSON thread_json SET "${example_json}" forum "\"${THREAD_FORUM}\"")
+string(JSON thread_json SET "${thread_json}" output "\"${THREAD_RELEASE_OUTPUT}\"")
+string(JSON thread_json SET "${thread_json}" picture "\"${EXAMPLE_DIR}/background.jpg\"")
+string(JSON thread_json SET "${thread_json}" icon "\"${EXAMPLE_DIR}/program.ico\"")
+file(CONFIGURE OUTPUT ${THREAD_RELEASE_SOURCES}/release.json CONTENT "${thread_json}\n" @ONLY)
+set(THREAD_RELEASE_DIR ${CMAKE_BINARY_DIR}/thread-release)
+release_of(thread_release ${THREAD_RELEASE_SOURCES}/release.json ${THREAD_RELEASE_DIR}
+           ${THREAD_RELEASE_OUTPUT} ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release
-                 older_files_release big_release packed_release)
+                 older_files_release big_release packed_release thread_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -164,15 +180,16 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_LIST})
 set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default), the second release, the
-# options release, the releases of many files, with and without originals kept, the big one and
-# the packed one.
-set(E2E_RELEASES product second options files plain_files big packed)
+# options release, the releases of many files, with and without originals kept, the big one, the
+# packed one, and the one whose forum is a thread.
+set(E2E_RELEASES product second options files plain_files big packed thread)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
 set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUTPUT})
 set(E2E_RELEASE_big ${BIG_RELEASE_DIR}/${BIG_RELEASE_OUTPUT})
 set(E2E_RELEASE_packed ${PACKED_RELEASE_DIR}/${PACKED_RELEASE_OUTPUT})
+set(E2E_RELEASE_thread ${THREAD_RELEASE_DIR}/${THREAD_RELEASE_OUTPUT})
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)

@@ -1551,7 +1551,11 @@ void CheckForumOpened(size_t openedBefore, const std::string& prefix) {
   const std::vector<std::string> addresses = AddressesOpened();
   CheckNumber(prefix + "addresses the browser got from the click", 1,
               static_cast<long long>(addresses.size() - openedBefore));
-  CheckText(prefix + "the address is the forum's", Release().forum + "/", addresses.back());
+  // The browser gets an address of a host alone with the slash of its root path added.
+  const std::string& forum = Release().forum;
+  const bool hostAlone = forum.find('/', forum.find("://") + 3) == std::string::npos;
+  CheckText(prefix + "the address is the forum's, whole", forum + (hostAlone ? "/" : ""),
+            addresses.back());
 }
 
 void ReportResponsiveness(const std::string& prefix, const Responsiveness& figures) {

@@ -96,7 +96,8 @@ Input InputOf(const std::vector<std::string>& parts) {
   spec.missingFolderText = text(4);
   spec.noticeText = text(5);
   spec.noticeCaption = text(6);
-  spec.forum = text(7);
+  // An address the kit takes (format/forum_address.h), a thread's path made of the input.
+  spec.forum = "https://bbs.example.org/" + NameCharacters(text(7));
   spec.output = "o-" + NameCharacters(text(8)) + ".exe";
   input.picture = bytes(9);
   if (withArchive) {

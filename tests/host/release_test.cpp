@@ -130,6 +130,30 @@ TEST(ReadRelease, RefusesANameThatLeadsOutOfTheGameFolder) {
   }
 }
 
+// The program hands the forum's address to the shell as the section gives it, so it holds a
+// damaged or hand-made section to the kit's rule: a thread's address is read, anything else is not.
+TEST(ReadRelease, ReadsAForumAddressOnlyOfTheKitsForm) {
+  const auto reads = [](const std::string& forum) {
+    ReleaseSpec spec = SecondGame();
+    spec.forum = forum;
+    const ByteVector section =
+        ReleaseSectionBytes(spec, BytesOf("p"), {BytesOf("a"), BytesOf("g")});
+    Release release;
+    return ReadRelease(section.data(), section.size(), &release) &&
+           release.forum == std::string(forum);
+  };
+  for (const char* forum : {"https://bbs.example.org/forum.php?mod=viewthread&tid=123",
+                            "http://example.org:8080/a%20b#x"})
+    EXPECT_TRUE(reads(forum)) << forum;
+  for (const char* forum :
+       {"javascript:alert(1)", "file:///C:/Windows/System32/calc.exe", "https://example.org/a b",
+        "https://example.org/\"&calc", "https://user@example.org", "https://example.org/%zz",
+        "https://example.org:99999", "\\\\server\\share\\x.exe", "calc.exe"})
+    EXPECT_FALSE(reads(forum)) << forum;
+  EXPECT_TRUE(reads("https://example.org/" + std::string(480, 'a')));
+  EXPECT_FALSE(reads("https://example.org/" + std::string(481, 'a')));
+}
+
 TEST(ReadRelease, ReadsTheOptionsOnlyWhereTheReleaseTurnsThemOn) {
   ReleaseSpec spec = SecondGame();
   spec.output = "SaltmerePatch.exe";

@@ -989,3 +989,114 @@ TEST(Xp3Standin, TitleLogoIsAWellFormedPng) {
 }
 
 }  // namespace
+
+namespace {
+const Bytes kXp3Signature = {'X', 'P', '3', '\r', '\n', ' ', '\n', 0x1A, 0x8B, 0x67, 0x01};
+
+// zlib's stream of `size` zero bytes, made piece by piece so that no buffer of that size is held.
+Bytes DeflatedZeros(std::uint64_t size) {
+  z_stream stream{};
+  deflateInit(&stream, Z_BEST_COMPRESSION);
+  const Bytes zeros(1 << 20);
+  Bytes out, piece(1 << 16);
+  for (std::uint64_t left = size; left > 0 || stream.avail_in > 0;) {
+    if (stream.avail_in == 0) {
+      const auto take = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
+      stream.next_in = const_cast<Bytef*>(zeros.data());
+      stream.avail_in = take;
+      left -= take;
+    }
+    stream.next_out = piece.data();
+    stream.avail_out = static_cast<uInt>(piece.size());
+    deflate(&stream, Z_NO_FLUSH);
+    out.insert(out.end(), piece.data(), stream.next_out);
+  }
+  int status;
+  do {
+    stream.next_out = piece.data();
+    stream.avail_out = static_cast<uInt>(piece.size());
+    status = deflate(&stream, Z_FINISH);
+    out.insert(out.end(), piece.data(), stream.next_out);
+  } while (status == Z_OK);
+  deflateEnd(&stream);
+  return out;
+}
+
+// How many bytes a zlib stream inflates to, counted without keeping them.
+std::uint64_t InflatedSize(const Bytes& stream) {
+  z_stream inflater{};
+  inflateInit(&inflater);
+  inflater.next_in = const_cast<Bytef*>(stream.data());
+  inflater.avail_in = static_cast<uInt>(stream.size());
+  Bytes piece(1 << 20);
+  std::uint64_t total = 0;
+  int status;
+  do {
+    inflater.next_out = piece.data();
+    inflater.avail_out = static_cast<uInt>(piece.size());
+    status = inflate(&inflater, Z_NO_FLUSH);
+    total += piece.size() - inflater.avail_out;
+  } while (status == Z_OK);
+  inflateEnd(&inflater);
+  return total;
+}
+
+// An archive of one zlib index block that states it inflates to `stated` bytes.
+Bytes ZlibIndexArchive(const Bytes& stream, std::uint64_t stated) {
+  return Cat({kXp3Signature, Le(19, 8), Le(xp3::kIndexZlib, 1), Le(stream.size(), 8), Le(stated, 8),
+              stream});
+}
+}  // namespace
+
+// A small archive whose index inflates to a gigabyte would take the 32-bit release program's
+// memory: an index is refused past 64 MiB before anything of it is inflated.
+TEST(Xp3Check, RefusesAnIndexThatInflatesPastWhatItMayTake) {
+  const std::uint64_t gigabyte = std::uint64_t{1} << 30;
+  const Bytes bomb = DeflatedZeros(gigabyte);
+  ASSERT_LT(bomb.size(), 2u << 20);
+  ASSERT_EQ(InflatedSize(bomb), gigabyte) << "the stream is a real bomb";
+  EXPECT_EQ(Check(ZlibIndexArchive(bomb, gigabyte)).fault,
+            "index block at byte 19: states it inflates to 1073741824 bytes, over the 67108864 "
+            "(64 MiB) an index may take");
+
+  // At the limit the block is inflated, and judged by what it holds.
+  const std::uint64_t limit = std::uint64_t{64} << 20;
+  const Bytes atLimit = DeflatedZeros(limit);
+  const std::string fault = Check(ZlibIndexArchive(atLimit, limit)).fault;
+  EXPECT_EQ(fault.find("64 MiB"), std::string::npos) << fault;
+  EXPECT_NE(fault, "") << "zeros are no index";
+  EXPECT_EQ(Check(Cat({kXp3Signature, Le(19, 8), Le(xp3::kIndexRaw, 1), Le(limit + 1, 8)})).fault,
+            "index block at byte 19: holds 67108865 bytes, over the 67108864 (64 MiB) an index may "
+            "take");
+}
+
+// A file named as the archive that is something else is told as what it is.
+TEST(Xp3Check, SaysWhatAFileWithoutTheSignatureIs) {
+  const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+  const struct {
+    const char* what;
+    Bytes file;
+    std::string fault;
+  } cases[] = {
+      {"ZIP", bytes(std::string_view("PK\3\4\24\0\0\0\10\0patch.xp3", 19)),
+       "not an XP3 archive but a ZIP archive: unpack it and name the .xp3 inside"},
+      {"empty ZIP", bytes(std::string_view("PK\5\6\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22)),
+       "not an XP3 archive but an empty ZIP archive"},
+      {"7z", bytes(std::string_view("7z\xBC\xAF\x27\x1C\0\4", 8)),
+       "not an XP3 archive but a 7z archive: unpack it and name the .xp3 inside"},
+      {"RAR", bytes(std::string_view("Rar!\x1A\x07\x01\0", 8)),
+       "not an XP3 archive but a RAR archive: unpack it and name the .xp3 inside"},
+      {"shortcut", bytes(std::string_view("L\0\0\0\1\x14\2\0\0\0\0\0\xC0\0\0\0", 16)),
+       "not an XP3 archive but a Windows shortcut (.lnk): name the file it leads to instead"},
+      {"JPEG", bytes("\xFF\xD8\xFF\xE0\0\x10JFIF"), "not an XP3 archive but a JPEG picture"},
+      {"PNG", bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR"), "not an XP3 archive but a PNG picture"},
+      {"a program", bytes(std::string_view("MZ\x90\0\3\0\0\0\4\0\0\0", 12)),
+       "a program file (MZ) with no archive bound in it"},
+      {"text", bytes("just some text\n"),
+       "not an XP3 archive (bad signature: it starts with 0x6a 0x75 0x73 0x74)"},
+      {"shorter than the signature", bytes("XP3"),
+       "not an XP3 archive (bad signature: it starts with 0x58 0x50 0x33)"},
+      {"empty", {}, "an empty file, not an XP3 archive"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Check(c.file).fault, c.fault) << c.what;
+}

@@ -18,7 +18,7 @@ set_tests_properties(xp3tool.check_standin PROPERTIES FIXTURES_REQUIRED xp3_stan
 add_test(NAME xp3tool.check_rejects_non_archive
          COMMAND xp3tool check ${PROJECT_SOURCE_DIR}/xp3/xp3.h)
 set_tests_properties(xp3tool.check_rejects_non_archive
-                     PROPERTIES PASS_REGULAR_EXPRESSION "xp3.h: bad signature")
+                     PROPERTIES PASS_REGULAR_EXPRESSION "xp3.h: not an XP3 archive \\(bad signature: it starts with 0x2f 0x2f")
 add_test(NAME xp3tool.usage COMMAND xp3tool make-standin only-one-argument)
 set_tests_properties(xp3tool.usage PROPERTIES PASS_REGULAR_EXPRESSION "usage: xp3tool")
 

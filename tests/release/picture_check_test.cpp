@@ -43,6 +43,10 @@ ByteVector RepeatLastScan(const ByteVector& jpeg, int times) {
 
 TEST(PictureCheck, TakesWhatTheProgramDecodesAndSaysWhyNot) {
   const std::string png = "\x89PNG\r\n\x1a\n";
+  const auto Bytes = [](const std::string& text) { return ByteVector(text.begin(), text.end()); };
+  const std::string otherKind =
+      " picture, not a JPEG: the picture must be a JPEG (save it as JPEG in a picture editor; a "
+      "new extension alone does not change it)";
   const struct {
     std::string what;
     ByteVector jpeg;
@@ -80,8 +84,14 @@ TEST(PictureCheck, TakesWhatTheProgramDecodesAndSaysWhyNot) {
        "damaged: Premature end of JPEG file", 600, 450},
       {"cut inside its header", Cut(Background(), 100),
        "cannot be decoded: JPEG datastream contains no image", 0, 0},
-      {"PNG", ByteVector(png.begin(), png.end()), "not a JPEG picture (it starts with 0x89 0x50)",
-       0, 0},
+      {"PNG", ByteVector(png.begin(), png.end()), "a PNG" + otherKind, 0, 0},
+      {"GIF", Bytes("GIF89a\x01\x00\x01\x00"), "a GIF" + otherKind, 0, 0},
+      {"BMP", Bytes("BM\x36\x00\x00\x00"), "a BMP" + otherKind, 0, 0},
+      {"WebP", Bytes(std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16)), "a WebP" + otherKind, 0, 0},
+      {"RIFF but no WebP", Bytes(std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16)),
+       "not a JPEG picture (it starts with 0x52 0x49): the picture must be a JPEG", 0, 0},
+      {"text", Bytes("just text"),
+       "not a JPEG picture (it starts with 0x6a 0x75): the picture must be a JPEG", 0, 0},
       {"empty", {}, "an empty file, not a JPEG picture", 0, 0},
   };
   for (const auto& c : cases) {

@@ -31,6 +31,11 @@ std::string Repeated(const std::string& text, size_t times) {
   return result;
 }
 
+// `text` with spaces after it, `size` bytes in all.
+std::string Padded(const std::string& text, size_t size) {
+  return text + std::string(size - text.size(), ' ');
+}
+
 std::string AllFaults(const std::vector<ReleaseFileFault>& faults) {
   std::string all;
   for (const ReleaseFileFault& fault : faults) all += "\n  " + Describe(fault);
@@ -145,9 +150,29 @@ class ReleaseFileTest : public testing::Test {
             {"output", "Release.exe"}};
   }
 
+  // Over the base, a file names the base's archive and game executable where it names none:
+  // every release file must name them, and these tests are about the other keys. A text that is
+  // no JSON object is left as it is.
+  std::string WithCarried(const std::string& text) const {
+    const json parsed = json::parse(text, nullptr, false);
+    const size_t open = text.find('{');
+    if (!parsed.is_object() || open == std::string::npos) return text;
+    std::string carried;
+    for (const auto& [key, path] : {std::pair{"archive", base_.archive},
+                                    std::pair{"game_executable", base_.gameExecutable}}) {
+      if (parsed.contains(key)) continue;
+      carried += (carried.empty() ? "" : ", ") + json(key).dump() + ": " +
+                 (path ? json(path->u8string()).dump() : "null");
+    }
+    if (carried.empty()) return text;
+    const size_t next = text.find_first_not_of(" \t\r\n", open + 1);
+    const bool empty = next != std::string::npos && text[next] == '}';
+    return text.substr(0, open + 1) + carried + (empty ? "" : ", ") + text.substr(open + 1);
+  }
+
   std::vector<ReleaseFileFault> Read(const std::string& text, bool overBase, ReleaseSpec* spec) {
     const fs::path file = folder_ / "release.json";
-    WriteFile(file, text);
+    WriteFile(file, overBase ? WithCarried(text) : text);
     return ReadReleaseFile(file, overBase ? &base_ : nullptr, spec);
   }
 
@@ -191,7 +216,7 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
       {"a device for the password",
        R"({"signing": {"pkcs12": "key.p12", "password_file": "/dev/urandom"}})", true,
        "signing.password_file", "names a device, not a file: /dev/urandom"},
-      {"a line break in a path", R"({"icon": "sub/a\nb.ico"})", true, "icon",
+      {"a line break in a path", R"({"icon": "sub/a\u000Ab.ico"})", true, "icon",
        "names a file that does not exist: " + Shown("sub/a") + "\\u000Ab.ico"},
       {"a missing signing key",
        R"({"signing": {"pkcs12": "absent.p12", "password_file": "password.txt"}})", true,
@@ -214,8 +239,6 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "notice_text", "over the limit of 1000"},
       {"an over-long product", R"({"version": {"product": ")" + Repeated("ü", 201) + "\"}}", true,
        "version.product", "is 201 characters long, over the limit of 200"},
-      {"an over-long forum", R"({"forum": "https://)" + Repeated("a", 193) + ".org\"}", true,
-       "forum", "over the limit of 200"},
       {"an over-long time stamp address",
        R"({"signing": {"pkcs12": "key.p12", "password_file": "password.txt",
            "timestamp_url": "http://)" +
@@ -283,7 +306,8 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
        "the release file is not valid JSON: line 3, column 13: "},
       {"a column counted in characters", R"({"title": "汉化" x})", true, "",
        "not valid JSON: line 1, column 16: "},
-      {"a comma before the end", "{\"title\": \"a\",}", true, "", "line 1, column 15"},
+      {"a comma before the end", "{\"title\": \"a\",}", true, "",
+       "line 1, column 14: a comma after the last key: delete it"},
       {"an empty file", "", true, "", "not valid JSON: line 1, column 1: "},
       {"a number too large for a double", R"({"version": 1e999})", true, "version",
        "is a number too large to read (line 1, column 13)"},
@@ -310,30 +334,6 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
     cases.push_back({std::string("version ") + version,
                      json{{"version", {{"version", version}}}}.dump(), true, "version.version",
                      "is not four dot-separated numbers from 0 to 65535"});
-  }
-  // The addresses cmake/forum_address.cmake refuses, and those a shell could take for more.
-  for (const char* forum : {"",
-                            "example.org",
-                            "ftp://example.org",
-                            "https://",
-                            "https://example.org/",
-                            "https://example.org/bbs",
-                            "https://example.org:8080",
-                            "https://user@example.org",
-                            "https://example.org?x=1",
-                            "https://exa mple.org",
-                            "https://-bad.example.org",
-                            "https://bad-.example.org",
-                            "https://example..org",
-                            "https://.example.org",
-                            "https://example.org.",
-                            "javascript://x",
-                            "https://example.org\"&calc",
-                            "HTTPS://example.org",
-                            "https://例子.org",
-                            "https://example.org#x"}) {
-    cases.push_back({std::string("forum ") + forum, json{{"forum", forum}}.dump(), true, "forum",
-                     *forum ? "host name only" : "is empty"});
   }
   for (const char* url :
        {"ftp://ts.example.com", "http://", "http://ts.example.com/a b", "http://ts.example.com/\"x",
@@ -484,7 +484,9 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
   for (const auto& item : complete.items()) {
     json withoutKey = Complete();
     withoutKey.erase(item.key());
-    cases.push_back({"no " + item.key(), withoutKey.dump(), false, item.key(), "is missing"});
+    const bool carried = item.key() == "archive" || item.key() == "game_executable";
+    cases.push_back({"no " + item.key(), withoutKey.dump(), false, item.key(),
+                     carried ? "not given; " : "is missing"});
   }
   for (const char* key : {"company", "product", "description", "copyright", "version"}) {
     json withoutKey = Complete();
@@ -500,6 +502,266 @@ TEST_F(ReleaseFileTest, RefusesEachFaultNamingItsKey) {
     EXPECT_EQ(faults[0].key, c.key) << c.what << AllFaults(faults);
     EXPECT_NE(faults[0].fault.find(c.fault), std::string::npos) << c.what << AllFaults(faults);
     EXPECT_EQ(faults[0].fault.find('\n'), std::string::npos) << c.what << ": one line";
+  }
+}
+
+// Each mistake of hand-written JSON is told as what it is, where it is, with what to do.
+TEST_F(ReleaseFileTest, TellsEachJsonMistakeWhereItIsWithWhatToDo) {
+  const auto utf16 = [](const std::string& ascii, bool little) {
+    std::string wide;
+    for (const char c : ascii) wide += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return wide;
+  };
+  const std::string notJson = "the release file is not valid JSON: ";
+  const std::string saveAsUtf8 = "save it as UTF-8 (in Notepad: Save As, Encoding: UTF-8)";
+  const std::string paths = "in a path write / or \\\\ between folders";
+  const std::string text = R"({"title": "a"})";
+  const struct {
+    std::string what, text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"UTF-16 little-endian with a byte order mark",
+       "\xFF\xFE" + utf16(text, true),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "little-endian, with a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 big-endian with a byte order mark",
+       "\xFE\xFF" + utf16(text, false),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "big-endian, with a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 little-endian without a byte order mark",
+       utf16(text, true),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "little-endian, without a byte order mark); " +
+        saveAsUtf8}},
+      {"UTF-16 big-endian without a byte order mark",
+       utf16(text, false),
+       {notJson +
+        "line 1, column 1: the file is saved as UTF-16 (\"Unicode\" in Notepad, "
+        "big-endian, without a byte order mark); " +
+        saveAsUtf8}},
+      {"GBK",
+       "{\n  \"title\": \"\xBA\xBA\xBB\xAF\"}",
+       {notJson +
+        "line 2, column 13: a byte 0xBA that is not UTF-8: the file is saved in another "
+        "encoding (ANSI, GBK, Shift-JIS, …); " +
+        saveAsUtf8}},
+      {"Shift-JIS after UTF-8",
+       "{\"title\": \"汉\x83\x65\"}",
+       {notJson +
+        "line 1, column 13: a byte 0x83 that is not UTF-8: the file is saved in another "
+        "encoding (ANSI, GBK, Shift-JIS, …); " +
+        saveAsUtf8}},
+      {"a single backslash before a letter of no escape",
+       "{\n\"game_executable\": \"loader\\version.dll\"}",
+       {"game_executable: line 2, column 27: \\v starts no JSON escape; " + paths +
+        ", e.g. \"loader/version.dll\""}},
+      {"a Windows path with single backslashes",
+       "{\"archive\": \"C:\\Users\\组\\patch.xp3\"}",
+       {"archive: line 1, column 16: \\U starts no JSON escape; " + paths +
+        ", e.g. \"C:/Users/组/patch.xp3\""}},
+      {"a backslash before a character beyond ASCII",
+       "{\"files\": [{\"source\": \"a\\\\b\\汉.txt\", \"name\": \"x\"}]}",
+       {"files[1].source: line 1, column 28: \\汉 starts no JSON escape; " + paths +
+        ", e.g. \"a/b/汉.txt\""}},
+      {"\\u without four digits",
+       "{\"icon\": \"icons\\u12.ico\"}",
+       {"icon: line 1, column 16: \\u starts no JSON escape here, as four hexadecimal digits must "
+        "follow it; " +
+        paths + ", e.g. \"icons\\u12.ico\""}},
+      {"a backslash at the end of a line",
+       "{\"icon\": \"a\\\n\"}",
+       {"icon: line 1, column 12: \\ starts no JSON escape; " + paths}},
+      {"a backslash in a text",
+       "{\"title\": \"a\\qb\"}",
+       {"title: line 1, column 13: \\q starts no JSON escape; " + paths +
+        ", and \\\\ for a backslash in a text"}},
+      {"a tab escape in a further file's name",
+       "{\"files\": [{\"source\": \"a\", \"name\": \"plugin\\textrender.tpm\"}]}",
+       {"files[1].name: line 1, column 43: \\t is a JSON escape that makes a tab in the name, not "
+        "a backslash; " +
+        paths + ", e.g. \"plugin/textrender.tpm\""}},
+      {"control escapes in several paths and names",
+       "{\"archive\": \"new\\new.xp3\",\n \"marker\": \"a\\bc.dll\",\n"
+       " \"signing\": {\"pkcs12\": \"k\\\\ey\\rs.p12\", \"password_file\": \"p\\f.txt\"},\n"
+       " \"output\": \"o.exe\", \"notice_text\": \"first\\nsecond\\tthird\"}",
+       {"archive: line 1, column 17: \\n is a JSON escape that makes a line break in the name, not "
+        "a backslash; " +
+            paths + ", e.g. \"new/new.xp3\"",
+        "marker: line 2, column 14: \\b is a JSON escape that makes a backspace in the name, not a "
+        "backslash; " +
+            paths + ", e.g. \"a/bc.dll\"",
+        "signing.pkcs12: line 3, column 30: \\r is a JSON escape that makes a carriage return in "
+        "the name, not a backslash; " +
+            paths + ", e.g. \"k/ey/rs.p12\"",
+        "signing.password_file: line 3, column 59: \\f is a JSON escape that makes a form feed in "
+        "the name, not a backslash; " +
+            paths + ", e.g. \"p/f.txt\""}},
+      {"a trailing comma after the last key",
+       "{\n  \"title\": \"a\",\n  \"output\": \"b.exe\",\n}",
+       {notJson + "line 3, column 20: a comma after the last key: delete it (JSON takes none "
+                  "before })"}},
+      {"a trailing comma after the last item",
+       "{\"files\": [{\"source\": \"a\", \"name\": \"a\"},\n  ]}",
+       {notJson + "line 1, column 40: a comma after the last item of a list: delete it (JSON "
+                  "takes none before ])"}},
+      {"a missing comma between keys",
+       "{\n  \"title\": \"a\"\n  \"output\": \"b.exe\"\n}",
+       {notJson + "line 2, column 15: a comma is missing here, before the next key: write , "
+                  "between keys"}},
+      {"a missing comma after an object",
+       "{\"version\": {\"product\": \"p\"} \"output\": \"o\"}",
+       {notJson + "line 1, column 29: a comma is missing here, before the next key: write , "
+                  "between keys"}},
+      {"a missing comma between items",
+       "{\"editions\": [{\"name\": \"a\", \"sha256\": \"b\"}\n {\"name\": \"c\"}]}",
+       {notJson + "line 1, column 43: a comma is missing here, before the next item: write , "
+                  "between the items of a list"}},
+      {"a line comment",
+       "{\n  \"title\": \"a\",  // the window's\n  \"output\": \"b.exe\"\n}",
+       {notJson + "line 2, column 18: a comment (//): JSON has no comments; delete it"}},
+      {"a block comment",
+       "/* the release */ {\"title\": \"a\"}",
+       {notJson + "line 1, column 1: a comment (/* */): JSON has no comments; delete it"}},
+      {"a comment after the object",
+       "{\"title\": \"a\"}\n// end",
+       {notJson + "line 2, column 1: a comment (//): JSON has no comments; delete it"}},
+      {"a text not closed on its line",
+       "{\"title\": \"a,\n \"output\": \"b.exe\"}",
+       {"title: line 1, column 14: a line break inside a text: close the text with \" on its "
+        "line, or write \\n for a line break in it"}},
+      {"a key in single quotes",
+       "{'title': 'a'}",
+       {notJson + "line 1, column 2: a key in single quotes: JSON takes only double quotes "
+                  "(\"title\")"}},
+      {"a key without quotes",
+       "{\n title: \"a\"}",
+       {notJson + "line 2, column 2: a key without quotes: write it in double quotes (\"title\")"}},
+      {"a text in single quotes",
+       "{\"title\": 'a'}",
+       {"title: line 1, column 11: a text in single quotes: JSON takes only double quotes "
+        "(\"…\")"}},
+  };
+  for (const auto& c : cases) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseText(c.text, folder_, &base_, &spec);
+    std::vector<std::string> described;
+    for (const ReleaseFileFault& fault : faults) described.push_back(Describe(fault));
+    EXPECT_EQ(described, c.faults) << c.what;
+  }
+}
+
+// Escapes that make control characters are fine where the key is no path or name, and a doubled
+// backslash or a slash is a path's separator.
+TEST_F(ReleaseFileTest, TakesEscapesWhereTheyAreMeant) {
+  ReleaseSpec spec;
+  const std::vector<ReleaseFileFault> faults =
+      Read(R"({"notice_text": "a\nb\nc", "title": "\\ \/ \" \u6C49",
+               "files": [{"source": "sub/../patch.xp3", "name": "plugin\\a\u0041.tpm"},
+                         {"source": "./patch.xp3", "name": "fonts/b.ttf"}],
+               "editions": [{"name": "tab\tname", "sha256": ")" +
+               std::string(64, '0') + R"("}]})",
+           true, &spec);
+  ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
+  // The reader's own rule for a text, not the path's.
+  EXPECT_EQ(Describe(faults[0]),
+            "editions[1].name: contains a control character (U+0009); it must be one line of text");
+}
+
+// The forum's address goes to the shell: a thread's address with its path, query and fragment is
+// taken, and what could make the shell open something else, or split or end the address, is not.
+TEST_F(ReleaseFileTest, TakesAForumAddressTheShellOpensAsItIs) {
+  const std::string path = "https://bbs.example.org/" + std::string(476, 'a');
+  ASSERT_EQ(path.size(), 500u);
+  for (const std::string& forum : {
+           std::string("https://bbs.example.org/forum.php?mod=viewthread&tid=123"),
+           std::string("http://forum.example.org"),
+           std::string("https://forum.example.org/"),
+           std::string("https://bbs.example.org:8080/thread-123-1-1.html"),
+           std::string("https://example.org:1/"),
+           std::string("http://example.org:65535"),
+           std::string("https://example.org/a/b?x=1&y=%E6%B1%89#page-2"),
+           std::string("https://example.org?x=1"),
+           std::string("https://example.org#top"),
+           std::string("https://example.org/~group/(1)/[2]/a,b;c=d!$'*+:@"),
+           std::string("https://a1.b-2.example"),
+           path,
+       }) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(json{{"forum", forum}}.dump(), true, &spec);
+    EXPECT_TRUE(faults.empty()) << forum << AllFaults(faults);
+    EXPECT_EQ(spec.forum, forum);
+  }
+  const std::string scheme =
+      "forum: does not start with http:// or https:// (the program opens no other kind of "
+      "address), e.g. https://bbs.example.org/forum.php?mod=viewthread&tid=123";
+  const std::string cannotHold =
+      ", which an address here cannot hold: blanks, quotes, <>\\^`{|}, control characters and "
+      "characters outside ASCII are refused; write them as %XX";
+  const std::string host = " (letters, digits, hyphens and dots, e.g. bbs.example.org)";
+  const struct {
+    std::string forum, fault;
+  } bad[] = {
+      {"", "forum: is empty"},
+      {path + "b", "forum: is 501 characters long, over the limit of 500"},
+      {"javascript:alert(1)", scheme},
+      {"javascript://example.org/%0Aalert(1)", scheme},
+      {"file:///C:/Windows/System32/calc.exe", scheme},
+      {"ftp://example.org", scheme},
+      {"HTTPS://example.org", scheme},
+      {"bbs.example.org", scheme},
+      {"https://", "forum: has no sound host name at character 9" + host},
+      {"https:///path", "forum: has no sound host name at character 9" + host},
+      {"https://-bad.example.org", "forum: has no sound host name at character 9" + host},
+      {"https://bad-.example.org", "forum: has no sound host name at character 12" + host},
+      {"https://example..org", "forum: has no sound host name at character 17" + host},
+      {"https://example.org./", "forum: has no sound host name at character 21" + host},
+      {"https://[::1]/", "forum: has no sound host name at character 9" + host},
+      {"https://user@example.org",
+       "forum: holds a user part (an @ before the host, at character 13), which could show one "
+       "host and open another"},
+      {"https://bbs.example.org:pass@evil.example/",
+       "forum: holds a user part (an @ before the host, at character 29), which could show one "
+       "host and open another"},
+      {"https://example.org:0/",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:65536",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:/",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 20)"},
+      {"https://example.org:80:80",
+       "forum: has a port that is not a number from 1 to 65535 (at "
+       "character 23)"},
+      {"https://example.org/a b", "forum: contains a blank (U+0020) at character 22" + cannotHold},
+      {"https://exa mple.org", "forum: contains a blank (U+0020) at character 12" + cannotHold},
+      {"https://example.org/\"&calc", "forum: contains '\"' (U+0022) at character 21" + cannotHold},
+      {"https://example.org/a\\b", "forum: contains '\\' (U+005C) at character 22" + cannotHold},
+      {"https://example.org/<x>", "forum: contains '<' (U+003C) at character 21" + cannotHold},
+      {"https://example.org/\t", "forum: contains U+0009 at character 21" + cannotHold},
+      {"https://example.org/帖子", "forum: contains U+5E16 at character 21" + cannotHold},
+      {"https://例子.org", "forum: contains U+4F8B at character 9" + cannotHold},
+      {"https://example.org/%zz",
+       "forum: has a % at character 21 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+      {"https://example.org/%4",
+       "forum: has a % at character 21 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+      {"https://example.org/100%",
+       "forum: has a % at character 24 that two hexadecimal digits do not follow (write %25 for a "
+       "% itself)"},
+  };
+  for (const auto& c : bad) {
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = Read(json{{"forum", c.forum}}.dump(), true, &spec);
+    ASSERT_EQ(faults.size(), 1u) << c.forum << AllFaults(faults);
+    EXPECT_EQ(Describe(faults[0]), c.fault) << c.forum;
   }
 }
 
@@ -555,7 +817,8 @@ TEST_F(ReleaseFileTest, RefusesWhatWouldCostWithoutBound) {
   };
   for (const Case& c : cases) {
     ReleaseSpec spec;
-    std::vector<ReleaseFileFault> faults = ReadReleaseText(c.text, folder_, &base_, &spec);
+    std::vector<ReleaseFileFault> faults =
+        ReadReleaseText(WithCarried(c.text), folder_, &base_, &spec);
     // The key given twice is also unknown.
     if (faults.size() == 2 && faults[1].key == faults[0].key) faults.pop_back();
     ASSERT_EQ(faults.size(), 1u) << c.what;
@@ -565,7 +828,7 @@ TEST_F(ReleaseFileTest, RefusesWhatWouldCostWithoutBound) {
 
   ReleaseSpec spec;
   const std::vector<ReleaseFileFault> faults =
-      Read("{}" + std::string(kReleaseFileLimit - 1, ' '), true, &spec);
+      Read(Padded(WithCarried("{}"), kReleaseFileLimit + 1), true, &spec);
   ASSERT_EQ(faults.size(), 1u) << AllFaults(faults);
   EXPECT_EQ(faults[0].fault, "the release file " + Shown("release.json") +
                                  " cannot be read: is 1,048,577 bytes, over the limit of "
@@ -596,7 +859,7 @@ TEST_F(ReleaseFileTest, AcceptsValuesAtTheEdges) {
       R"({"version": {"version": "1.0.0.0"}, "editions": [{"name": "a", "sha256": ")" +
           std::string(64, 'f') + "\"}]}",
       // The file at its size limit.
-      "{}" + std::string(kReleaseFileLimit - 2, ' '),
+      Padded(WithCarried("{}"), kReleaseFileLimit),
       // Without an archive its name is free for a file, and no game executable is needed.
       R"({"archive": null, "files": [{"source": "patch.xp3", "name": "patch.xp3"}]})",
       R"({"game_executable": null})",
@@ -919,6 +1182,82 @@ TEST_F(ReleaseFileTest, BoundsTheRecordOfOriginalsToHalfWhatTheProgramReads) {
   EXPECT_TRUE(faults.empty()) << AllFaults(faults);
 }
 
+// What a release installs is never the base's: a file that leaves out the archive or the game
+// executable is refused, with what to write, over a base that has both.
+TEST_F(ReleaseFileTest, TheArchiveAndTheGameExecutableAreNamedInEveryFile) {
+  const std::string archiveFault =
+      "archive: not given; name the patch's archive (.xp3) the release installs, or write "
+      "\"archive\": null for a release without one";
+  const std::string gameFault =
+      "game_executable: not given; name the game program the patch installs, or write "
+      "\"game_executable\": null to keep the player's own";
+  const struct {
+    std::string text;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {R"({"output": "Release.exe"})", {archiveFault, gameFault}},
+      {"{}", {archiveFault, gameFault}},
+      {R"({"archive": "patch.xp3"})", {gameFault}},
+      {R"({"archive": null, "files": [{"source": "patch.xp3", "name": "a.txt"}]})", {gameFault}},
+      {R"({"game_executable": "Tarnwick.exe"})", {archiveFault}},
+      {R"({"game_executable": null})", {archiveFault}},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = folder_ / "release.json";
+    WriteFile(file, c.text);
+    ReleaseSpec spec;
+    const std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, &base_, &spec);
+    std::vector<std::string> described;
+    for (const ReleaseFileFault& fault : faults) described.push_back(Describe(fault));
+    EXPECT_EQ(described, c.faults) << c.text;
+  }
+}
+
+// The keys a file leaves out that take the base's values are told, so a group sees which of its
+// release's texts and files are this game's.
+TEST_F(ReleaseFileTest, TellsTheKeysThatTookTheBasesValues) {
+  const fs::path file = folder_ / "release.json";
+  WriteFile(file, R"({"archive": null, "game_executable": "Tarnwick.exe", "title": "T",
+                      "version": {"company": "C"}})");
+  ReleaseSpec spec;
+  std::vector<std::string> defaulted = {"left over"};
+  std::vector<ReleaseFileFault> faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted,
+            (std::vector<std::string>{"game_executable_name", "marker", "missing_folder_text",
+                                      "notice_text", "notice_caption", "forum", "picture", "icon",
+                                      "version.product", "version.description", "version.copyright",
+                                      "version.version", "output", "signing"}));
+
+  // The base's options and further files, where it has them, are told too; the archive's name
+  // is once the archive is carried.
+  base_.keepOriginals = true;
+  base_.files = {{folder_ / "patch.xp3", "a.txt", Removal::kDelete}};
+  base_.editions = {Edition{"Base", {}}};
+  WriteFile(file, WithCarried(Complete().dump()));
+  faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted,
+            (std::vector<std::string>{"signing", "editions", "keep_originals", "files"}));
+
+  json release = Complete();
+  release.erase("archive_name");
+  release.erase("version");
+  WriteFile(file, release.dump());
+  faults = ReadReleaseFile(file, &base_, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_EQ(defaulted, (std::vector<std::string>{"archive_name", "version", "signing", "editions",
+                                                 "keep_originals", "files"}));
+
+  // Read alone, a file takes nothing.
+  faults = ReadReleaseFile(file, nullptr, &spec, &defaulted);
+  EXPECT_FALSE(faults.empty());
+  WriteFile(file, Complete().dump());
+  faults = ReadReleaseFile(file, nullptr, &spec, &defaulted);
+  ASSERT_TRUE(faults.empty()) << AllFaults(faults);
+  EXPECT_TRUE(defaulted.empty());
+}
+
 TEST_F(ReleaseFileTest, ANullArchiveOrGameExecutableIsCarriedNot) {
   json release = Complete();
   release["archive"] = nullptr;
@@ -981,7 +1320,8 @@ TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
   WriteFile(folder_ / "release/files/patch.xp3", "placeholder");
   WriteFile(folder_ / "shared/program.ico", "placeholder");
   const fs::path file = folder_ / "release/release.json";
-  WriteFile(file, R"({"archive": "files/patch.xp3", "icon": "../shared/./program.ico"})");
+  WriteFile(file,
+            WithCarried(R"({"archive": "files/patch.xp3", "icon": "../shared/./program.ico"})"));
   {
     CurrentFolder current(folder_ / "elsewhere");
     ReleaseSpec spec;
@@ -991,7 +1331,7 @@ TEST_F(ReleaseFileTest, ResolvesPathsAgainstTheFilesFolderNotTheCurrentOne) {
     EXPECT_EQ(spec.icon, folder_ / "shared/program.ico");
     EXPECT_TRUE(spec.archive->is_absolute());
   }
-  WriteFile(file, R"({"picture": "only-here.jpg"})");
+  WriteFile(file, WithCarried(R"({"picture": "only-here.jpg"})"));
   {
     CurrentFolder current(folder_ / "elsewhere");
     ReleaseSpec spec;
