@@ -76,7 +76,7 @@ void AppendFailure(Text& report, const char* fileName, const FileOutcome& outcom
   else if (outcome.fault == FileFault::KeptCopyMissing)
     report.Append("安装汉化时保存在这里的原文件不见了（可能被安全软件隔离或删除了）。");
   else if (outcome.fault == FileFault::KeptCopyChanged)
-    report.Append("这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。");
+    report.Append("这个原文件的内容与安装汉化时保存的不一致，可能被改动过或已损坏。");
   else if (outcome.fault == FileFault::WrongKind)
     report.Append(
         "这里已有一个同名的文件或文件夹，但类型不对（本该是文件的地方是文件夹，"

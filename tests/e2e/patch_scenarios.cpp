@@ -142,7 +142,7 @@ BoxExpectation OtherCopyAtWork(const char* caption) {
   return {.name = "other-copy-at-work-box",
           .caption = caption,
           .text =
-              "本程序的另一个副本正在这个游戏目录中安装或卸载汉化。\n\n"
+              "另一个运行中的本程序正在这个游戏目录中安装或卸载汉化。\n\n"
               "请等它完成（或将它关闭）后，再点击“重试”。",
           .icon = "error",
           .buttons = {IDRETRY, IDCANCEL}};
@@ -266,8 +266,7 @@ std::string KeptCopyAdvice(const std::string& file, bool missing) {
 }
 const char kKeptCopyMissing[] =
     "安装汉化时保存在这里的原文件不见了（可能被安全软件隔离或删除了）。";
-const char kKeptCopyChanged[] =
-    "这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。";
+const char kKeptCopyChanged[] = "这个原文件的内容与安装汉化时保存的不一致，可能被改动过或已损坏。";
 
 // Removal's box when the record of originals cannot be trusted: it names the record in its
 // folder, and what to do so that no original is lost.

@@ -11,7 +11,7 @@
 
 namespace {
 const std::string kAtWork =
-    "本程序的另一个副本正在这个游戏目录中安装或卸载汉化。\n\n"
+    "另一个运行中的本程序正在这个游戏目录中安装或卸载汉化。\n\n"
     "请等它完成（或将它关闭）后，再点击“重试”。";
 const FakeBox kInstallWaits = {kAtWork, FakeBoxKind::Retry, "安装失败", false};
 const FakeBox kRemovalWaits = {kAtWork, FakeBoxKind::Retry, "卸载失败", false};

@@ -730,7 +730,7 @@ TEST(KeepOriginals, AKeptCopyGoneOrChangedIsNamedAndNothingTakesTheFilesPlace) {
       "为了不把不对的文件放回游戏目录，本程序没有还原“Tarnwick.exe”，它仍是汉化后的版本。"
       "如果这个原文件在安全软件的隔离区中，请把它恢复到原处，然后再试一次；";
   const std::string changed =
-      "这个保存的原文件与安装汉化时保存的内容不一致，可能被改动过或已损坏。\n"
+      "这个原文件的内容与安装汉化时保存的不一致，可能被改动过或已损坏。\n"
       "为了不把不对的文件放回游戏目录，本程序没有还原“Tarnwick.exe”，它仍是汉化后的版本。"
       "如果您有完好的原文件，请把它放回这里，然后再试一次；";
   const std::string rest =
