@@ -93,36 +93,19 @@ unsigned Cores() {
   return info.dwNumberOfProcessors;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A lone surrogate becomes a byte UTF-8 never has, so that the name's check refuses it.
 std::string NameOf(const wchar_t* wide) {
   std::string out;
   for (const wchar_t* c = wide; *c; ++c) {
     const char32_t unit = static_cast<char16_t>(*c);
     if (unit >= 0xD800 && unit <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char16_t>(c[1]) - 0xDC00));
+      xp3::AppendUtf8(out,
+                      0x10000 + ((unit - 0xD800) << 10) + (static_cast<char16_t>(c[1]) - 0xDC00));
       ++c;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       out += '\xFF';
     } else {
-      AppendUtf8(out, unit);
+      xp3::AppendUtf8(out, unit);
     }
   }
   return out;

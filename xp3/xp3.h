@@ -72,6 +72,8 @@ Bytes Utf16LeBytes(std::u16string_view text);
 // UTF-16LE with a byte-order mark, as KiriKiri scenario and script files are saved.
 Bytes Utf16LeTextWithBom(std::string_view utf8);
 std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units);
+// Appends one code point's UTF-8 bytes.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // zlib (zlib_util.cpp).
 Bytes Deflate(const std::uint8_t* data, std::size_t size, int level);
