@@ -19,7 +19,7 @@ struct Work {
   Work& operator=(const Work&) = delete;
 
   OwnedHandle thread;
-  DWORD threadId = 0;
+  volatile LONG threadId = 0;  // a DWORD; read by any thread, so written and read whole
   HWND window = nullptr;
   UINT endedMessage = 0;
   Routine routine = nullptr;
@@ -76,8 +76,10 @@ bool StartWork(Routine routine, HWND window, UINT endedMessage) {
   gWork.pausedSince = 0;
   gWork.pausedFor = 0;
   // Resumed once its id is known, which tells the work thread from the others.
-  gWork.thread.Reset(CreateThread(nullptr, 0, RunWork, nullptr, CREATE_SUSPENDED, &gWork.threadId));
+  DWORD threadId = 0;
+  gWork.thread.Reset(CreateThread(nullptr, 0, RunWork, nullptr, CREATE_SUSPENDED, &threadId));
   if (!gWork.thread.IsValid()) return false;
+  InterlockedExchange(&gWork.threadId, static_cast<LONG>(threadId));
   ResumeThread(gWork.thread.get());
   return true;
 }
@@ -88,10 +90,13 @@ void FinishWork() {
   if (!gWork.thread.IsValid()) return;
   WaitForSingleObject(gWork.thread.get(), INFINITE);
   gWork.thread.Close();
-  gWork.threadId = 0;
+  InterlockedExchange(&gWork.threadId, 0);
 }
 
-bool OnWorkThread() { return gWork.threadId != 0 && GetCurrentThreadId() == gWork.threadId; }
+bool OnWorkThread() {
+  const DWORD threadId = static_cast<DWORD>(InterlockedCompareExchange(&gWork.threadId, 0, 0));
+  return threadId != 0 && GetCurrentThreadId() == threadId;
+}
 
 void RequestCancel() { InterlockedExchange(&gWork.cancelled, 1); }
 
