@@ -101,6 +101,10 @@ add_test(NAME release_command
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/release_command_test.py
           ${RELEASE_TOOL} $<TARGET_FILE:generic_program> ${DEFAULTS_DIR} ${EXAMPLE_DIR}
           ${PROJECT_SOURCE_DIR}/tests/release/data ${XP3TOOL})
+# The kit's how-to, as Notepad on Windows reads it.
+add_test(NAME release_kit_howto
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/kit_howto_test.py
+          ${KIT_DIR}/HOWTO.txt ${PROJECT_SOURCE_DIR}/kit/HOWTO.txt)
 # Signing there goes through a stand-in for osslsigncode, which takes its arguments as the real
 # one does.
 add_executable(osslsigncode_standin tests/release/osslsigncode_standin.c)
