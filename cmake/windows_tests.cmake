@@ -117,6 +117,15 @@ add_test(NAME release_command.windows
           ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT}
           $<TARGET_FILE:osslsigncode_standin>)
 set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)
+# release.exe waits for a key at its end only where its console is its own, as Explorer starts it.
+add_executable(console_wait_driver tests/release/console_wait_driver.cpp)
+target_link_libraries(console_wait_driver PRIVATE test_program_runtime)
+target_link_options(console_wait_driver PRIVATE -municode)
+add_test(NAME release_console_wait.windows
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
+          $<TARGET_FILE:console_wait_driver> $<TARGET_FILE:release>
+          console-wait-output.txt)
+set_tests_properties(release_console_wait.windows PROPERTIES FIXTURES_REQUIRED wine)
 # The kit's packer for Windows, under Wine, packs as the build machine's does.
 add_test(NAME xp3tool_pack.windows
   COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_pack_test ${WINE_ARCH} ${WINE_SESSION}
