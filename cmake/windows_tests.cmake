@@ -121,11 +121,15 @@ set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)
 add_executable(console_wait_driver tests/release/console_wait_driver.cpp)
 target_link_libraries(console_wait_driver PRIVATE test_program_runtime)
 target_link_options(console_wait_driver PRIVATE -municode)
-add_test(NAME release_console_wait.windows
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
-          $<TARGET_FILE:console_wait_driver> $<TARGET_FILE:release>
-          console-wait-output.txt)
-set_tests_properties(release_console_wait.windows PROPERTIES FIXTURES_REQUIRED wine)
+# Its prompt, in Chinese and English, shows in the console whatever the system's code page.
+foreach(locale zh_CN ja_JP en_US)
+  add_test(NAME release_console_wait.windows.${locale}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
+            $<TARGET_FILE:console_wait_driver> $<TARGET_FILE:release>
+            console-wait-output-${locale}.txt)
+  set_tests_properties(release_console_wait.windows.${locale} PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT WINE_LOCALE=${locale}.UTF-8)
+endforeach()
 # The kit's packer for Windows, under Wine, packs as the build machine's does.
 add_test(NAME xp3tool_pack.windows
   COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_pack_test ${WINE_ARCH} ${WINE_SESSION}
