@@ -2,7 +2,8 @@
 # program, the release program for Windows (release.exe) and for Linux (release), the archive
 # tool that packs a folder into the release's archive (xp3tool.exe, xp3tool), this game's
 # values and stand-ins (defaults/), an example release file with its picture and icon, and a
-# how-to. The example is also the second release the tests make and use (second-release/).
+# how-to in Chinese and English. The example is also the second release the tests make and use
+# (second-release/).
 set(KIT_DIR ${CMAKE_BINARY_DIR}/kit)
 # The example names the stand-ins in ../defaults/ as the kit lays them out, so the build keeps a
 # copy of it beside its own defaults/.
@@ -20,7 +21,8 @@ add_custom_target(kit ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${XP3TOOL} ${KIT_DIR}/xp3tool
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEFAULTS_DIR} ${KIT_DIR}/defaults
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${EXAMPLE_DIR} ${KIT_DIR}/example
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/kit/HOWTO.txt ${KIT_DIR}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/kit/HOWTO.txt -DTARGET=${KIT_DIR}/HOWTO.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
   DEPENDS generic_program release xp3tool host_tools this_game_defaults
   COMMENT "Gathering the release kit in ${KIT_DIR}")
 

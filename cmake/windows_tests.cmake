@@ -101,6 +101,10 @@ add_test(NAME release_command
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/release_command_test.py
           ${RELEASE_TOOL} $<TARGET_FILE:generic_program> ${DEFAULTS_DIR} ${EXAMPLE_DIR}
           ${PROJECT_SOURCE_DIR}/tests/release/data ${XP3TOOL})
+# The kit's how-to, as Notepad on Windows reads it.
+add_test(NAME release_kit_howto
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/kit_howto_test.py
+          ${KIT_DIR}/HOWTO.txt ${PROJECT_SOURCE_DIR}/kit/HOWTO.txt)
 # Signing there goes through a stand-in for osslsigncode, which takes its arguments as the real
 # one does.
 add_executable(osslsigncode_standin tests/release/osslsigncode_standin.c)
@@ -113,6 +117,19 @@ add_test(NAME release_command.windows
           ${EXAMPLE_DIR}/release.json ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT}
           $<TARGET_FILE:osslsigncode_standin>)
 set_tests_properties(release_command.windows PROPERTIES FIXTURES_REQUIRED wine)
+# release.exe waits for a key at its end only where its console is its own, as Explorer starts it.
+add_executable(console_wait_driver tests/release/console_wait_driver.cpp)
+target_link_libraries(console_wait_driver PRIVATE test_program_runtime)
+target_link_options(console_wait_driver PRIVATE -municode)
+# Its prompt, in Chinese and English, shows in the console whatever the system's code page.
+foreach(locale zh_CN ja_JP en_US)
+  add_test(NAME release_console_wait.windows.${locale}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run ${WINE_ARCH} ${WINE_SESSION}
+            $<TARGET_FILE:console_wait_driver> $<TARGET_FILE:release>
+            console-wait-output-${locale}.txt)
+  set_tests_properties(release_console_wait.windows.${locale} PROPERTIES FIXTURES_REQUIRED wine
+                       ENVIRONMENT WINE_LOCALE=${locale}.UTF-8)
+endforeach()
 # The kit's packer for Windows, under Wine, packs as the build machine's does.
 add_test(NAME xp3tool_pack.windows
   COMMAND ${PROJECT_SOURCE_DIR}/tests/release/windows_pack_test ${WINE_ARCH} ${WINE_SESSION}

@@ -1,6 +1,5 @@
 #include "release_command.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -16,36 +15,37 @@ namespace {
 constexpr int kExitFault = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
-  std::fprintf(
-      stderr,
+int Usage(const ReleaseOutput& output) {
+  output.err(
       "usage: release [--program GENERIC.exe] [--defaults FOLDER] [--record FILE] RELEASE_FILE "
       "[OUTDIR]\n"
       "  Makes the release RELEASE_FILE describes as OUTDIR/<output> "
-      "(OUTDIR: build/release).\n");
+      "(OUTDIR: the release file's folder).\n");
   return kExitUsage;
 }
 
-int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder);
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder,
+            const ReleaseOutput& output);
 }  // namespace
 
 // Memory runs short first in the 32-bit release.exe: an allocation that fails is a fault line, not
 // a crash.
-int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
+int RunRelease(const std::vector<std::string>& arguments, const fs::path& kitFolder,
+               const ReleaseOutput& output) {
   try {
-    return Release(arguments, kitFolder);
+    return Release(arguments, kitFolder, output);
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "release: out of memory: the release program could not get the memory it "
-                 "needed; close other programs and try again, or make the release on a 64-bit "
-                 "system (./release on Linux)\n");
+    output.err(
+        "release: out of memory: the release program could not get the memory it needed; close "
+        "other programs and try again, or make the release on a 64-bit system (./release on "
+        "Linux)\n");
     return kExitFault;
   }
 }
 
 namespace {
-int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder) {
+int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder,
+            const ReleaseOutput& output) {
   fs::path program = kitFolder / "generic-program.exe";
   fs::path defaults = kitFolder / "defaults";
   std::uint64_t payloadLimit = kPayloadLimit;
@@ -63,19 +63,18 @@ int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder
     else if (argument == "--payload-limit" && hasValue)  // for measuring past the limit
       payloadLimit = std::strtoull(arguments[++i].c_str(), nullptr, 10);
     else if (argument.rfind("--", 0) == 0)
-      return Usage();
+      return Usage(output);
     else
       positional.push_back(argument);
   }
-  if (positional.empty() || positional.size() > 2) return Usage();
+  if (positional.empty() || positional.size() > 2) return Usage(output);
 
   ReleaseSpec base;
   const fs::path defaultsFile = defaults / "release.json";
   std::vector<ReleaseFileFault> faults = ReadReleaseFile(defaultsFile, nullptr, &base);
   if (!faults.empty()) {
     for (const ReleaseFileFault& fault : faults)
-      std::fprintf(stderr, "release: %s: %s\n", Utf8Of(defaultsFile).c_str(),
-                   Describe(fault).c_str());
+      output.err("release: " + Utf8Of(defaultsFile) + ": " + Describe(fault) + "\n");
     return kExitFault;
   }
   ReleaseJob job;
@@ -84,32 +83,33 @@ int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder
   faults = ReadReleaseFile(releaseFile, &base, &job.spec, &defaulted);
   if (!faults.empty()) {
     for (const ReleaseFileFault& fault : faults)
-      std::fprintf(stderr, "release: %s: %s\n", positional[0].c_str(), Describe(fault).c_str());
+      output.err("release: " + positional[0] + ": " + Describe(fault) + "\n");
     return kExitFault;
   }
-  std::printf("release file %s: read\n", positional[0].c_str());
+  output.out("release file " + positional[0] + ": read\n");
   if (!defaulted.empty()) {
     std::string line = "defaults:";
     for (std::size_t i = 0; i < defaulted.size(); ++i) line += (i == 0 ? " " : ", ") + defaulted[i];
-    std::printf("%s (this game's values, from %s)\n", line.c_str(), Utf8Of(defaultsFile).c_str());
+    output.out(line + " (this game's values, from " + Utf8Of(defaultsFile) + ")\n");
   }
   job.genericProgram = program;
-  job.outputFolder = PathFromUtf8(positional.size() > 1 ? positional[1] : "build/release");
+  // Beside the release file by default: dropped on release.exe in Explorer, the program starts in
+  // some other folder, and the group looks for the release where its file lies.
+  job.outputFolder =
+      positional.size() > 1 ? PathFromUtf8(positional[1]) : fs::absolute(releaseFile).parent_path();
   job.payloadLimit = payloadLimit;
-  const ReleaseResult result = MakeRelease(job, [](const std::string& line) {
-    std::printf("checked %s\n", line.c_str());
-    std::fflush(stdout);
-  });
+  const ReleaseResult result = MakeRelease(
+      job, [&output](const std::string& line) { output.out("checked " + line + "\n"); });
   if (!result.faults.empty()) {
     for (const std::string& fault : result.faults)
-      std::fprintf(stderr, "release: %s: %s\n", positional[0].c_str(), fault.c_str());
+      output.err("release: " + positional[0] + ": " + fault + "\n");
     return kExitFault;
   }
   if (!record.empty()) {
     std::ofstream(record, std::ios::binary) << RecordOf(job.spec);
   }
-  std::printf("%s %llu bytes sha256 %s\n", Utf8Of(result.release).c_str(),
-              static_cast<unsigned long long>(result.size), result.sha256.c_str());
+  output.out(Utf8Of(result.release) + " " + std::to_string(result.size) + " bytes sha256 " +
+             result.sha256 + "\n");
   return 0;
 }
 }  // namespace

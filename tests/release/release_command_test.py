@@ -83,6 +83,28 @@ if first.returncode == 0:
     check(not [n for n in os.listdir(os.path.join(work, "first")) if n != output],
           "nothing but the release is left in the output folder")
 
+    # Without OUTDIR the release goes beside its release file, wherever the program was started
+    # (as when the file is dropped on release.exe): named by its full path or relative to there.
+    group = os.path.join(work, "汉化组 素材")
+    shutil.copytree(example, os.path.join(group, "example"))
+    shutil.copytree(defaults, os.path.join(group, "defaults"))
+    started_in = os.path.join(work, "started-here")
+    os.mkdir(started_in)
+    beside = os.path.join(group, "example", output)
+    for how, named in (("by its full path", os.path.join(group, "example", "release.json")),
+                       ("relative to where it started", os.path.join("..", "汉化组 素材",
+                                                                     "example", "release.json"))):
+        command = [release, "--program", generic, "--defaults", defaults, named]
+        alone = subprocess.run(command, capture_output=True, text=True, cwd=started_in)
+        said = alone.stdout.strip().splitlines()[-1:] or [""]
+        check(alone.returncode == 0 and os.path.isfile(beside) and
+              sha256(beside) == sha256(made) and not os.listdir(started_in) and
+              os.path.exists(said[0].rsplit(" ", 4)[0]) and
+              os.path.samefile(said[0].rsplit(" ", 4)[0], beside),
+              "without OUTDIR, a release file named %s gets its release beside it: %s" %
+              (how, said[0] or alone.stderr.strip()))
+        os.remove(beside)
+
 # A release of further files and no archive: each file checked, one line each, naming its key.
 write("patchfont.ttf", bytes(range(256)) * 4)
 shutil.copy(os.path.join(defaults, "patch.xp3"), os.path.join(work, "patch2.xp3"))
