@@ -119,21 +119,20 @@ bool IsArchive(const PayloadFile& file) { return HasExtension(file.name, ".xp3")
 // Checks a file installation writes as what its installed name's extension says it is, where that
 // needs only a part of it: a program, a DLL the game loads, or any bytes; an archive is checked as
 // it is read (PassPayload). "" and what it is (`*what`), or the fault; `log` receives what the
-// check read.
-std::string CheckPayload(const PayloadFile& file, bool isGameExecutable,
-                         const std::vector<std::uint16_t>& dllMachines, std::string* what,
-                         ReadLog* log) {
+// check read, and `*machine` a program's or a DLL's machine.
+std::string CheckPayload(const PayloadFile& file, bool isGameExecutable, std::uint16_t gameMachine,
+                         std::string* what, ReadLog* log, std::uint16_t* machine) {
   const std::uint64_t size = FileSize(file.source);
   if (HasExtension(file.name, ".exe")) {
     const std::string fault = CheckGuiProgram(
-        file.source, isGameExecutable ? "the game executable" : "a file named .exe", log);
+        file.source, isGameExecutable ? "the game executable" : "a file named .exe", machine, log);
     if (!fault.empty()) return fault;
-    *what = SizeText(size) + ", a 32-bit Windows program";
+    *what = SizeText(size) + (*machine == kMachineI386 ? ", a 32-bit Windows program"
+                                                       : ", a 64-bit Windows program");
   } else if (HasExtension(file.name, ".dll") || HasExtension(file.name, ".tpm")) {
-    std::uint16_t machine = 0;
-    const std::string fault = CheckWindowsDll(file.source, dllMachines, &machine, log);
+    const std::string fault = CheckWindowsDll(file.source, gameMachine, machine, log);
     if (!fault.empty()) return fault;
-    *what = SizeText(size) + ", a Windows DLL for " + MachineName(machine);
+    *what = SizeText(size) + ", a Windows DLL for " + MachineName(*machine);
   } else {
     const InputFile in(file.source);
     if (!in.IsOpen()) return "cannot be read: " + in.Fault();
@@ -254,15 +253,21 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
 
   const std::vector<PayloadFile> payloads = InstalledFiles(spec);
   const std::vector<std::string> keys = SourceKeys(spec);
-  // A DLL the game loads is of its program's machine, which the game executable's check holds to
-  // i386; without one, of either machine the engine runs as.
-  const std::vector<std::uint16_t> dllMachines =
-      spec.gameExecutable ? std::vector<std::uint16_t>{kMachineI386}
-                          : std::vector<std::uint16_t>{kMachineI386, kMachineAmd64};
   // What was checked, each line reported once its input is read as far as its check goes: an
   // archive only in the pass that copies it, below.
   std::vector<std::string> checked(payloads.size());
   std::vector<ReadLog> logs(payloads.size());
+  std::vector<std::string> payloadFaults(payloads.size()), whats(payloads.size());
+  // A DLL the game loads is of its program's machine, so the game executable (the last payload)
+  // is checked first; without one, or with one refused, of either machine the engine runs as.
+  std::uint16_t gameMachine = kGameMachineUnknown;
+  if (spec.gameExecutable) {
+    const std::size_t last = payloads.size() - 1;
+    std::uint16_t machine = kGameMachineUnknown;
+    payloadFaults[last] = CheckPayload(payloads[last], true, kGameMachineUnknown, &whats[last],
+                                       &logs[last], &machine);
+    if (payloadFaults[last].empty()) gameMachine = machine;
+  }
   std::vector<std::uint64_t> sizes;
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < payloads.size(); ++i) {
@@ -271,9 +276,12 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     if (IsArchive(payloads[i])) continue;
     const bool isGameExecutable = spec.gameExecutable && i + 1 == payloads.size();
     const bool further = !isGameExecutable;
-    std::string what;
-    const std::string payloadFault =
-        CheckPayload(payloads[i], isGameExecutable, dllMachines, &what, &logs[i]);
+    std::uint16_t machine = kGameMachineUnknown;
+    if (!isGameExecutable)
+      payloadFaults[i] =
+          CheckPayload(payloads[i], false, gameMachine, &whats[i], &logs[i], &machine);
+    const std::string& payloadFault = payloadFaults[i];
+    const std::string& what = whats[i];
     if (!payloadFault.empty())
       faults.push_back(keys[i] + ": " + payloadFault);
     else

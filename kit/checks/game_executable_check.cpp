@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint16_t kSubsystemGui = 2;
 
 const std::pair<std::uint16_t, const char*> kOtherMachines[] = {
-    {0x8664, "a 64-bit program (x86-64)"},
     {0xAA64, "a 64-bit ARM program"},
     {0x01C0, "an ARM program"},
     {0x01C4, "an ARM program"},
@@ -31,19 +30,22 @@ const std::pair<std::uint16_t, const char*> kOtherSubsystems[] = {
 std::string Describe(PeFile& file) {
   if (std::string what = file.ReadFileHeader(); !what.empty()) return what;
   const std::uint16_t machine = file.header().machine;
-  if (machine != kMachineI386) {
+  if (machine != kMachineI386 && machine != kMachineAmd64) {
     for (const auto& [other, what] : kOtherMachines) {
       if (machine == other) return what;
     }
     char what[64];
-    std::snprintf(what, sizeof what, "a program for machine 0x%04x, not i386", machine);
+    std::snprintf(what, sizeof what, "a program for machine 0x%04x, not i386 or x86-64", machine);
     return what;
   }
   if (std::string what = file.ReadOptionalFields(); !what.empty()) return what;
+  // Windows loads an i386 image only as PE32 and an x86-64 one only as PE32+.
   const std::uint16_t magic = file.optional().magic;
-  if (magic != kPe32Magic) {
-    char what[64];
-    std::snprintf(what, sizeof what, "not a PE32 image (optional header magic 0x%x)", magic);
+  const bool is32 = machine == kMachineI386;
+  if (magic != (is32 ? kPe32Magic : kPe32PlusMagic)) {
+    char what[96];
+    std::snprintf(what, sizeof what, "%snot a %s image (optional header magic 0x%x)",
+                  is32 ? "" : "an x86-64 program, but ", is32 ? "PE32" : "PE32+", magic);
     return what;
   }
   const std::uint16_t characteristics = file.header().characteristics;
@@ -79,12 +81,16 @@ std::string Describe(PeFile& file) {
 }  // namespace
 
 std::string CheckGuiProgram(const std::filesystem::path& path, const std::string& role,
-                            ReadLog* log) {
+                            std::uint16_t* machine, ReadLog* log) {
   PeFile file(path, log);
   if (!file.open()) return "cannot be read: " + file.fault();
   const std::string what = Describe(file);
-  if (what.empty()) return what;
-  return what + "; " + role + " must be a 32-bit Windows GUI program (PE32, i386, not a DLL)";
+  if (what.empty()) {
+    if (machine) *machine = file.header().machine;
+    return what;
+  }
+  return what + "; " + role +
+         " must be a Windows GUI program (PE32 for i386 or PE32+ for x86-64, not a DLL)";
 }
 
 std::string CheckGameExecutable(const std::filesystem::path& path) {

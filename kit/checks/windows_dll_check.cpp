@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "checks/pe_file.h"
 
 namespace {
-std::string Machines(const std::vector<std::uint16_t>& machines) {
-  std::string names;
-  for (std::size_t i = 0; i < machines.size(); ++i)
-    names += (i == 0 ? "" : " or ") + MachineName(machines[i]);
-  return names;
-}
+// The machines the engine runs as.
+const std::uint16_t kGameMachines[] = {kMachineI386, kMachineAmd64};
 
-std::string Describe(PeFile& file, const std::vector<std::uint16_t>& machines) {
+std::string Describe(PeFile& file) {
   if (std::string what = file.ReadFileHeader(); !what.empty()) return what;
   const std::uint16_t machine = file.header().machine;
-  if (std::find(machines.begin(), machines.end(), machine) == machines.end())
+  if (std::find(std::begin(kGameMachines), std::end(kGameMachines), machine) ==
+      std::end(kGameMachines))
     return "a PE image for " + MachineName(machine);
   if (std::string what = file.ReadOptionalFields(); !what.empty()) return what;
   const std::uint16_t magic = file.optional().magic;
@@ -43,15 +41,22 @@ std::string MachineName(std::uint16_t machine) {
   return name;
 }
 
-std::string CheckWindowsDll(const std::filesystem::path& path,
-                            const std::vector<std::uint16_t>& machines, std::uint16_t* machine,
-                            ReadLog* log) {
+std::string CheckWindowsDll(const std::filesystem::path& path, std::uint16_t gameMachine,
+                            std::uint16_t* machine, ReadLog* log) {
   PeFile file(path, log);
   if (!file.open()) return "cannot be read: " + file.fault();
-  const std::string what = Describe(file, machines);
+  std::string what = Describe(file);
+  const std::uint16_t found = file.header().machine;
+  // A process loads only DLLs of its own machine.
+  if (what.empty() && gameMachine != kGameMachineUnknown && found != gameMachine)
+    what = "a Windows DLL for " + MachineName(found) + ", but the game executable is for " +
+           MachineName(gameMachine) + ", whose process cannot load it";
   if (what.empty()) {
-    *machine = file.header().machine;
+    *machine = found;
     return what;
   }
-  return what + "; a file named .dll or .tpm must be a Windows DLL for " + Machines(machines);
+  return what + "; a file named .dll or .tpm must be a Windows DLL for " +
+         (gameMachine != kGameMachineUnknown
+              ? MachineName(gameMachine) + ", the game executable's machine"
+              : MachineName(kMachineI386) + " or " + MachineName(kMachineAmd64));
 }

@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kRequirement[] =
-    "; the game executable must be a 32-bit Windows GUI program (PE32, i386, not a DLL)";
+    "; the game executable must be a Windows GUI program (PE32 for i386 or PE32+ for x86-64, not "
+    "a DLL)";
 
 // Real programs from the mingw-w64 compilers the project builds with, made once for the suite.
 class GameExecutableCheck : public testing::Test {
@@ -33,7 +34,9 @@ class GameExecutableCheck : public testing::Test {
         {"gui32.exe", "i686-w64-mingw32-gcc-win32", "-mwindows"},
         {"console32.exe", "i686-w64-mingw32-gcc-win32", "-mconsole"},
         {"gui64.exe", "x86_64-w64-mingw32-gcc-win32", "-mwindows"},
+        {"console64.exe", "x86_64-w64-mingw32-gcc-win32", "-mconsole"},
         {"dll32.dll", "i686-w64-mingw32-gcc-win32", "-shared"},
+        {"dll64.dll", "x86_64-w64-mingw32-gcc-win32", "-shared"},
     };
     for (const auto& program : programs) {
       const std::string command = std::string(program.compiler) + " -s " + program.option + " '" +
@@ -43,6 +46,7 @@ class GameExecutableCheck : public testing::Test {
     }
     std::string fault;
     ASSERT_TRUE(ReadFileBytes(dir_ / "gui32.exe", kProgramFileLimit, &gui32_, &fault)) << fault;
+    ASSERT_TRUE(ReadFileBytes(dir_ / "gui64.exe", kProgramFileLimit, &gui64_, &fault)) << fault;
   }
 
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -57,10 +61,11 @@ class GameExecutableCheck : public testing::Test {
     return bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | bytes[0x3F] << 24;
   }
 
-  // The 32-bit GUI program with `value` written little-endian, `size` bytes, where `at` says.
+  // The GUI program (the 32-bit one unless told) with `value` written little-endian, `size` bytes,
+  // where `at` says.
   static fs::path Changed(const std::string& name, std::function<size_t(const ByteVector&)> at,
-                          std::uint32_t value, size_t size) {
-    ByteVector bytes = gui32_;
+                          std::uint32_t value, size_t size, const ByteVector& from = gui32_) {
+    ByteVector bytes = from;
     const size_t offset = at(bytes);
     for (size_t i = 0; i < size; ++i) bytes[offset + i] = value >> 8 * i & 0xFF;
     return Write(name, bytes);
@@ -68,23 +73,39 @@ class GameExecutableCheck : public testing::Test {
 
   static ByteVector Text(const std::string& text) { return ByteVector(text.begin(), text.end()); }
 
+  static ByteVector Padded(ByteVector bytes) {
+    bytes.resize(bytes.size() + 100000);
+    return bytes;
+  }
+
   static inline fs::path dir_;
-  static inline ByteVector gui32_;
+  static inline ByteVector gui32_, gui64_;
 };
 
-TEST_F(GameExecutableCheck, PassesThirtyTwoBitGuiPrograms) {
-  ByteVector padded = gui32_;  // as the stand-in game is padded to size
-  padded.resize(padded.size() + 100000);
+TEST_F(GameExecutableCheck, PassesGuiProgramsOfEitherMachine) {
   const auto firstSectionRawSize = [](const ByteVector& d) {
     return PeOffset(d) + 24 + (d[PeOffset(d) + 20] | d[PeOffset(d) + 21] << 8) + 16;
   };
-  const fs::path programs[] = {
-      dir_ / "gui32.exe",
-      Write("padded.exe", padded),
+  const struct {
+    fs::path program;
+    std::uint16_t machine;
+  } cases[] = {
+      {dir_ / "gui32.exe", 0x14C},
+      // As the stand-in game is padded to size.
+      {Write("padded.exe", Padded(gui32_)), 0x14C},
       // A packed program (UPX) has a section with no bytes in the file.
-      Changed("packed.exe", firstSectionRawSize, 0, 4),
+      {Changed("packed.exe", firstSectionRawSize, 0, 4), 0x14C},
+      // KiriKiri Z's 64-bit builds.
+      {dir_ / "gui64.exe", 0x8664},
+      {Write("padded64.exe", Padded(gui64_)), 0x8664},
+      {Changed("packed64.exe", firstSectionRawSize, 0, 4, gui64_), 0x8664},
   };
-  for (const fs::path& program : programs) EXPECT_EQ(CheckGameExecutable(program), "") << program;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckGameExecutable(c.program), "") << c.program;
+    std::uint16_t machine = 0;
+    EXPECT_EQ(CheckGuiProgram(c.program, "the game executable", &machine), "") << c.program;
+    EXPECT_EQ(machine, c.machine) << c.program;
+  }
 }
 
 TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
@@ -106,9 +127,10 @@ TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
     fs::path path;
     std::string expected;
   } cases[] = {
-      {"64-bit program", dir_ / "gui64.exe", "a 64-bit program (x86-64)"},
       {"DLL", dir_ / "dll32.dll", "a DLL, not a program"},
+      {"64-bit DLL", dir_ / "dll64.dll", "a DLL, not a program"},
       {"console program", dir_ / "console32.exe", "a console program, not a GUI one"},
+      {"64-bit console program", dir_ / "console64.exe", "a console program, not a GUI one"},
       {"empty file", Write("empty", {}), "an empty file"},
       {"GBK text", Write("notes.txt", Text("\xd3\xce\xcf\xb7\xb3\xcc\xd0\xf2\xd4\xda\xd5\xe2\r\n")),
        "not a Windows program: a text file"},
@@ -141,11 +163,23 @@ TEST_F(GameExecutableCheck, SaysWhatTheFileIsInstead) {
        "a 16-bit Windows program (NE), not a 32-bit one"},
       {"OS/2 program", Changed("os2.exe", pe, 'L' | 'X' << 8, 2),
        "a DOS extender or OS/2 program (LX), not a Windows one"},
-      {"ARM64 program", Changed("arm.exe", peField(4), 0xAA64, 2), "a 64-bit ARM program"},
+      {"ARM64 program", Changed("arm.exe", peField(4), 0xAA64, 2, gui64_), "a 64-bit ARM program"},
+      {"Itanium program", Changed("ia64.exe", peField(4), 0x0200, 2, gui64_), "an Itanium program"},
       {"unknown machine", Changed("odd.exe", peField(4), 0x1234, 2),
-       "a program for machine 0x1234, not i386"},
-      {"PE32+ image", Changed("plus.exe", peField(24), 0x20B, 2),
+       "a program for machine 0x1234, not i386 or x86-64"},
+      {"PE32+ header on an i386 program", Changed("plus.exe", peField(24), 0x20B, 2),
        "not a PE32 image (optional header magic 0x20b)"},
+      {"PE32 header on an x86-64 program", Changed("pe32.exe", peField(24), 0x10B, 2, gui64_),
+       "an x86-64 program, but not a PE32+ image (optional header magic 0x10b)"},
+      {"64-bit unlinked image", Changed("obj64.exe", peField(22), 0x0020, 2, gui64_),
+       "not marked executable (an object file or an unfinished link)"},
+      {"64-bit EFI application", Changed("efi64.exe", peField(24 + 68), 10, 2, gui64_),
+       "an EFI application"},
+      {"64-bit program without sections", Changed("bare64.exe", peField(6), 0, 2, gui64_),
+       "a PE image without sections, so with nothing for Windows to load"},
+      {"64-bit program with its entry point past every section",
+       Changed("entry64.exe", peField(24 + 16), 0x7FFFFFF0, 4, gui64_),
+       "a PE image whose entry point 0x7ffffff0 lies in none of its sections"},
       {"unlinked image", Changed("obj.exe", peField(22), 0x0100, 2),
        "not marked executable (an object file or an unfinished link)"},
       {"EFI application", Changed("efi.exe", peField(24 + 68), 10, 2), "an EFI application"},

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ ByteVector DigestOf(const ByteVector& bytes) {
   return ByteVector(digest.begin(), digest.end());
 }
 
-// The generic program, a game executable, DLLs of both machines, an archive, a font and an
+// The generic program, game executables and DLLs of both machines, an archive, a font and an
 // empty file, made once for the suite.
 class ReleaseMaker : public testing::Test {
  protected:
@@ -111,6 +112,8 @@ class ReleaseMaker : public testing::Test {
              in + "i686-w64-mingw32-windres resources.rc -O coff -o resources.res",
              in + "i686-w64-mingw32-gcc-win32 -s -mwindows program.c resources.res -o generic.exe",
              in + "i686-w64-mingw32-gcc-win32 -s -mwindows program.c -o game.exe",
+             in + "x86_64-w64-mingw32-gcc-win32 -s -mwindows program.c -o game64.exe",
+             in + "x86_64-w64-mingw32-gcc-win32 -s -mconsole program.c -o console64.exe",
              in + "i686-w64-mingw32-gcc-win32 -s -shared plugin.c -o plugin32.dll",
              in + "x86_64-w64-mingw32-gcc-win32 -s -shared plugin.c -o plugin64.dll",
          }) {
@@ -245,8 +248,9 @@ TEST_F(ReleaseMaker, RefusesAFileThatIsNotWhatItsNameSays) {
       {"a 64-bit plugin for a 32-bit game",
        {{dir_ / "plugin64.dll", "plugin\\a.tpm", Removal::kDelete}},
        true,
-       "files[1].source: a PE image for x86-64 (64-bit); a file named .dll or .tpm must be a "
-       "Windows DLL for i386 (32-bit)"},
+       "files[1].source: a Windows DLL for x86-64 (64-bit), but the game executable is for i386 "
+       "(32-bit), whose process cannot load it; a file named .dll or .tpm must be a Windows DLL "
+       "for i386 (32-bit), the game executable's machine"},
       {"a program as a DLL",
        {{dir_ / "font.ttf", "f.ttf", Removal::kKeep},
         {dir_ / "game.exe", "version.dll", Removal::kDelete}},
@@ -259,8 +263,7 @@ TEST_F(ReleaseMaker, RefusesAFileThatIsNotWhatItsNameSays) {
       {"a DLL as a program",
        {{dir_ / "plugin32.dll", "tool.exe", Removal::kDelete}},
        true,
-       "files[1].source: a DLL, not a program; a file named .exe must be a 32-bit Windows GUI "
-       "program"},
+       "files[1].source: a DLL, not a program; a file named .exe must be a Windows GUI program"},
       {"a font as an archive",
        {{dir_ / "font.ttf", "patch3.xp3", Removal::kDelete}},
        true,
@@ -274,6 +277,79 @@ TEST_F(ReleaseMaker, RefusesAFileThatIsNotWhatItsNameSays) {
     ASSERT_EQ(result.faults.size(), 1u) << c.what << AllOf(result.faults);
     EXPECT_EQ(result.faults[0].rfind(c.fault, 0), 0u) << c.what << ": " << result.faults[0];
     EXPECT_FALSE(fs::exists(dir_ / "out" / spec.output)) << c.what;
+  }
+}
+
+TEST_F(ReleaseMaker, HoldsDllsToTheGameExecutablesMachine) {
+  const fs::path game32 = dir_ / "game.exe", game64 = dir_ / "game64.exe";
+  const fs::path dll32 = dir_ / "plugin32.dll", dll64 = dir_ / "plugin64.dll";
+  const std::string game32Fault =
+      "a Windows DLL for x86-64 (64-bit), but the game executable is for i386 (32-bit), whose "
+      "process cannot load it; a file named .dll or .tpm must be a Windows DLL for i386 (32-bit), "
+      "the game executable's machine";
+  const std::string game64Fault =
+      "a Windows DLL for i386 (32-bit), but the game executable is for x86-64 (64-bit), whose "
+      "process cannot load it; a file named .dll or .tpm must be a Windows DLL for x86-64 "
+      "(64-bit), the game executable's machine";
+  const struct {
+    std::string what;
+    std::optional<fs::path> game;
+    std::vector<fs::path> dlls;
+    std::vector<std::string> faults;
+    std::string gameLine;  // how the game executable's line goes on after its path
+  } cases[] = {
+      {"a 64-bit game with a 64-bit plugin", game64, {dll64}, {}, "a 64-bit Windows program"},
+      {"a 32-bit game with a 32-bit plugin", game32, {dll32}, {}, "a 32-bit Windows program"},
+      {"a 64-bit game with a 32-bit plugin",
+       game64,
+       {dll64, dll32},
+       {"files[2].source: " + game64Fault},
+       ""},
+      {"a 32-bit game with a 64-bit plugin",
+       game32,
+       {dll32, dll64},
+       {"files[2].source: " + game32Fault},
+       ""},
+      {"no game executable, plugins of both machines", std::nullopt, {dll32, dll64}, {}, ""},
+      // Its machine unknown, the DLLs are held to neither: one fault, the program's.
+      {"a console program as the game executable",
+       dir_ / "console64.exe",
+       {dll32, dll64},
+       {"game_executable: a console program, not a GUI one"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    ReleaseSpec spec = Spec();
+    spec.gameExecutable = c.game;
+    spec.files.clear();
+    for (std::size_t i = 0; i < c.dlls.size(); ++i)
+      spec.files.push_back({c.dlls[i], "plugin\\p" + std::to_string(i) + ".tpm", Removal::kDelete});
+    std::vector<std::string> lines;
+    const ReleaseResult result = Make(spec, &lines);
+    ASSERT_EQ(result.faults.size(), c.faults.size()) << c.what << AllOf(result.faults);
+    for (std::size_t i = 0; i < c.faults.size(); ++i)
+      EXPECT_EQ(result.faults[i].rfind(c.faults[i], 0), 0u) << c.what << ": " << result.faults[i];
+    if (!c.faults.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / "out" / spec.output)) << c.what;
+      continue;
+    }
+    const std::vector<CarriedFile> carried = CarriedFiles(result.release);
+    std::size_t dlls = 0;
+    for (const CarriedFile& file : carried) dlls += file.name.rfind("plugin\\", 0) == 0;
+    EXPECT_EQ(dlls, c.dlls.size()) << c.what;
+    const std::string all = AllOf(lines);
+    for (std::size_t i = 0; i < c.dlls.size(); ++i) {
+      const std::string line = "files[" + std::to_string(i + 1) + "].source " + c.dlls[i].string() +
+                               ": " + SizeText(fs::file_size(c.dlls[i])) + ", a Windows DLL for " +
+                               (c.dlls[i] == dll64 ? "x86-64 (64-bit)" : "i386 (32-bit)") +
+                               ", installed as plugin\\p" + std::to_string(i) + ".tpm";
+      EXPECT_NE(all.find(line), std::string::npos) << c.what << ": " << line << all;
+    }
+    if (!c.gameLine.empty()) {
+      const std::string line = "game_executable " + c.game->string() + ": " +
+                               SizeText(fs::file_size(*c.game)) + ", " + c.gameLine;
+      EXPECT_NE(all.find(line), std::string::npos) << c.what << ": " << line << all;
+    }
   }
 }
 
