@@ -557,9 +557,14 @@ bool ReachMainWindow(Session& session) {
 bool StartWithProbe(Session& session, const std::string& exe, const std::string& start) {
   const std::string run = ++session.starts == 1 ? "" : "-" + std::to_string(session.starts);
   UseProbeFile(session.work + "\\probe" + run + ".txt");
-  return CheckTrue(
-      std::string("app started with the probe") + (run.empty() ? "" : " again"),
-      StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run, "", session.startedAs));
+  // Under load, Wine now and then refuses to hook a thread that has not run yet: the app is ended
+  // and started afresh, a few times at most.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt)
+    started = StartApp(exe, start, OwnDirectory() + "\\e2e_probe.dll", session.run, "",
+                       session.startedAs);
+  return CheckTrue(std::string("app started with the probe") + (run.empty() ? "" : " again"),
+                   started);
 }
 
 // After the app ended half-way, the player starts it again from the game directory.
