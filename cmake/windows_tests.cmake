@@ -41,6 +41,7 @@ if(WINE_ARCH STREQUAL win64)
   wine_test(fatal_error_test tests/win/fatal_error_test.cpp)
   wine_test(wine_overrides_test tests/win/wine_overrides_test.cpp)
   wine_test(folder_claim_test tests/win/folder_claim_test.cpp)
+  wine_test(steam_library_test tests/win/steam_library_test.cpp)
   # What Wine makes of an override: a program in a folder of its own beside a version.dll of its
   # own, which says which of the two it was given.
   set(OVERRIDE_PROBE_DIR ${CMAKE_BINARY_DIR}/override-probe)

@@ -262,3 +262,17 @@ RememberedOverride RecallPlayersDllOverride(const char* program, const char* dll
 // Forgets it, and the keys that then hold nothing; true once nothing is remembered, also when
 // nothing was.
 bool ForgetPlayersDllOverride(const char* program, const char* dll);
+
+// Steam: under Proton each game runs in a Wine prefix of its own (steamapps/compatdata/<app id>)
+// and reads only that prefix's registry. A run started from a file manager, or added to Steam as a
+// game of its own, is in another prefix.
+// The Steam app id of the game whose folder the program's folder really is, where that is one of
+// a Steam library's (<library>\steamapps\common\<folder>, with a manifest
+// <library>\steamapps\appmanifest_<app id>.acf whose installdir is <folder>, letter case aside);
+// empty elsewhere, and where no manifest that can be read, or more than one, says so.
+Text SteamAppIdOfProgramFolder();
+// The app id of the Proton prefix this run is in, as Steam names it in the environment
+// (STEAM_COMPAT_DATA_PATH, .../compatdata/<app id>); empty outside one.
+Text ProtonPrefixAppId();
+// The program's own file name, as it stands in its folder.
+Text ProgramFileName();

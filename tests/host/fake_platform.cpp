@@ -449,6 +449,12 @@ std::map<std::string, std::string>* OverridesOf(const char* program, bool make) 
 
 bool RunsUnderWine() { return fake.underWine; }
 
+Text SteamAppIdOfProgramFolder() { return Text(fake.steamAppId.c_str()); }
+
+Text ProtonPrefixAppId() { return Text(fake.protonPrefixAppId.c_str()); }
+
+Text ProgramFileName() { return Text(fake.programFileName.c_str()); }
+
 bool SystemHasDll(const char* name) { return !StoredName(fake.systemDlls, name).empty(); }
 
 bool ReadDllOverride(const char* program, const char* dll, Text& value) {

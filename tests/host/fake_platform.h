@@ -87,6 +87,10 @@ struct FakePlatform {
       std::map<std::string, std::map<std::string, std::optional<std::string>>>;
   RememberedOverrides rememberedOverrides, administratorsRememberedOverrides;
   bool rememberingRefused = false;  // every remembering fails
+  // Steam: the app id of the game whose folder the program's is, as its library's manifest says
+  // ("" where none does), and that of the Proton prefix the run is in ("" outside one).
+  std::string steamAppId, protonPrefixAppId;
+  std::string programFileName = "BrindlemoorPatch.exe";  // the program's own file name
 
   // Another copy of the program at work in the folder: how many more claims on it are refused
   // (-1: every one, 0: none). The claims this copy holds, those it tried to take, and the changes
