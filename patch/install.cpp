@@ -5,6 +5,7 @@
 #include "patch/editions.h"
 #include "patch/folder_claim.h"
 #include "patch/handlers.h"
+#include "patch/proton_prefix.h"
 #include "patch/retries.h"
 #include "patch/wine_overrides.h"
 #include "platform/platform.h"
@@ -20,5 +21,6 @@ void HandleInstallClicked() {
   if (ending != Ending::Done) return;
   // Before the box: the game may be started while it is open.
   PreferInstalledDllsUnderWine();
-  ShowMessageBox("汉化安装成功", BoxIcon::None, "成功啦");
+  const Text installed = WithGamesPrefixAdvice("汉化安装成功");
+  ShowMessageBox(installed.c_str(), BoxIcon::None, "成功啦");
 }

@@ -61,6 +61,17 @@ void PreferInstalledDllsUnderWine() {
   }
 }
 
+Text DllsInstallationOverrides() {
+  Text dlls;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const Text dll = OverriddenDllOf(InstalledPayload(i));
+    if (dll.empty()) continue;
+    if (!dlls.empty()) dlls.Append(",");
+    dlls.Append(dll);
+  }
+  return dlls;
+}
+
 void ForgetInstalledDllOverridesUnderWine() {
   if (!RunsUnderWine()) return;
   for (int i = 0; i < InstalledPayloadCount(); ++i) {

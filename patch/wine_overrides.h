@@ -4,6 +4,8 @@
 // having remembered the player's own, and removal gives those back.
 #pragma once
 
+#include "platform/text/pure/owned_string.h"
+
 // After an installation that went well, under Wine: for each DLL installed beside the game that
 // the system has one of its own of, the player's override is remembered (its value, or that there
 // was none), and then puts the native DLL first, unless it does already. Installed again, the
@@ -16,3 +18,7 @@ void PreferInstalledDllsUnderWine();
 // there was none); one the player changed stays, and so does that of a DLL that stays. What was
 // remembered then goes.
 void ForgetInstalledDllOverridesUnderWine();
+// The DLLs whose overrides installation sets under Wine, by their names there (without ".dll", in
+// lower case), in the release's order, separated by commas: "version,winmm". Empty where the
+// release installs none.
+Text DllsInstallationOverrides();
