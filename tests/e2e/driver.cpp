@@ -496,6 +496,34 @@ std::string BesideAppName(const Scenario& scenario) {
   return scenario.besideAppName.empty() ? Release().marker : scenario.besideAppName;
 }
 
+const wchar_t kCompatDataVariable[] = L"STEAM_COMPAT_DATA_PATH";
+
+// The driver's value of the variable, "(unset)" where it has none.
+std::string CompatDataPath() {
+  wchar_t value[1024];
+  const DWORD length = GetEnvironmentVariableW(kCompatDataVariable, value, 1024);
+  return length == 0 || length >= 1024 ? "(unset)" : Utf8(std::wstring(value, length));
+}
+
+// A Steam library's manifest of a game, as Steam writes one.
+std::string SteamManifest(const std::string& appId, const std::string& installDir) {
+  return "\"AppState\"\n{\n\t\"appid\"\t\t\"" + appId + "\"\n\t\"Universe\"\t\t\"1\"\n" +
+         "\t\"name\"\t\t\"" + installDir + "\"\n\t\"StateFlags\"\t\t\"4\"\n" +
+         "\t\"installdir\"\t\t\"" + installDir + "\"\n\t\"UserConfig\"\n\t{\n" +
+         "\t\t\"language\"\t\t\"schinese\"\n\t}\n}\n";
+}
+
+// The manifests in the steamapps folder two levels above the game directory: the game's, and
+// another game's of the library.
+bool WriteSteamManifests(const Scenario& scenario, const std::string& game) {
+  const std::string common = game.substr(0, game.find_last_of('\\'));
+  const std::string steamApps = common.substr(0, common.find_last_of('\\'));
+  const std::string manifest = steamApps + "\\appmanifest_";
+  return WriteBytes(manifest + scenario.steamAppId + ".acf",
+                    SteamManifest(scenario.steamAppId, Upper(FileNameOf(game)))) &&
+         WriteBytes(manifest + "228980.acf", SteamManifest("228980", "Steamworks Shared"));
+}
+
 bool PrepareDirectories(const Scenario& scenario, const std::string& app, Session& session,
                         std::string& exe, std::string& start) {
   const std::string elsewhere = session.work + "\\elsewhere";
@@ -513,6 +541,7 @@ bool PrepareDirectories(const Scenario& scenario, const std::string& app, Sessio
   if (scenario.elsewhereHasMarker)
     ready = ready && MakeEmptyFile(elsewhere + "\\" + Release().marker);
   if (scenario.plantsDlls) ready = ready && PlantDlls(session.game);
+  if (scenario.steamAppId) ready = ready && WriteSteamManifests(scenario, session.game);
   return ready;
 }
 
@@ -604,6 +633,13 @@ void RunScenario(const Scenario& scenario, const std::string& app, const std::st
   if (!CheckTrue("game directory prepared", PrepareDirectories(scenario, app, session, exe, start)))
     return;
   Note("app " + exe + ", current directory " + start);
+  // The app inherits the driver's environment.
+  SetEnvironmentVariableW(kCompatDataVariable, scenario.steamCompatDataPath
+                                                   ? Wide(scenario.steamCompatDataPath).c_str()
+                                                   : nullptr);
+  CheckText("STEAM_COMPAT_DATA_PATH as the app finds it",
+            scenario.steamCompatDataPath ? scenario.steamCompatDataPath : "(unset)",
+            CompatDataPath());
   if (!StartWithProbe(session, exe, start)) return;
 
   const bool recognised = scenario.withMainWindow || !scenario.steps.empty();

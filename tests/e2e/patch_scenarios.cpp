@@ -136,6 +136,31 @@ const BoxExpectation kNotInstalled = {.name = "not-installed-box",
                                       .text = "您还没有安装汉化",
                                       .icon = "information"};
 
+// The Steam game that the scenarios of a Steam library install in: the library's manifest names
+// its folder, and the prefixes Proton runs a game in are named after the app id.
+const char kSteamGame[] = "2468010";
+const char kSteamGameFolder[] = "library\\steamapps\\common\\Tarnwick";
+const char kGamesPrefix[] = "/home/deck/.local/share/Steam/steamapps/compatdata/2468010/";
+// The prefix of the program added to Steam as a game of its own.
+const char kProgramsOwnPrefix[] = "/home/deck/.local/share/Steam/steamapps/compatdata/3512345678";
+
+// Installed from a run outside the game's Proton prefix: the game would not read the override
+// of the release's version.dll, and the player is told how it will. `command` names the program.
+BoxExpectation InstalledOutsideGamesPrefix(const std::string& command) {
+  return {.name = "installed-outside-games-prefix-box",
+          .caption = "成功啦",
+          .text =
+              "汉化安装成功\n\n不过，本程序这次没有在游戏自己的 Proton 环境中运行。Steam "
+              "会为每个游戏单独准备一个 Wine 前缀，游戏读不到本程序这次写下的设置，启动时"
+              "不会加载汉化所需的 version.dll，汉化也就不会生效。\n\n请在 Steam "
+              "库中右键点击游戏，选择“属性”，在“启动选项”中填入：\n"
+              "WINEDLLOVERRIDES=\"version=n,b\" %command%\n\n或者在游戏目录中打开终端，"
+              "用以下命令在游戏自己的 Proton 环境中再运行一次本程序（需要先安装 "
+              "protontricks）：\nprotontricks-launch --appid 2468010 " +
+              command,
+          .icon = "none"};
+}
+
 // Another copy of the program is at work in the game folder: the player waits for it, or closes
 // it, and presses 重试.
 BoxExpectation OtherCopyAtWork(const char* caption) {
@@ -380,6 +405,27 @@ unsigned long long PayloadSize(const std::string& source) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(WidePath(source).c_str(), GetFileExInfoStandard, &data)) return 0;
   return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Installs the release of many files in a Steam library's game folder, its box `installed`, and
+// removes it again: the override of version.dll is set in the run's own prefix either way.
+std::vector<Step> SteamLibrarySteps(const std::string& how, const BoxExpectation& installed) {
+  const Is executableRemoved = Release().originalsFolder.empty() ? Is::Payload : Is::Original;
+  return {{.what = "install " + how,
+           .before = GameWithPlugins(),
+           .press = Press::Install,
+           .box = installed,
+           .archive = Is::Payload,
+           .executable = Is::Payload,
+           .alsoLeft = ManyFilesInstalled(),
+           .dllOverrides = {{"version", "native,builtin"}}},
+          {.what = "remove",
+           .press = Press::Remove,
+           .box = kRemoved,
+           .archive = Is::Absent,
+           .executable = executableRemoved,
+           .alsoLeft = ManyFilesRemoved(),
+           .dllOverrides = {{"version", ""}}}};
 }
 
 std::vector<Scenario> MakeButtonScenarios() {
@@ -681,6 +727,28 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Absent,
                   .executable = executableRemoved,
                   .alsoLeft = ManyFilesRemoved()}}},
+      // A Steam library's game under Proton: the override goes into the prefix the run is in,
+      // and a run outside the game's own prefix says how the game gets it.
+      {.name = "steam_library_no_prefix",
+       .gameDirectory = kSteamGameFolder,
+       .programName = "TarnwickPatch.exe",
+       .steamAppId = kSteamGame,
+       .steps = SteamLibrarySteps("started from a file manager, in no prefix of Steam's",
+                                  InstalledOutsideGamesPrefix("TarnwickPatch.exe"))},
+      {.name = "steam_library_other_prefix",
+       .gameDirectory = kSteamGameFolder,
+       .programName = "Tarnwick 汉化补丁.exe",
+       .steamAppId = kSteamGame,
+       .steamCompatDataPath = kProgramsOwnPrefix,
+       .steps = SteamLibrarySteps("added to Steam as a game of its own, in that game's prefix",
+                                  InstalledOutsideGamesPrefix("'Tarnwick 汉化补丁.exe'"))},
+      {.name = "steam_library_game_prefix",
+       .gameDirectory = kSteamGameFolder,
+       .programName = "TarnwickPatch.exe",
+       .steamAppId = kSteamGame,
+       .steamCompatDataPath = kGamesPrefix,
+       .steps = SteamLibrarySteps("started by protontricks-launch in the game's own prefix",
+                                  kInstalled)},
       // The player had an override of the loader's own beforehand: removal gives it back.
       {.name = "many_files_own_override",
        .steps = {{.what = "install over the player's override that Wine's version.dll be loaded",

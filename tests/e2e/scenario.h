@@ -156,7 +156,14 @@ struct Scenario {
   // When not 0, the game directory is nested in folders until its full path is this many UTF-16
   // characters long.
   size_t gameDirectoryLength = 0;
-  const char* programName = nullptr;                        // nullptr: the built program's name
+  const char* programName = nullptr;  // nullptr: the built program's name
+  // The game directory is a Steam library's (<library>\steamapps\common\<folder>), described two
+  // levels up by a manifest of this app id, whose installdir is the folder's name in upper case,
+  // beside another game's; nullptr: no manifest.
+  const char* steamAppId = nullptr;
+  // STEAM_COMPAT_DATA_PATH as the app finds it in its environment, as Proton sets it for the game
+  // of an app id; nullptr: unset.
+  const char* steamCompatDataPath = nullptr;
   NameOnCommandLine startedAs = NameOnCommandLine::Quoted;  // how its command line names the app
   bool plantsDlls = false;  // DLLs named as system ones lie beside the app
   // Once the main window is up: checks of the scenario's own, which end the app...
