@@ -1,6 +1,6 @@
-// A Steam library's manifests and Proton's environment as any bytes: a manifest read is one that
-// reads back the same once written as Steam writes it, and the app ids found are numbers that end
-// the text they came from.
+// A Steam library's manifests, their file names and Proton's environment as any bytes: a manifest
+// read is one that reads back the same once written as Steam writes it, and every app id found is
+// a number that stands where the name or the path holds one.
 #include "platform/steam/pure/app_manifest.h"
 
 #include <stddef.h>
