@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
   if (onePass.fault != report.fault || onePass.entries != report.entries ||
       onePass.segments != report.segments || onePass.withoutAdler != report.withoutAdler ||
-      passed != bytes)
+      onePass.names != report.names || passed != bytes)
     std::abort();
   return 0;
 }
