@@ -79,10 +79,10 @@ std::string GapWarning(const InstalledArchive& archive, const std::set<std::stri
   if (shown.empty()) return "";
   std::string missing;
   for (std::size_t i = 0; i < shown.size(); ++i) missing += (i ? ", " : "") + shown[i];
-  bool several = shown.size() > 1;
+  // Fewer than kShownNames are shown only where no more are missing.
+  const bool several = shown.size() > 1 || !counted;
   if (!counted) {
     missing += " and more";
-    several = true;
   } else if (end - 2 - carriedBefore > shown.size()) {
     missing += " and " + std::to_string(end - 2 - carriedBefore - shown.size()) + " more";
   }
