@@ -40,7 +40,8 @@ ExternalProject_Add(host_tools
 include(cmake/standin_sizes.cmake)
 add_custom_command(OUTPUT ${ARCHIVE_STANDIN}
   COMMAND ${XP3TOOL} make-standin ${ARCHIVE_STANDIN} ${STANDIN_ARCHIVE_SIZE}
-  DEPENDS host_tools
+  # The tool's file as well as its target: the stand-in is made again when the tool changes.
+  DEPENDS host_tools ${XP3TOOL}
   COMMENT "Making the stand-in patch archive")
 # The real game is a 32-bit Windows program; so is its stand-in, whatever this build targets, and
 # so are the stand-ins of the DLLs a release installs for it (tests/e2e/e2e.cmake).
@@ -59,13 +60,21 @@ add_custom_target(this_game_defaults DEPENDS ${ARCHIVE_STANDIN} ${GAME_EXECUTABL
 
 # release_of(TARGET RELEASE_FILE OUTPUT_FOLDER OUTPUT_NAME [DEPENDS...]): the release a release
 # file describes, made from the generic program with this game's values as the defaults; beside
-# it, release-record.json holds every value that went into it (for the tests).
+# it, release-record.json holds every value that went into it and release-warnings.txt what the
+# release program warned of (for the tests).
 function(release_of target release_file folder output)
   add_custom_command(OUTPUT ${folder}/${output} ${folder}/release-record.json
-    COMMAND ${RELEASE_TOOL} --program $<TARGET_FILE:generic_program> --defaults ${DEFAULTS_DIR}
-            --record ${folder}/release-record.json ${release_file} ${folder}
+                            ${folder}/release-warnings.txt
+    COMMAND ${CMAKE_COMMAND} -DTOOL=${RELEASE_TOOL} -DPROGRAM=$<TARGET_FILE:generic_program>
+            -DDEFAULTS=${DEFAULTS_DIR} -DRECORD=${folder}/release-record.json
+            -DRELEASE_FILE=${release_file} -DFOLDER=${folder}
+            -DWARNINGS=${folder}/release-warnings.txt
+            -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
     # The tool's file as well as its target: a release is made again when the tool changes.
     DEPENDS generic_program host_tools ${RELEASE_TOOL} this_game_defaults ${release_file} ${ARGN}
-    COMMENT "Making the release ${folder}/${output}")
+            ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
+    COMMENT "Making the release ${folder}/${output}"
+    VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${folder}/${output})
+  set_property(GLOBAL APPEND PROPERTY BUILD_RELEASE_WARNINGS ${folder}/release-warnings.txt)
 endfunction()

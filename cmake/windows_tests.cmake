@@ -96,6 +96,13 @@ endforeach()
 
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
 
+# The build's own releases, this game's, the example and those of the end-to-end tests, draw no
+# warning from the release program (release_of keeps what it printed on standard error).
+get_property(BUILD_RELEASE_WARNINGS GLOBAL PROPERTY BUILD_RELEASE_WARNINGS)
+add_test(NAME release_warnings.build
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/build_release_warnings_test.py
+          ${BUILD_RELEASE_WARNINGS})
+
 # The release program as a group runs it: good, signed and bad releases; and its Windows build,
 # run under Wine, making the same bytes as the build machine's from the same release file.
 add_test(NAME release_command

@@ -100,6 +100,7 @@ int Release(const std::vector<std::string>& arguments, const fs::path& kitFolder
   job.payloadLimit = payloadLimit;
   const ReleaseResult result = MakeRelease(
       job, [&output](const std::string& line) { output.out("checked " + line + "\n"); });
+  for (const std::string& warning : result.warnings) output.err("warning: " + warning + "\n");
   if (!result.faults.empty()) {
     for (const std::string& fault : result.faults)
       output.err("release: " + positional[0] + ": " + fault + "\n");

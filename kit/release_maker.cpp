@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "archive_warnings.h"
 #include "base/sha256.h"
 #include "checks/game_executable_check.h"
 #include "checks/icon_file.h"
@@ -146,17 +147,19 @@ std::string Changed(const std::string& how) { return "changed while it was read:
 // Reads a payload once, from its start to its end, giving each piece to `take` (the copy into the
 // release and the digest): an archive is checked from the same pieces, and any other payload is
 // held to the bytes its check read before (`log`) and to the size it had then. "" and, for an
-// archive, what it is (`*what`), or the fault.
+// archive, what it is (`*what`) and its entries' names (`*entryNames`), or the fault.
 std::string PassPayload(const PayloadFile& file, std::uint64_t checkedSize, ReadLog& log,
-                        const xp3::Sink& take, std::string* what) {
+                        const xp3::Sink& take, std::string* what,
+                        std::vector<std::string>* entryNames) {
   xp3::FileSource source(file.source);
   if (!source.IsOpen()) return "cannot be read: " + source.Fault();
   InputFile& in = source.file();
   if (in.Size() != checkedSize)
     return Changed(SizeText(checkedSize) + " when checked, " + SizeText(in.Size()) + " now");
   if (IsArchive(file)) {
-    const xp3::CheckReport check = xp3::CheckArchiveInOnePass(source, take);
+    xp3::CheckReport check = xp3::CheckArchiveInOnePass(source, take);
     if (!check.fault.empty()) return check.fault;
+    *entryNames = std::move(check.names);
     *what = SizeText(in.Size()) + ", " + std::to_string(check.entries) +
             " entries, read in full as the engine reads them";
   } else {
@@ -250,6 +253,8 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
   const ReleaseSpec& spec = job.spec;
   ReleaseResult result;
   std::vector<std::string>& faults = result.faults;
+
+  result.warnings = ArchiveNameWarnings(spec);
 
   const std::vector<PayloadFile> payloads = InstalledFiles(spec);
   const std::vector<std::string> keys = SourceKeys(spec);
@@ -350,6 +355,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
     Sha256 hash;
     std::uint64_t read = 0;
     std::string what;
+    std::vector<std::string> entryNames;
     const std::string passFault = PassPayload(
         payloads[i], sizes[i], logs[i],
         [&](const std::uint8_t* data, std::size_t size) {
@@ -360,7 +366,7 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
           read += size;
           if (job.afterPiece) job.afterPiece(keys[i], read);
         },
-        &what);
+        &what, &entryNames);
     if (!passFault.empty()) {
       faults.push_back(keys[i] + ": " + passFault);
       writing = false;
@@ -368,6 +374,8 @@ ReleaseResult MakeRelease(const ReleaseJob& job,
       checked[i] =
           keys[i] + " " + Utf8Of(payloads[i].source) + ": " + what +
           (keys[i] != release_key::kArchive ? ", installed as " + payloads[i].name : std::string());
+      const std::vector<std::string> entryWarnings = ArchiveEntryWarnings(keys[i], entryNames);
+      result.warnings.insert(result.warnings.end(), entryWarnings.begin(), entryWarnings.end());
     }
     if (writing) digests[i] = hash.Finish();
   }

@@ -29,6 +29,9 @@ struct ReleaseJob {
 
 struct ReleaseResult {
   std::vector<std::string> faults;  // "key: fault", one per wrong input; empty when made
+  // "key: what to do", one a fact, for what the game may not read (archive_warnings.h); they
+  // never stop the release.
+  std::vector<std::string> warnings;
   std::filesystem::path release;
   std::uint64_t size = 0;
   std::string sha256;

@@ -48,11 +48,24 @@ constexpr char kScenario[] =
     u8"我没有回头。身后的风声，渐渐远去了。[p]\r\n"
     u8"@jump storage=chapter1.ks target=*alone\r\n";
 
-constexpr char kStartup[] =
-    u8"// 汉化补丁启动脚本\r\n"
-    u8"Scripts.execStorage(\"system/Initialize.tjs\");\r\n"
-    u8"global patchVersion = \"1.0\";\r\n"
-    u8"System.title = \"布林德尔荒原 汉化版\";\r\n";
+// The chapter first.ks jumps to. A patch archive's files are found by their bare names at its root,
+// so the translated scenarios lie there; a startup.tjs would never run from a patch.
+constexpr char kChapterOne[] =
+    u8"; 第一章　潮湿的石阶\r\n"
+    u8"*start|第一章\r\n"
+    u8"[cm]\r\n"
+    u8"@bg storage=moor_dawn time=1200\r\n"
+    u8"天亮了。晴香靠在石阶上睡着了，肩上落满了露水。[p]\r\n"
+    u8"【晴香】「……早安。我没有做梦吧？」[p]\r\n"
+    u8"@jump target=*together\r\n"
+    u8"*alone|独自一人\r\n"
+    u8"[cm]\r\n"
+    u8"@bg storage=road_dawn time=1200\r\n"
+    u8"荒原上的路比记忆中更长。[p]\r\n"
+    u8"*together\r\n"
+    u8"[cm]\r\n"
+    u8"@playbgm storage=bgm_morning\r\n"
+    u8"新的一天开始了。[p]\r\n";
 
 constexpr char kVersion[] = "patch 1.0\r\n";
 
@@ -92,8 +105,8 @@ Bytes TitleLogo() {
 std::vector<PackedEntry> DemoEntries() {
   const std::string_view version = kVersion;
   const std::vector<Entry> demo = {
-      {"startup.tjs", Utf16LeTextWithBom(kStartup)},
       {"first.ks", Utf16LeTextWithBom(kScenario)},
+      {"chapter1.ks", Utf16LeTextWithBom(kChapterOne)},
       {"title_logo.png", TitleLogo()},
       {"version.rpf", Bytes(version.begin(), version.end())},
   };

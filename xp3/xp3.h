@@ -243,6 +243,7 @@ struct CheckReport {
   std::uint64_t segments = 0;
   std::uint64_t boundAt = 0;              // where the archive starts inside a program file, else 0
   std::vector<std::string> withoutAdler;  // entries whose Adler-32 is recorded as 0
+  std::vector<std::string> names;         // every entry's, in the index's order
 };
 // When `contents` is given, it receives every entry's name and content (for small archives).
 CheckReport CheckArchive(Source& archive, std::vector<Entry>* contents = nullptr);

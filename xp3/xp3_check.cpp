@@ -177,6 +177,7 @@ class Checker {
       const std::string fault = AdlerFault(entry.label, entry.recordedAdler, adler);
       if (!fault.empty()) return Refused(report, entry, fault);
       if (entry.recordedAdler == 0) report.withoutAdler.push_back(entry.name);
+      report.names.push_back(entry.name);
     }
     return report;
   }
@@ -478,6 +479,7 @@ class Checker {
     fault = AdlerFault(label, recordedAdler, adler);
     if (!fault.empty()) return fault;
     if (recordedAdler == 0) report_.withoutAdler.push_back(entry.name);
+    report_.names.push_back(entry.name);
     if (contents_) contents_->push_back(std::move(entry));
     return "";
   }

@@ -110,8 +110,9 @@ release_of(older_files_release ${FILES_RELEASE_SOURCES}/older.json ${CMAKE_BINAR
            ${FILES_RELEASE_SOURCES}/old-1.0.txt)
 
 # The big release, for the scenarios of a long install: this game's release with a stand-in
-# archive of 300,000,000 bytes. The archive is made only when it is missing or its size changed
-# (the size file is written again only then), so a build pays for it once.
+# archive of 300,000,000 bytes. The archive is made only when it is missing, its size changed
+# (the size file is written again only then) or what the stand-in holds changed, so a build pays
+# for it once.
 set(BIG_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/big-release-sources)
 set(BIG_ARCHIVE_SIZE 300000000)
 set(BIG_RELEASE_OUTPUT BigPatch.exe)
@@ -120,7 +121,7 @@ file(CONFIGURE OUTPUT ${BIG_RELEASE_SOURCES}/release.json
      CONTENT "{\n  \"archive\": \"big.xp3\",\n  \"game_executable\": \"../defaults/${THIS_GAME_GAME_EXECUTABLE}\",\n  \"output\": \"${BIG_RELEASE_OUTPUT}\"\n}\n")
 add_custom_command(OUTPUT ${BIG_RELEASE_SOURCES}/big.xp3
   COMMAND ${XP3TOOL} make-standin ${BIG_RELEASE_SOURCES}/big.xp3 ${BIG_ARCHIVE_SIZE}
-  DEPENDS host_tools ${BIG_RELEASE_SOURCES}/archive-size.txt
+  DEPENDS host_tools ${BIG_RELEASE_SOURCES}/archive-size.txt ${PROJECT_SOURCE_DIR}/xp3/standin.cpp
   COMMENT "Making the big release's stand-in archive of ${BIG_ARCHIVE_SIZE} bytes")
 add_custom_target(big_release_inputs DEPENDS ${BIG_RELEASE_SOURCES}/big.xp3)
 set(BIG_RELEASE_DIR ${CMAKE_BINARY_DIR}/big-release)
@@ -128,18 +129,25 @@ release_of(big_release ${BIG_RELEASE_SOURCES}/release.json ${BIG_RELEASE_DIR} ${
            big_release_inputs ${BIG_RELEASE_SOURCES}/big.xp3)
 
 # The packed release: this game's release with an archive the kit's packer made from a folder of
-# a translation's kinds of files, one in a Japanese name and one in a sub-folder.
+# a translation's kinds of files, one in a Japanese name, all at its root, where the engine looks
+# for a patch's files.
 set(PACKED_RELEASE_SOURCES ${CMAKE_BINARY_DIR}/packed-release-sources)
 set(PACKED_FOLDER ${PACKED_RELEASE_SOURCES}/patch)
 set(PACKED_RELEASE_OUTPUT PackedPatch.exe)
 string(REPEAT "*start|\r\n[cm]The wind crossed the moor.[p]\r\n" 400 packed_scenario)
 string(REPEAT "「霧の朝」[p]\r\n" 300 packed_chapter)
 file(CONFIGURE OUTPUT ${PACKED_FOLDER}/first.ks CONTENT "${packed_scenario}")
-file(CONFIGURE OUTPUT ${PACKED_FOLDER}/scenario/第一章.ks CONTENT "${packed_chapter}")
+file(CONFIGURE OUTPUT ${PACKED_FOLDER}/第一章.ks CONTENT "${packed_chapter}")
 file(CONFIGURE OUTPUT ${PACKED_FOLDER}/title.png CONTENT "PNG stand-in of the title, stored as it is\n")
 file(CONFIGURE OUTPUT ${PACKED_FOLDER}/empty.txt CONTENT "")
-set(PACKED_FILES ${PACKED_FOLDER}/first.ks ${PACKED_FOLDER}/scenario/第一章.ks
+set(PACKED_FILES ${PACKED_FOLDER}/first.ks ${PACKED_FOLDER}/第一章.ks
                  ${PACKED_FOLDER}/title.png ${PACKED_FOLDER}/empty.txt)
+# A file of an earlier layout of the folder would be packed too.
+file(GLOB_RECURSE packed_left_over LIST_DIRECTORIES false ${PACKED_FOLDER}/*)
+list(REMOVE_ITEM packed_left_over ${PACKED_FILES})
+if(packed_left_over)
+  file(REMOVE ${packed_left_over})
+endif()
 file(CONFIGURE OUTPUT ${PACKED_RELEASE_SOURCES}/release.json
      CONTENT "{\n  \"archive\": \"packed.xp3\",\n  \"game_executable\": \"../defaults/${THIS_GAME_GAME_EXECUTABLE}\",\n  \"output\": \"${PACKED_RELEASE_OUTPUT}\"\n}\n")
 add_custom_command(OUTPUT ${PACKED_RELEASE_SOURCES}/packed.xp3

@@ -1,9 +1,12 @@
 // The archive check on any bytes: it names a fault or passes, within time and memory in proportion
-// to the archive's size, and reading the file once it gives the same report and every byte.
+// to the archive's size, and reading the file once it gives the same report and every byte; the
+// release kit's warnings of a sound archive's entries are lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "archive_warnings.h"
 #include "xp3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
   if (onePass.fault != report.fault || onePass.entries != report.entries ||
       onePass.segments != report.segments || onePass.withoutAdler != report.withoutAdler ||
-      passed != bytes)
+      onePass.names != report.names || passed != bytes)
     std::abort();
+  if (report.fault.empty())
+    for (const std::string& warning : ArchiveEntryWarnings("archive", report.names))
+      if (warning.find('\n') != std::string::npos) std::abort();
   return 0;
 }

@@ -183,6 +183,7 @@ xp3::CheckReport Check(const Bytes& archive, std::vector<xp3::Entry>* contents =
   EXPECT_EQ(onePass.entries, report.entries);
   EXPECT_EQ(onePass.segments, report.segments);
   EXPECT_EQ(onePass.withoutAdler, report.withoutAdler);
+  EXPECT_EQ(onePass.names, report.names);
   EXPECT_TRUE(passed == archive) << "the pass gave " << passed.size() << " of " << archive.size()
                                  << " bytes";
   return report;
@@ -211,8 +212,10 @@ TEST(Xp3Write, EachLayoutRoundTripsThroughTheChecker) {
     EXPECT_EQ(report.entries, entries.size());
     EXPECT_TRUE(report.withoutAdler.empty());
     ASSERT_EQ(read.size(), entries.size());
+    ASSERT_EQ(report.names.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       EXPECT_EQ(read[i].name, entries[i].name);
+      EXPECT_EQ(report.names[i], entries[i].name);
       EXPECT_EQ(read[i].data, entries[i].data) << entries[i].name;
     }
   }
@@ -933,13 +936,24 @@ TEST(Xp3Standin, CarriesRealLookingDemoEntries) {
     EXPECT_NE(scenarioText.find(line), std::string::npos) << line;
   }
 
-  const xp3::Entry* startup = Named(entries, "startup.tjs");
-  ASSERT_NE(startup, nullptr);
-  ASSERT_GE(startup->data.size(), 2u);
-  EXPECT_EQ(startup->data[0], 0xFF);
-  EXPECT_EQ(startup->data[1], 0xFE);
-  EXPECT_NE(Utf8Of(startup->data, 2).find("Scripts.execStorage(\"system/Initialize.tjs\");"),
-            std::string::npos);
+  // The chapter the scenario jumps to, with the label its second choice leads to.
+  EXPECT_NE(scenarioText.find("@jump storage=chapter1.ks target=*alone\r\n"), std::string::npos);
+  const xp3::Entry* chapter = Named(entries, "chapter1.ks");
+  ASSERT_NE(chapter, nullptr);
+  ASSERT_GE(chapter->data.size(), 2u);
+  EXPECT_EQ(chapter->data[0], 0xFF);
+  EXPECT_EQ(chapter->data[1], 0xFE);
+  const std::string chapterText = Utf8Of(chapter->data, 2);
+  for (const char* line : {u8"*start|第一章\r\n", u8"*alone|独自一人\r\n", "[p]\r\n"}) {
+    EXPECT_NE(chapterText.find(line), std::string::npos) << line;
+  }
+
+  // As a patch archive that the engine uses: every entry at the root, where the engine looks for
+  // a patch's files, and no startup.tjs, which it never runs from a patch.
+  for (const xp3::Entry& entry : entries) {
+    EXPECT_EQ(entry.name.find_first_of("/\\"), std::string::npos) << entry.name;
+    EXPECT_NE(xp3::EngineNameKey(entry.name), "startup.tjs");
+  }
 
   const xp3::Entry* version = Named(entries, "version.rpf");
   ASSERT_NE(version, nullptr);

@@ -64,6 +64,7 @@ output = json.load(open(example_file, encoding="utf-8"))["output"]
 first = run(example_file, os.path.join(work, "first"))
 made = os.path.join(work, "first", output)
 check(first.returncode == 0, "the example release is made: %s" % first.stderr.strip())
+check(first.stderr == "", "the example draws no warning: %s" % first.stderr.strip())
 lines = first.stdout.strip().splitlines()
 for key in ("archive", "game_executable", "picture", "icon"):
     check(any(line.startswith("checked " + key + " ") for line in lines),
@@ -114,6 +115,7 @@ files_file = release_file("files.json", {
               {"source": "patch2.xp3", "name": "patch2.xp3"}]})
 files = run(files_file, os.path.join(work, "files"))
 check(files.returncode == 0, "a release of further files is made: %s" % files.stderr.strip())
+check(files.stderr == "", "patch2.xp3 in files draws no warning: %s" % files.stderr.strip())
 files_lines = files.stdout.strip().splitlines()
 for key, name in (("files[1].source", "fonts\\patchfont.ttf"), ("files[2].source", "patch2.xp3")):
     check(any(line.startswith("checked " + key + " ") and line.endswith("installed as " + name)
@@ -171,6 +173,50 @@ check(packed.returncode == 0 and
           line.endswith(" bytes, 4 entries, read in full as the engine reads them")
           for line in packed.stdout.splitlines()),
       "a release of the packed archive is made: %s" % (packed.stdout + packed.stderr).strip())
+# Its file in a sub-folder is one the engine never finds: a warning, and the release is made.
+check(packed.stderr ==
+      'warning: archive: 1 of 4 entries lies in a folder ("scenario/第一章.ks"): the engine finds '
+      "a patch archive's files by their bare names at its root only, so it never uses these "
+      "unless a script of the game names their path; put them at the archive's root (xp3tool "
+      "pack keeps the sub-folders of the folder it packs)\n" and
+      os.path.isfile(os.path.join(work, "packed-out", "Packed.exe")),
+      "the packed archive's file in a folder is warned of: %s" % packed.stderr.strip())
+
+# An archive the standard start-up script does not reach: one warning line each, exit code 0, the
+# release made; the build's own releases keep what it printed on standard error (release_of).
+gap_warning = ("warning: archive_name: patch3.xp3 is read only where patch2.xp3 lies beside it "
+               "too: the standard start-up script mounts patch2.xp3, patch3.xp3, … in turn and "
+               "stops at the first number that is missing; the release does not carry "
+               "patch2.xp3, so the players' game folders must have it, or the game never reads "
+               "this archive; otherwise name it with the first number the game lacks (patch2.xp3 "
+               "where it has none)\n")
+folder_warning = ("warning: files[1].name: the standard start-up script never mounts an archive "
+                  "in a folder (data\\patch.xp3): it mounts patch.xp3 and patch2.xp3, "
+                  "patch3.xp3, … beside the game's program only; the game reads this archive "
+                  "only where its own script mounts it, so check that it does, or install it "
+                  "beside the game's program as patch.xp3 (patch2.xp3, … where the game has patch "
+                  "archives of its own)\n")
+gap_file = release_file("gap.json", carrying({
+    "archive_name": "patch3.xp3", "output": "Gap.exe",
+    "files": [{"source": carried["archive"], "name": "data/patch.xp3"}]}))
+gap = run(gap_file, os.path.join(work, "gap"))
+check(gap.returncode == 0 and gap.stderr == gap_warning + folder_warning and
+      os.path.isfile(os.path.join(work, "gap", "Gap.exe")) and
+      gap.stdout.splitlines()[-1].startswith(os.path.join(work, "gap", "Gap.exe") + " "),
+      "archives the game would not read are warned of, and the release is made: %s" %
+      gap.stderr.strip())
+kept = os.path.join(work, "gap-kept", "release-warnings.txt")
+make_release = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                            "make_release.cmake")
+kept_run = subprocess.run(
+    [shutil.which("cmake"), "-DTOOL=" + release, "-DPROGRAM=" + generic, "-DDEFAULTS=" + defaults,
+     "-DRECORD=" + os.path.join(work, "gap-kept", "release-record.json"),
+     "-DRELEASE_FILE=" + gap_file, "-DFOLDER=" + os.path.dirname(kept), "-DWARNINGS=" + kept,
+     "-P", make_release], capture_output=True, text=True)
+check(kept_run.returncode == 0 and os.path.isfile(kept) and
+      open(kept, encoding="utf-8").read() == gap_warning + folder_warning and
+      gap_warning.strip() in kept_run.stderr,
+      "the build's release step keeps the warnings it prints: %s" % kept_run.stderr.strip())
 
 # Signing, with a throwaway certificate.
 if shutil.which("osslsigncode") and shutil.which("openssl"):

@@ -121,6 +121,17 @@ class ReleaseMaker : public testing::Test {
     }
     const xp3::Bytes script = {'@', 'w', 'a', 'i', 't'};
     WriteBytes(dir_ / "patch.xp3", xp3::WriteArchive({{"first.ks", script}}));
+    // Archives whose entries the engine never finds or runs through a patch.
+    WriteBytes(dir_ / "folders.xp3", xp3::WriteArchive({{"first.ks", script},
+                                                        {"scenario/a.ks", script},
+                                                        {"scenario/b.ks", script},
+                                                        {"system\\Config.tjs", script},
+                                                        {"scenario/c.ks", script},
+                                                        {"scenario/d.ks", script}}));
+    WriteBytes(dir_ / "one-folder.xp3",
+               xp3::WriteArchive({{"system/startup.tjs", script}, {"first.ks", script}}));
+    WriteBytes(dir_ / "startup.xp3",
+               xp3::WriteArchive({{"first.ks", script}, {"Startup.TJS", script}}));
     ByteVector font(3000);
     for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 37 + 5);
     WriteBytes(dir_ / "font.ttf", font);
@@ -236,6 +247,171 @@ TEST_F(ReleaseMaker, MakesALoaderReleaseWithoutArchiveOrGameExecutable) {
   EXPECT_EQ(carried[1].name, "patch2.xp3");
   EXPECT_EQ(carried[1].bytes, BytesOf(dir_ / "patch.xp3"));
   for (const CarriedFile& file : carried) EXPECT_EQ(file.flags, kPayloadGoesOnRemoval);
+}
+
+// The archives the standard start-up script mounts, in order, and what it finds in them.
+TEST_F(ReleaseMaker, WarnsOfArchivesTheGameWouldNotRead) {
+  const std::string mountedOnly =
+      "it mounts patch.xp3 and patch2.xp3, patch3.xp3, … beside the game's program only; the game "
+      "reads this archive only where its own script mounts it, so check that it does, or ";
+  const std::string patchNames = " (patch2.xp3, … where the game has patch archives of its own)";
+  const std::string inTurn =
+      " beside it too: the standard start-up script mounts patch2.xp3, patch3.xp3, … in turn and "
+      "stops at the first number that is missing; the release does not carry ";
+  const std::string orName =
+      ", or the game never reads this archive; otherwise name it with the first number the game "
+      "lacks (patch2.xp3 where it has none)";
+  const std::string atRoot =
+      "): the engine finds a patch archive's files by their bare names at its root only, so it "
+      "never uses these unless a script of the game names their path; put them at the archive's "
+      "root (xp3tool pack keeps the sub-folders of the folder it packs)";
+  const fs::path plain = dir_ / "patch.xp3";
+  const auto file = [](const fs::path& source, const std::string& name) {
+    return PayloadFile{source, name, Removal::kDelete};
+  };
+  const struct {
+    std::string what;
+    std::optional<fs::path> archive;
+    std::string archiveName;
+    std::vector<PayloadFile> files;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"patch.xp3", plain, "patch.xp3", {}, {}},
+      {"patch2.xp3", plain, "patch2.xp3", {}, {}},
+      {"patch3.xp3 with patch2.xp3 in files",
+       plain,
+       "patch3.xp3",
+       {file(plain, "patch2.xp3"), file(plain, "patch.xp3")},
+       {}},
+      {"patch4.xp3 with patch2.xp3 and patch3.xp3 in files, in another letter case",
+       plain,
+       "Patch4.XP3",
+       {file(plain, "PATCH3.xp3"), file(plain, "patch2.Xp3")},
+       {}},
+      {"archives that are no patch archives, in files",
+       plain,
+       "patch2.xp3",
+       {file(dir_ / "font.ttf", "patch3.ttf"), file(dir_ / "font.ttf", "data\\font.ttf")},
+       {}},
+      {"patch3.xp3 alone",
+       plain,
+       "PATCH3.XP3",
+       {},
+       {"archive_name: PATCH3.XP3 is read only where patch2.xp3 lies" + inTurn +
+        "patch2.xp3, so the players' game folders must have it" + orName}},
+      {"patch5.xp3 after patch3.xp3",
+       plain,
+       "patch5.xp3",
+       {file(plain, "patch3.xp3")},
+       {"archive_name: patch5.xp3 is read only where patch2.xp3 to patch4.xp3 lie" + inTurn +
+            "patch2.xp3, patch4.xp3, so the players' game folders must have them" + orName,
+        "files[1].name: patch3.xp3 is read only where patch2.xp3 lies" + inTurn +
+            "patch2.xp3, so the players' game folders must have it" + orName}},
+      {"patch4.xp3 with patch2.xp3 in files",
+       std::nullopt,
+       "",
+       {file(plain, "patch2.xp3"), file(plain, "patch4.xp3")},
+       {"files[2].name: patch4.xp3 is read only where patch2.xp3 and patch3.xp3 lie" + inTurn +
+        "patch3.xp3, so the players' game folders must have it" + orName}},
+      {"patch10.xp3, with patch3.xp3 beside it",
+       plain,
+       "patch10.xp3",
+       {file(plain, "patch3.xp3"), file(plain, "patch2.xp3")},
+       {"archive_name: patch10.xp3 is read only where patch2.xp3 to patch9.xp3 lie" + inTurn +
+        "patch4.xp3, patch5.xp3, patch6.xp3 and 3 more, so the players' game folders must have "
+        "them" +
+        orName}},
+      {"a number past any count",
+       plain,
+       "patch1000000000000000000000.xp3",
+       {},
+       {"archive_name: patch1000000000000000000000.xp3 is read only where patch2.xp3 to "
+        "patch999999999999999999999.xp3 lie" +
+        inTurn +
+        "patch2.xp3, patch3.xp3, patch4.xp3 and more, so the players' game folders must have "
+        "them" +
+        orName}},
+      {"names the start-up script does not write",
+       plain,
+       "patch02.xp3",
+       {file(plain, "patch1.xp3"), file(plain, "patch0.xp3"), file(plain, "data2.xp3"),
+        file(plain, "patch.xp3.xp3"), file(plain, "patch2.xp3")},
+       {"archive_name: the standard start-up script never mounts patch02.xp3: " + mountedOnly +
+            "name it patch.xp3" + patchNames,
+        "files[1].name: the standard start-up script never mounts patch1.xp3: " + mountedOnly +
+            "name it patch.xp3" + patchNames,
+        "files[2].name: the standard start-up script never mounts patch0.xp3: " + mountedOnly +
+            "name it patch.xp3" + patchNames,
+        "files[3].name: the standard start-up script never mounts data2.xp3: " + mountedOnly +
+            "name it patch.xp3" + patchNames,
+        "files[4].name: the standard start-up script never mounts patch.xp3.xp3: " + mountedOnly +
+            "name it patch.xp3" + patchNames}},
+      {"an archive in a folder",
+       plain,
+       "patch.xp3",
+       {file(plain, "data\\patch2.xp3")},
+       {"files[1].name: the standard start-up script never mounts an archive in a folder "
+        "(data\\patch2.xp3): " +
+        mountedOnly + "install it beside the game's program as patch.xp3" + patchNames}},
+      {"entries in folders",
+       dir_ / "folders.xp3",
+       "patch.xp3",
+       {},
+       {"archive: 5 of 6 entries lie in folders (\"scenario/a.ks\", \"scenario/b.ks\", "
+        "\"system\\Config.tjs\" and 2 more" +
+        atRoot}},
+      {"one entry in a folder, a startup.tjs",
+       dir_ / "one-folder.xp3",
+       "patch.xp3",
+       {},
+       {"archive: 1 of 2 entries lies in a folder (\"system/startup.tjs\"" + atRoot}},
+      {"a startup.tjs at the root, in files too",
+       dir_ / "startup.xp3",
+       "patch2.xp3",
+       {file(dir_ / "startup.xp3", "patch3.xp3"), file(dir_ / "folders.xp3", "data\\a.xp3")},
+       {"files[2].name: the standard start-up script never mounts an archive in a folder "
+        "(data\\a.xp3): " +
+            mountedOnly + "install it beside the game's program as patch.xp3" + patchNames,
+        "archive: holds \"Startup.TJS\" at its root, which the engine never runs from a patch "
+        "archive: it runs startup.tjs before any patch archive is mounted; leave it out, and put "
+        "what it does in a script the patch replaces that the game runs later",
+        "files[1].source: holds \"Startup.TJS\" at its root, which the engine never runs from a "
+        "patch archive: it runs startup.tjs before any patch archive is mounted; leave it out, "
+        "and put what it does in a script the patch replaces that the game runs later",
+        "files[2].source: 5 of 6 entries lie in folders (\"scenario/a.ks\", \"scenario/b.ks\", "
+        "\"system\\Config.tjs\" and 2 more" +
+            atRoot}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReleaseSpec spec = Spec();
+    spec.archive = c.archive;
+    spec.archiveName = c.archiveName;
+    spec.files = c.files;
+    const ReleaseResult result = Make(spec);
+    // A warning never stops the release.
+    ASSERT_TRUE(result.faults.empty()) << AllOf(result.faults);
+    EXPECT_TRUE(fs::is_regular_file(result.release));
+    EXPECT_EQ(result.warnings, c.warnings) << AllOf(result.warnings);
+  }
+}
+
+// Warnings are told with the faults, where a fault stops the release.
+TEST_F(ReleaseMaker, WarnsBesideFaults) {
+  ReleaseSpec spec = Spec();
+  spec.archiveName = "data.xp3";
+  spec.files = {{dir_ / "font.ttf", "version.dll", Removal::kDelete},
+                {dir_ / "startup.xp3", "patch2.xp3", Removal::kDelete}};
+  const ReleaseResult result = Make(spec);
+  ASSERT_EQ(result.faults.size(), 1u) << AllOf(result.faults);
+  EXPECT_EQ(result.faults[0].rfind("files[1].source: ", 0), 0u) << result.faults[0];
+  EXPECT_TRUE(result.release.empty());
+  ASSERT_EQ(result.warnings.size(), 2u) << AllOf(result.warnings);
+  EXPECT_EQ(result.warnings[0].rfind("archive_name: the standard start-up script never mounts "
+                                     "data.xp3: ",
+                                     0),
+            0u);
+  EXPECT_EQ(result.warnings[1].rfind("files[2].source: holds \"Startup.TJS\" at its root", 0), 0u);
 }
 
 TEST_F(ReleaseMaker, RefusesAFileThatIsNotWhatItsNameSays) {
