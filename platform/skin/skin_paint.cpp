@@ -122,10 +122,12 @@ void DrawFace(DWORD* pixels, int width, int height, float radius, float scale, c
     float down = height > 3 ? (y - 1) / static_cast<float>(height - 3) : 0;
     COLORREF face = Mix(look.top, look.bottom, down < 0 ? 0 : down > 1 ? 1 : down);
     float upper = 1 - 2.0f * y / height;  // the rim fades out by the middle
+    DWORD* row = pixels + y * width;
+    float before = 0;
     for (int x = 0; x < width; ++x) {
       float distance = OutlineDistance(x + 0.5f, y + 0.5f, width, height, radius);
       float innerRing = Coverage(distance + border) - Coverage(distance + ring);
-      DWORD pixel = pixels[y * width + x];
+      DWORD pixel = row[x];
       pixel = Blend(pixel, look.border, Coverage(distance));
       pixel = Blend(pixel, face, Coverage(distance + border));
       if (state.pressed)
@@ -137,7 +139,17 @@ void DrawFace(DWORD* pixels, int width, int height, float radius, float scale, c
         float focusRing = Coverage(distance + focusFrom) - Coverage(distance + focusTo);
         pixel = Blend(pixel, scheme.focus, focusRing * 0.9f);
       }
-      pixels[y * width + x] = pixel;
+      row[x] = pixel;
+      // Across the middle of the row the nearest outline is level: from two neighbours at the
+      // same distance on, it stays so up to their mirror images. A pixel wholly inside takes
+      // nothing of what lies beneath it, so that run repeats the two (the focus ring's dots
+      // alternate). Under an emulator of the x87 (qemu-i386) each pixel worked out costs about a
+      // microsecond, and the run is most of the face.
+      if (x > 0 && x < width / 2 && distance == before && Coverage(distance) >= 1) {
+        for (int across = x + 1; across <= width - x - 1; ++across) row[across] = row[across - 2];
+        x = width - x - 1;
+      }
+      before = distance;
     }
   }
 }

@@ -88,6 +88,7 @@ void ShowPanel(HWND window) {
   EnableButtons(window, false);
   if (GetActiveWindow() == window) SetFocus(cancel);
   Invalidate(window);
+  gTaskbar.Prepare();
 }
 }  // namespace
 

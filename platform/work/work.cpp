@@ -3,6 +3,7 @@
 #include "platform/handles/owned_handle.h"
 #include "platform/libraries/com.h"
 #include "platform/replacement/replacement_steps.h"
+#include "platform/window/taskbar_progress.h"
 
 namespace {
 struct MainThreadCall {
@@ -134,6 +135,8 @@ void ResumeWorkClock() {
 
 void CountStepDone(uint64_t done, uint64_t total) {
   if (!OnWorkThread()) return;
+  // Between two pieces, as between two files: what the window cannot wait for.
+  LoadTaskbarServerIfAsked();
   Locked locked;
   gWork.count.Fraction(done, total);
 }
@@ -159,6 +162,7 @@ void BeginProgress(const char* doing, uint64_t whole) {
 
 void ProgressOnFile(const char* name, uint64_t share) {
   if (!OnWorkThread()) return;
+  LoadTaskbarServerIfAsked();
   Locked locked;
   gWork.file = Text(name);
   gWork.count.Step(share);

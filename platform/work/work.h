@@ -1,6 +1,8 @@
 // Long work: a button's handler on a thread of its own while the main thread keeps the window
-// answering. The two share only what is here: the progress, under a lock, and the flags. Boxes the
-// work shows are shown by the main thread, which the work waits for (RunOnMainThread).
+// answering. The two share only what is here: the progress, under a lock, and the flags; and the
+// taskbar's COM server, which the work loads between two steps once the window asks
+// (taskbar_progress.h). Boxes the work shows are shown by the main thread, which the work waits for
+// (RunOnMainThread).
 #pragma once
 
 #include <windows.h>

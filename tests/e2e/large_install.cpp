@@ -83,8 +83,55 @@ bool ReadsBackAs(const std::wstring& path, const Payload& payload,
   return same;
 }
 
-// Milliseconds for the bare loop to install every payload in `directory`, or -1.
-double BareLoop(const std::vector<Payload>& payloads, const std::string& directory) {
+// A window of the driver's own that does nothing but answer, on a thread of its own: watched
+// while the bare loop runs, it shows what the system leaves of any window beside such work (Wine's
+// server, which every process waits for, replaces a file of hundreds of MB in one call).
+class BareWindow {
+ public:
+  BareWindow() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    if (thread_) WaitForSingleObject(ready_, INFINITE);
+  }
+  ~BareWindow() {
+    if (thread_) {
+      PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
+    CloseHandle(ready_);
+  }
+  BareWindow(const BareWindow&) = delete;
+  BareWindow& operator=(const BareWindow&) = delete;
+  HWND window() const { return window_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto& bare = *static_cast<BareWindow*>(self);
+    bare.window_ = CreateWindowExW(0, L"STATIC", L"bare", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+    SetEvent(bare.ready_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    if (bare.window_) DestroyWindow(bare.window_);
+    return 0;
+  }
+
+  HANDLE ready_, thread_;
+  DWORD threadId_ = 0;
+  HWND window_ = nullptr;
+};
+
+struct BareFigures {
+  double ms = -1;            // for the loop to install every payload, or -1
+  double unansweredMs = -1;  // the longest a message to the bare window beside it waited
+};
+
+BareFigures BareLoop(const std::vector<Payload>& payloads, const std::string& directory) {
+  BareFigures figures;
+  BareWindow beside;
+  ResponsivenessMonitor monitor(beside.window(), GetCurrentProcessId());
+  if (!beside.window() || !monitor.Start()) return figures;
   std::vector<unsigned char> piece, wanted;
   const double start = Now();
   for (const Payload& payload : payloads) {
@@ -94,15 +141,18 @@ double BareLoop(const std::vector<Payload>& payloads, const std::string& directo
         !MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
         !ReadsBackAs(target, payload, piece, wanted))
-      return -1;
+      return figures;
   }
-  return Now() - start;
+  figures.ms = Now() - start;
+  figures.unansweredMs = monitor.Stop().longestUnansweredMs;
+  return figures;
 }
 
 // The app installing, from the press, as the player presses after looking at the window a moment.
 struct AppFigures {
   double toBox = -1;  // ms from the press to the success box
   Responsiveness responsiveness;
+  double longestAfterPress = -1;  // ms from the press to the message longest unanswered
 };
 
 AppFigures InstallWithApp(const std::string& exe, const std::string& game) {
@@ -128,6 +178,7 @@ AppFigures InstallWithApp(const std::string& exe, const std::string& game) {
           Sleep(1);
         const double shown = Now();
         figures.responsiveness = monitor.Stop();
+        figures.longestAfterPress = figures.responsiveness.longestBeganAt - pressed;
         if (box && BoxText(box) == "汉化安装成功") figures.toBox = shown - pressed;
       }
     }
@@ -159,19 +210,23 @@ void MeasureLargeInstall(const std::string& app, const std::string& work) {
                                                 CopyFileTo(app, exe) &&
                                                 MakeEmptyFile(game + "\\" + Release().marker)))
     return;
-  std::vector<double> appMs, bareMs, unanswered, peak, idle;
+  std::vector<BareFigures> bareRuns;
+  std::vector<double> appMs, bareMs, bareUnanswered, unanswered, unansweredAt, peak, idle;
   bool complete = true;
   for (int round = 0; round < Rounds(); ++round) {
     // In turn, and each first every other round: what runs second meets the memory the first
     // has just freed, which a virtual machine writes into many times faster (see below).
     const bool bareFirst = round % 2 == 1;
-    if (bareFirst) bareMs.push_back(BareLoop(payloads, bare));
+    if (bareFirst) bareRuns.push_back(BareLoop(payloads, bare));
     const AppFigures figures = InstallWithApp(exe, game);
     appMs.push_back(figures.toBox);
     unanswered.push_back(figures.responsiveness.longestUnansweredMs);
+    unansweredAt.push_back(figures.longestAfterPress);
     peak.push_back(figures.responsiveness.peakWorkingSetMiB);
     idle.push_back(figures.responsiveness.idleWorkingSetMiB);
-    if (!bareFirst) bareMs.push_back(BareLoop(payloads, bare));
+    if (!bareFirst) bareRuns.push_back(BareLoop(payloads, bare));
+    bareMs.push_back(bareRuns.back().ms);
+    bareUnanswered.push_back(bareRuns.back().unansweredMs);
     complete = complete && appMs.back() >= 0 && bareMs.back() >= 0;
   }
   for (const Payload& payload : payloads) {
@@ -192,7 +247,10 @@ void MeasureLargeInstall(const std::string& app, const std::string& work) {
   const double fastestBare = *std::min_element(bareMs.begin(), bareMs.end());
   Note("fastest rounds: app " + Format(fastestApp) + ", bare loop " + Format(fastestBare) +
        ", ratio " + Format(fastestApp / fastestBare, "%.2f"));
-  Note("longest unanswered (ms):" + List(unanswered) + ", median " + Format(Median(unanswered)));
+  Note("longest unanswered (ms):" + List(unanswered) + ", median " + Format(Median(unanswered)) +
+       "; sent (ms after the press):" + List(unansweredAt));
+  Note("a bare window beside the bare loop, longest unanswered (ms):" + List(bareUnanswered) +
+       ", median " + Format(Median(bareUnanswered)));
   Note("peak working set (MiB):" + List(peak, "%.1f") + ", median " + Format(Median(peak), "%.1f") +
        "; idle (MiB):" + List(idle, "%.1f") + ", median " + Format(Median(idle), "%.1f"));
 }

@@ -37,17 +37,29 @@ bool ResponsivenessMonitor::Start() {
   unansweredSince_ = -1;
   stopping_ = false;
   thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
-  return thread_ != nullptr;
+  follower_ = CreateThread(nullptr, 0, Follow, this, 0, nullptr);
+  if (!thread_ || !follower_) Stop();
+  return thread_ != nullptr && follower_ != nullptr;
 }
 
 Responsiveness ResponsivenessMonitor::Stop() {
-  if (!thread_) return figures_;
+  if (!thread_ && !follower_) return figures_;
   stopping_ = true;
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  for (HANDLE* thread : {&thread_, &follower_}) {
+    if (!*thread) continue;
+    WaitForSingleObject(*thread, INFINITE);
+    CloseHandle(*thread);
+    *thread = nullptr;
+  }
   Sample();
   return figures_;
+}
+
+void ResponsivenessMonitor::Silence(double since) {
+  const double length = Now() - since;
+  if (length <= figures_.longestUnansweredMs) return;
+  figures_.longestUnansweredMs = length;
+  figures_.longestBeganAt = since;
 }
 
 void ResponsivenessMonitor::Sample() {
@@ -59,26 +71,31 @@ void ResponsivenessMonitor::Sample() {
 
 DWORD WINAPI ResponsivenessMonitor::Watch(void* self) {
   auto& monitor = *static_cast<ResponsivenessMonitor*>(self);
-  while (!monitor.stopping_ && IsWindow(monitor.window_)) {
+  while (!monitor.stopping_) {
     const double sent = Now();
+    if (!IsWindow(monitor.window_)) break;
     DWORD_PTR ignored;
     // Not SMTO_ABORTIFHUNG: a window the system takes for hung must still be timed to its answer.
     const bool answered =
         SendMessageTimeoutW(monitor.window_, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &ignored) != 0;
     if (answered) {
-      const double since = monitor.unansweredSince_ >= 0 ? monitor.unansweredSince_ : sent;
-      monitor.figures_.longestUnansweredMs =
-          std::max(monitor.figures_.longestUnansweredMs, Now() - since);
+      monitor.Silence(monitor.unansweredSince_ >= 0 ? monitor.unansweredSince_ : sent);
       monitor.unansweredSince_ = -1;
     } else if (monitor.unansweredSince_ < 0) {
       monitor.unansweredSince_ = sent;
     }
-    monitor.Sample();
     if (answered) Sleep(kInterval);
   }
   // A silence that lasts to the end, or until the window went, counts as far as it went.
-  if (monitor.unansweredSince_ >= 0)
-    monitor.figures_.longestUnansweredMs =
-        std::max(monitor.figures_.longestUnansweredMs, Now() - monitor.unansweredSince_);
+  if (monitor.unansweredSince_ >= 0) monitor.Silence(monitor.unansweredSince_);
+  return 0;
+}
+
+DWORD WINAPI ResponsivenessMonitor::Follow(void* self) {
+  auto& monitor = *static_cast<ResponsivenessMonitor*>(self);
+  while (!monitor.stopping_) {
+    monitor.Sample();
+    Sleep(kInterval);
+  }
   return 0;
 }
