@@ -227,6 +227,35 @@ BoxExpectation EditionWarning(const std::string& found) {
           .defaultButton = IDNO};
 }
 
+// The engine reads patch2.xp3, patch3.xp3, ... up to the first missing number: the warnings
+// before an installation it would not read and a removal that cuts off an archive it reads now.
+const char kHowTheGameReads[] =
+    "游戏会按编号依次读取 patch2.xp3、patch3.xp3 等补丁文件，一旦缺少某个编号，"
+    "后面的文件就都不会被读取。";
+
+BoxExpectation ArchiveGapWarning(const std::string& missing, const std::string& unread) {
+  return {.name = "archive-gap-warning-box",
+          .caption = "补丁编号不连续",
+          .text = "游戏目录中没有 " + missing + "。\n\n" + kHowTheGameReads +
+                  "因此安装后，游戏不会读取本汉化补丁的以下文件：\n" + unread +
+                  "\n\n游戏仍会是原来的语言，汉化不会显示出来。是否仍要安装？",
+          .icon = "warning",
+          .buttons = {IDYES, IDNO},
+          .defaultButton = IDNO};
+}
+
+BoxExpectation RemovalGapWarning(const std::string& deleted, const std::string& unread) {
+  return {.name = "removal-gap-warning-box",
+          .caption = "卸载后补丁编号不连续",
+          .text = "卸载汉化将删除 " + deleted + "。\n\n" + kHowTheGameReads +
+                  "因此卸载后，以下文件虽然仍在游戏目录中，游戏却不会再读取它们，"
+                  "其中的内容（例如其他补丁）将不再生效：\n" +
+                  unread + "\n\n是否仍要卸载？",
+          .icon = "warning",
+          .buttons = {IDYES, IDNO},
+          .defaultButton = IDNO};
+}
+
 // A file of the game directory's name as kept in the release's folder of originals.
 std::string Kept(const std::string& name) { return Release().originalsFolder + "\\" + name; }
 
@@ -875,6 +904,55 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = Is::Payload,
                   .reply = Reply::Yes,
                   .afterRetry = kInstalled}}},
+      // On the release whose archive is patch3.xp3: the game reads it only after a patch2.xp3.
+      {.name = "archive_gap",
+       .steps = {{.what = "install " + archive + " where there is no patch2.xp3, and No",
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Absent,
+                  .executable = Is::Absent,
+                  .reply = Reply::No,
+                  .folderUnchanged = true},
+                 {.what = "install " + archive + " where there is no patch2.xp3, and Yes",
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled}}},
+      {.name = "archive_gap_filled",
+       .steps = {{.what = "install " + archive + " beside another patch's patch2.xp3",
+                  .before = {{.what = Do::PutOldFile, .name = "patch2.xp3", .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{"patch2.xp3", Is::Old}}}}},
+      // On the release whose archive is patch2.xp3: removing it cuts off the player's patch3.xp3.
+      {.name = "archive_order_removal",
+       .steps = {{.what = "install " + archive + " beside another patch's patch3.xp3",
+                  .before = {{.what = Do::PutOldFile, .name = "patch3.xp3", .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}}},
+                 {.what = "remove it, and No",
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch3.xp3"),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::No,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}},
+                  .folderUnchanged = true},
+                 {.what = "remove it, and Yes: patch3.xp3 stays",
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch3.xp3"),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kRemoved,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}}}}},
       // On a release that keeps originals: what installation writes over, removal gives back.
       {.name = "originals_given_back",
        .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
