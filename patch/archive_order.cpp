@@ -3,7 +3,8 @@
 namespace {
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `text` begins with `word`, ASCII letter case aside; `*at` then points past it.
+// Whether the name at `at` goes on with `word` (lower case), ASCII letter case aside; `at` then
+// points past it.
 bool Takes(const char*& at, const char* word) {
   const char* from = at;
   for (; *word; ++from, ++word)

@@ -52,7 +52,7 @@ bool ArchiveOrderAllowsInstall() {
 
 bool ArchiveOrderAllowsRemoval() {
   const unsigned long now = LastArchiveRead(ThereBesideProgram);
-  // Nothing comes after a patch2.xp3 that removal could take away.
+  // The game reads no archive after one that removal could take away.
   if (now <= kFirstArchiveNumber) return true;
   RemovalForecast forecast;
   const auto stays = [&forecast](unsigned long number) {
