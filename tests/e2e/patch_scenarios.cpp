@@ -928,6 +928,36 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .archive = Is::Payload,
                   .executable = Is::Payload,
                   .alsoLeft = {{"patch2.xp3", Is::Old}}}}},
+      // The run as administrator does the work and asks nothing: the player's run asked.
+      {.name = "archive_gap_protected",
+       .steps = {{.what = "install " + archive +
+                          " where there is no patch2.xp3, in a folder only an administrator may "
+                          "change; Yes, then Retry as administrator",
+                  .before = {{.what = Do::NeedAdministrator}},
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry =
+                      InstallFailed({{archive, ERROR_ACCESS_DENIED, kNeedsAdministrator},
+                                     {executable, ERROR_ACCESS_DENIED, kNeedsAdministrator}}),
+                  .afterRetryReply = Reply::Retry,
+                  .lastBox = kInstalled},
+                 {.what = "remove it there, between another patch's patch2.xp3 and patch4.xp3; "
+                          "Yes, then Retry as administrator",
+                  .before = {{.what = Do::PutOldFile, .name = "patch2.xp3", .size = kShort},
+                             {.what = Do::PutOldFile, .name = "patch4.xp3", .size = kShort},
+                             {.what = Do::NeedAdministrator}},
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch4.xp3"),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = RemovalFailed({archive, ERROR_ACCESS_DENIED, kNeedsAdministrator}),
+                  .afterRetryReply = Reply::Retry,
+                  .lastBox = kRemoved,
+                  .alsoLeft = {{"patch2.xp3", Is::Old}, {"patch4.xp3", Is::Old}}}}},
       // On the release whose archive is patch2.xp3: removing it cuts off the player's patch3.xp3.
       {.name = "archive_order_removal",
        .steps = {{.what = "install " + archive + " beside another patch's patch3.xp3",
@@ -1584,8 +1614,10 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
 }
 
 // The box that follows a press or a Retry, checked and answered; `timeout`: for it to appear.
+// `afterReply` and `last`: how the box after it is answered, and the box after that.
 void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply reply, int number,
-               const BoxExpectation& afterRetry, int timeout) {
+               const BoxExpectation& afterRetry, int timeout, Reply afterReply = Reply::Ok,
+               const BoxExpectation& last = kNoBox) {
   BoxExpectation expected = shown;
   expected.name = std::to_string(number) + "-" + shown.name;
   ++session.boxesExpected;
@@ -1604,16 +1636,16 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Yes:
       if (CheckTrue(expected.name + " closes after Yes", Answer(box, IDYES)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
     case Reply::Retry:
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
     case Reply::RetryOnceLetGo:
       EndHolders(game);
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
   }
 }
@@ -1774,7 +1806,8 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckTrue(prefix + "the main window is still enabled", IsWindowEnabled(session.main) != FALSE);
     if (step.press == Press::Forum) CheckForumOpened(openedBefore, prefix);
   } else {
-    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout);
+    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout,
+              step.afterRetryReply, step.lastBox);
     CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
     CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
