@@ -19,7 +19,8 @@ add_executable(host_logic_test
   tests/host/release_test.cpp tests/host/originals_test.cpp tests/host/editions_test.cpp
   tests/host/untrusted_folder_test.cpp tests/host/many_files_test.cpp
   tests/host/long_work_test.cpp tests/host/folder_claim_test.cpp
-  tests/host/wine_overrides_test.cpp tests/host/proton_prefix_test.cpp)
+  tests/host/wine_overrides_test.cpp tests/host/proton_prefix_test.cpp
+  tests/host/archive_order_test.cpp)
 # The release program's own writer makes the release sections the program reads in the tests.
 target_link_libraries(host_logic_test PRIVATE program_logic release_kit GTest::gtest_main)
 gtest_discover_tests(host_logic_test)

@@ -2,6 +2,7 @@
 // so. Each file is written even when one before it could not be; every file that failed is
 // reported, and the player may try those again, as administrator where the folder is protected.
 // Under Wine, the game is then told to load the system-named DLLs installed beside it.
+#include "patch/archive_order_warnings.h"
 #include "patch/editions.h"
 #include "patch/folder_claim.h"
 #include "patch/handlers.h"
@@ -14,6 +15,8 @@ void HandleInstallClicked() {
   if (!EditionAllowsInstall()) return;
   FolderWorkClaim claim;
   if (!ClaimFolderForWork(claim, "安装失败")) return;
+  // The folder is read while it is claimed.
+  if (!ArchiveOrderAllowsInstall()) return;
   static PayloadOutcome outcomes[kMaxPayloads];
   const Ending ending = DoWithRetries(PayloadOperation::Install,
                                       "汉化没有安装完整，以下文件未能写入：", "安装失败", outcomes);

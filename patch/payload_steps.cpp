@@ -338,16 +338,25 @@ RemovalStep RemovalStepFor(const RemovalItem& item, const FileContent& file,
   return item.goesOnRemoval && file.present ? RemovalStep::Delete : RemovalStep::Forget;
 }
 
+// What removal decides on for a file where originals are kept: the file as it is now and whether
+// its kept copy is there. False where the file cannot be read.
+bool DecideRemovalStep(const RemovalItem& item, const PayloadFacts& facts, Steps& steps,
+                       RemovalStep& step, bool& copyThere) {
+  FileContent file;
+  if (!steps.Read(item.name, file)) return false;
+  copyThere = FileExistsBesideProgram(InOriginalsFolder(item.name).c_str());
+  step = RemovalStepFor(item, file, facts, copyThere);
+  return true;
+}
+
 // One file's step; true once the record may forget the file.
 bool GiveBackOriginal(const RemovalItem& item, const PayloadFacts& facts, PayloadOutcome& result,
                       RemovalStep& step) {
   const char* name = item.name;
   Steps steps(result);
-  FileContent file;
-  if (!steps.Read(name, file)) return false;
+  bool copyThere = false;
+  if (!DecideRemovalStep(item, facts, steps, step, copyThere)) return false;
   const Text copy = InOriginalsFolder(name);
-  const bool copyThere = FileExistsBesideProgram(copy.c_str());
-  step = RemovalStepFor(item, file, facts, copyThere);
   if (step != RemovalStep::Delete) SweepTemporariesBesideProgram(name);
   if (step != RemovalStep::PutBack) SweepTemporariesBesideProgram(copy.c_str());
   switch (step) {
@@ -493,27 +502,33 @@ void InstallPlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMax
 
 // Without a record, a file goes only where it holds the release's bytes: one that holds other
 // bytes is the player's (never installed, or put back since) or changed since, and stays. The
-// archive goes whatever it holds. Nothing tells a folder installation made from one that was
-// there before, so the folders stay.
+// archive goes whatever it holds, unread. A file that does not go with the patch stays.
+bool PlainRemovalReads(const PatchPayload& payload) {
+  return payload.goesOnRemoval && !payload.isArchive;
+}
+RemovalStep PlainRemovalStepFor(const PatchPayload& payload, const FileContent& file) {
+  if (!payload.goesOnRemoval) return RemovalStep::Forget;
+  if (file.present && !Same(file.digest, payload.digest)) return RemovalStep::LeaveAlone;
+  return RemovalStep::Delete;
+}
+
+// Nothing tells a folder installation made from one that was there before, so the folders stay.
 void RemovePlainly(const PayloadChoice& choice, PayloadOutcome (&outcomes)[kMaxPayloads]) {
   for (int i = 0; i < InstalledPayloadCount(); ++i) {
     const PatchPayload& payload = InstalledPayload(i);
     const char* name = payload.fileName;
     Steps steps(outcomes[i]);
-    if (!choice.chosen[i]) continue;
-    if (!payload.goesOnRemoval) {
-      SweepTemporariesBesideProgram(name);
+    if (!choice.chosen[i] || (payload.goesOnRemoval && !steps.Begin(name, payload.size())))
       continue;
-    }
     FileContent file = {};
-    if (!steps.Begin(name, payload.size()) || (!payload.isArchive && !steps.Read(name, file)))
-      continue;
-    if (file.present && !Same(file.digest, payload.digest)) {
-      outcomes[i].leftAlone = true;
-      SweepTemporariesBesideProgram(name);
+    if (PlainRemovalReads(payload) && !steps.Read(name, file)) continue;
+    const RemovalStep step = PlainRemovalStepFor(payload, file);
+    if (step == RemovalStep::Delete) {
+      steps.Remove(name);
       continue;
     }
-    steps.Remove(name);
+    outcomes[i].leftAlone = step == RemovalStep::LeaveAlone;
+    SweepTemporariesBesideProgram(name);
   }
 }
 }  // namespace
@@ -541,6 +556,41 @@ void DoOnPayloads(PayloadOperation operation, const PayloadChoice& choice,
     keeping ? InstallKeepingOriginals(choice, outcomes) : InstallPlainly(choice, outcomes);
   else
     keeping ? RemoveGivingBackOriginals(choice, outcomes) : RemovePlainly(choice, outcomes);
+}
+
+RemovalForecast::RemovalForecast() {
+  if (!OriginalsFolder()) return;
+  PayloadOutcome ignored;
+  Steps steps(ignored);
+  Text text;
+  trusted_ = ReadRecord(record_, text, steps);
+}
+
+bool RemovalForecast::Deletes(const char* name) {
+  PayloadOutcome ignored;
+  Steps steps(ignored);
+  RemovalStep step = RemovalStep::Nothing;
+  bool copyThere = false;
+  for (int i = 0; i < InstalledPayloadCount(); ++i) {
+    const PatchPayload& payload = InstalledPayload(i);
+    if (!SameNtfsName(payload.fileName, name)) continue;
+    if (!OriginalsFolder()) {
+      FileContent file = {};
+      return (!PlainRemovalReads(payload) || steps.Read(payload.fileName, file)) &&
+             PlainRemovalStepFor(payload, file) == RemovalStep::Delete;
+    }
+    const RemovalItem item = {payload.fileName, payload.goesOnRemoval, payload.digest};
+    return trusted_ && DecideRemovalStep(item, record_.files[i], steps, step, copyThere) &&
+           step == RemovalStep::Delete;
+  }
+  for (int i = 0; trusted_ && i < record_.droppedCount; ++i) {
+    const DroppedFile& dropped = record_.dropped[i];
+    if (!dropped.facts.any() || !SameNtfsName(dropped.name.c_str(), name)) continue;
+    return DecideRemovalStep({dropped.name.c_str(), true, nullptr}, dropped.facts, steps, step,
+                             copyThere) &&
+           step == RemovalStep::Delete;
+  }
+  return false;
 }
 
 bool AnythingToRemove() {

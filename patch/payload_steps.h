@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format/release_layout.h"
+#include "patch/originals_record.h"
 #include "platform/platform.h"
 
 struct PayloadOutcome {
@@ -35,6 +36,22 @@ PayloadChoice AllPayloads();
 enum class PayloadOperation { Install, Remove };
 void DoOnPayloads(PayloadOperation operation, const PayloadChoice& choice,
                   PayloadOutcome (&outcomes)[kMaxPayloads]);
+// What removal would do, foretold from the facts it decides on, doing nothing: the folder as it
+// stands, and where originals are kept, the record of them, read once when it is made.
+class RemovalForecast {
+ public:
+  RemovalForecast();
+  RemovalForecast(const RemovalForecast&) = delete;
+  RemovalForecast& operator=(const RemovalForecast&) = delete;
+  // Whether removal deletes the file of that name, letter case aside: one of the payloads, or one
+  // an earlier version installed that the record names. Every other file stays, and so does one
+  // that cannot be read, and every file where the record cannot be trusted.
+  bool Deletes(const char* name);
+
+ private:
+  OriginalsRecord record_;
+  bool trusted_ = true;
+};
 // Whether removal has anything to do: a file that goes with the patch, or with originals kept, the
 // folder of them.
 bool AnythingToRemove();

@@ -5,6 +5,7 @@
 // the folder is protected. Under Wine, the DLL overrides installation set go with it.
 #include <string.h>
 
+#include "patch/archive_order_warnings.h"
 #include "patch/folder_claim.h"
 #include "patch/handlers.h"
 #include "patch/retries.h"
@@ -60,6 +61,7 @@ void HandleUninstallClicked() {
     ShowMessageBox("您还没有安装汉化", BoxIcon::Information, "错误");
     return;
   }
+  if (!ArchiveOrderAllowsRemoval()) return;
   static PayloadOutcome outcomes[kMaxPayloads];
   const char* lead = CurrentRelease().originalsFolder ? "汉化没有卸载完整，以下文件未能还原或删除："
                                                       : "汉化没有卸载，以下文件未能删除：";

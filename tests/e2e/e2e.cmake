@@ -174,9 +174,28 @@ set(THREAD_RELEASE_DIR ${CMAKE_BINARY_DIR}/thread-release)
 release_of(thread_release ${THREAD_RELEASE_SOURCES}/release.json ${THREAD_RELEASE_DIR}
            ${THREAD_RELEASE_OUTPUT} ${EXAMPLE_DIR}/background.jpg ${EXAMPLE_DIR}/program.ico)
 
+# The numbered releases, for the warnings about the order the engine reads archives in: this
+# game's release with its archive named patch2.xp3 or patch3.xp3, the engine's second and third.
+foreach(number 2 3)
+  set(sources ${CMAKE_BINARY_DIR}/patch${number}-release-sources)
+  set(numbered_json "${release_json}")
+  string(JSON numbered_json SET "${numbered_json}" archive "\"../defaults/${THIS_GAME_ARCHIVE}\"")
+  string(JSON numbered_json SET "${numbered_json}" archive_name "\"patch${number}.xp3\"")
+  string(JSON numbered_json SET "${numbered_json}" game_executable
+         "\"../defaults/${THIS_GAME_GAME_EXECUTABLE}\"")
+  string(JSON numbered_json SET "${numbered_json}" picture "\"../defaults/${THIS_GAME_PICTURE}\"")
+  string(JSON numbered_json SET "${numbered_json}" icon "\"../defaults/${THIS_GAME_ICON}\"")
+  string(JSON numbered_json SET "${numbered_json}" output "\"Patch${number}Patch.exe\"")
+  file(CONFIGURE OUTPUT ${sources}/release.json CONTENT "${numbered_json}\n" @ONLY)
+  set(PATCH${number}_RELEASE_DIR ${CMAKE_BINARY_DIR}/patch${number}-release)
+  release_of(patch${number}_release ${sources}/release.json ${PATCH${number}_RELEASE_DIR}
+             Patch${number}Patch.exe)
+endforeach()
+
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
                  second_release options_release files_release plain_files_release
-                 older_files_release big_release packed_release thread_release)
+                 older_files_release big_release packed_release thread_release patch2_release
+                 patch3_release)
 
 # One test per scenario run, made from tests/e2e/scenarios.txt (which says how the list works).
 # They share the session's input and screen, so they run one at a time. Some run inside a wrapper:
@@ -189,8 +208,8 @@ set(E2E_LOCALES zh_CN ja_JP en_US)
 
 # The releases a scenario runs on: the product (run-scenario's default), the second release, the
 # options release, the releases of many files, with and without originals kept, the big one, the
-# packed one, and the one whose forum is a thread.
-set(E2E_RELEASES product second options files plain_files big packed thread)
+# packed one, the one whose forum is a thread, and the numbered ones.
+set(E2E_RELEASES product second options files plain_files big packed thread patch2 patch3)
 set(E2E_RELEASE_second ${SECOND_RELEASE_DIR}/${SECOND_RELEASE_OUTPUT})
 set(E2E_RELEASE_options ${OPTIONS_RELEASE_DIR}/OptionsPatch.exe)
 set(E2E_RELEASE_files ${FILES_RELEASE_DIR}/${FILES_RELEASE_OUTPUT})
@@ -198,6 +217,8 @@ set(E2E_RELEASE_plain_files ${PLAIN_FILES_RELEASE_DIR}/${PLAIN_FILES_RELEASE_OUT
 set(E2E_RELEASE_big ${BIG_RELEASE_DIR}/${BIG_RELEASE_OUTPUT})
 set(E2E_RELEASE_packed ${PACKED_RELEASE_DIR}/${PACKED_RELEASE_OUTPUT})
 set(E2E_RELEASE_thread ${THREAD_RELEASE_DIR}/${THREAD_RELEASE_OUTPUT})
+set(E2E_RELEASE_patch2 ${PATCH2_RELEASE_DIR}/Patch2Patch.exe)
+set(E2E_RELEASE_patch3 ${PATCH3_RELEASE_DIR}/Patch3Patch.exe)
 # The stand-ins of the editions the options release names, for the driver to put in place.
 foreach(edition original-game.exe boxed-game.exe)
   configure_file(${E2E_DIR}/options-release/${edition} ${CMAKE_BINARY_DIR}/${edition} COPYONLY)

@@ -252,6 +252,35 @@ BoxExpectation EditionWarning(const std::string& found) {
           .defaultButton = IDNO};
 }
 
+// The engine reads patch2.xp3, patch3.xp3, ... up to the first missing number: the warnings
+// before an installation it would not read and a removal that cuts off an archive it reads now.
+const char kHowTheGameReads[] =
+    "游戏会按编号依次读取 patch2.xp3、patch3.xp3 等补丁文件，一旦缺少某个编号，"
+    "后面的文件就都不会被读取。";
+
+BoxExpectation ArchiveGapWarning(const std::string& missing, const std::string& unread) {
+  return {.name = "archive-gap-warning-box",
+          .caption = "补丁编号不连续",
+          .text = "游戏目录中没有 " + missing + "。\n\n" + kHowTheGameReads +
+                  "因此安装后，游戏不会读取本汉化补丁的以下文件：\n" + unread +
+                  "\n\n游戏仍会是原来的语言，汉化不会显示出来。是否仍要安装？",
+          .icon = "warning",
+          .buttons = {IDYES, IDNO},
+          .defaultButton = IDNO};
+}
+
+BoxExpectation RemovalGapWarning(const std::string& deleted, const std::string& unread) {
+  return {.name = "removal-gap-warning-box",
+          .caption = "卸载后补丁编号不连续",
+          .text = "卸载汉化将删除 " + deleted + "。\n\n" + kHowTheGameReads +
+                  "因此卸载后，以下文件虽然仍在游戏目录中，游戏却不会再读取它们，"
+                  "其中的内容（例如其他补丁）将不再生效：\n" +
+                  unread + "\n\n是否仍要卸载？",
+          .icon = "warning",
+          .buttons = {IDYES, IDNO},
+          .defaultButton = IDNO};
+}
+
 // A file of the game directory's name as kept in the release's folder of originals.
 std::string Kept(const std::string& name) { return Release().originalsFolder + "\\" + name; }
 
@@ -943,6 +972,85 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .executable = Is::Payload,
                   .reply = Reply::Yes,
                   .afterRetry = kInstalled}}},
+      // On the release whose archive is patch3.xp3: the game reads it only after a patch2.xp3.
+      {.name = "archive_gap",
+       .steps = {{.what = "install " + archive + " where there is no patch2.xp3, and No",
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Absent,
+                  .executable = Is::Absent,
+                  .reply = Reply::No,
+                  .folderUnchanged = true},
+                 {.what = "install " + archive + " where there is no patch2.xp3, and Yes",
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kInstalled}}},
+      {.name = "archive_gap_filled",
+       .steps = {{.what = "install " + archive + " beside another patch's patch2.xp3",
+                  .before = {{.what = Do::PutOldFile, .name = "patch2.xp3", .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{"patch2.xp3", Is::Old}}}}},
+      // The run as administrator does the work and asks nothing: the player's run asked.
+      {.name = "archive_gap_protected",
+       .steps = {{.what = "install " + archive +
+                          " where there is no patch2.xp3, in a folder only an administrator may "
+                          "change; Yes, then Retry as administrator",
+                  .before = {{.what = Do::NeedAdministrator}},
+                  .press = Press::Install,
+                  .box = ArchiveGapWarning("patch2.xp3", archive),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry =
+                      InstallFailed({{archive, ERROR_ACCESS_DENIED, kNeedsAdministrator},
+                                     {executable, ERROR_ACCESS_DENIED, kNeedsAdministrator}}),
+                  .afterRetryReply = Reply::Retry,
+                  .lastBox = kInstalled},
+                 {.what = "remove it there, between another patch's patch2.xp3 and patch4.xp3; "
+                          "Yes, then Retry as administrator",
+                  .before = {{.what = Do::PutOldFile, .name = "patch2.xp3", .size = kShort},
+                             {.what = Do::PutOldFile, .name = "patch4.xp3", .size = kShort},
+                             {.what = Do::NeedAdministrator}},
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch4.xp3"),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = RemovalFailed({archive, ERROR_ACCESS_DENIED, kNeedsAdministrator}),
+                  .afterRetryReply = Reply::Retry,
+                  .lastBox = kRemoved,
+                  .alsoLeft = {{"patch2.xp3", Is::Old}, {"patch4.xp3", Is::Old}}}}},
+      // On the release whose archive is patch2.xp3: removing it cuts off the player's patch3.xp3.
+      {.name = "archive_order_removal",
+       .steps = {{.what = "install " + archive + " beside another patch's patch3.xp3",
+                  .before = {{.what = Do::PutOldFile, .name = "patch3.xp3", .size = kShort}},
+                  .press = Press::Install,
+                  .box = kInstalled,
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}}},
+                 {.what = "remove it, and No",
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch3.xp3"),
+                  .archive = Is::Payload,
+                  .executable = Is::Payload,
+                  .reply = Reply::No,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}},
+                  .folderUnchanged = true},
+                 {.what = "remove it, and Yes: patch3.xp3 stays",
+                  .press = Press::Remove,
+                  .box = RemovalGapWarning(archive, "patch3.xp3"),
+                  .archive = Is::Absent,
+                  .executable = Is::Payload,
+                  .reply = Reply::Yes,
+                  .afterRetry = kRemoved,
+                  .alsoLeft = {{"patch3.xp3", Is::Old}}}}},
       // On a release that keeps originals: what installation writes over, removal gives back.
       {.name = "originals_given_back",
        .steps = {InstallKeepingBoth("install over the download edition and an official " + archive,
@@ -1574,8 +1682,10 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
 }
 
 // The box that follows a press or a Retry, checked and answered; `timeout`: for it to appear.
+// `afterReply` and `last`: how the box after it is answered, and the box after that.
 void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply reply, int number,
-               const BoxExpectation& afterRetry, int timeout) {
+               const BoxExpectation& afterRetry, int timeout, Reply afterReply = Reply::Ok,
+               const BoxExpectation& last = kNoBox) {
   BoxExpectation expected = shown;
   expected.name = std::to_string(number) + "-" + shown.name;
   ++session.boxesExpected;
@@ -1594,16 +1704,16 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Yes:
       if (CheckTrue(expected.name + " closes after Yes", Answer(box, IDYES)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
     case Reply::Retry:
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
     case Reply::RetryOnceLetGo:
       EndHolders(game);
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, Reply::Ok, number, kNoBox, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
       break;
   }
 }
@@ -1764,7 +1874,8 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckTrue(prefix + "the main window is still enabled", IsWindowEnabled(session.main) != FALSE);
     if (step.press == Press::Forum) CheckForumOpened(openedBefore, prefix);
   } else {
-    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout);
+    AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout,
+              step.afterRetryReply, step.lastBox);
     CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
     CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);

@@ -116,6 +116,9 @@ struct Step {
   // a player closes the game, and security software lets the files be, as when the player allows
   // them.
   BoxExpectation afterRetry = kNoBox;
+  // How the player answers that box (Retry or Yes to it: as above, and this box follows).
+  Reply afterRetryReply = Reply::Ok;
+  BoxExpectation lastBox = kNoBox;
   // When the holders let go: this many milliseconds after the press, as a virus scanner does; -1:
   // when the step ends.
   int letGoAfterPress = -1;
