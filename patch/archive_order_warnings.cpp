@@ -46,7 +46,7 @@ bool ArchiveOrderAllowsInstall() {
   Text text("游戏目录中没有 ");
   text.Append(ArchiveNameOf(last + 1)).Append("。\n\n").Append(kHowTheGameReads);
   text.Append("因此安装后，游戏不会读取本汉化补丁的以下文件：").Append(unread);
-  text.Append("\n\n游戏仍会是原来的语言，汉化不会显示出来。是否仍要安装？");
+  text.Append("\n\n游戏仍会显示原来的语言，汉化不会生效。是否仍要安装？");
   return AskToGoAhead(text.c_str(), "补丁编号不连续");
 }
 

@@ -75,7 +75,7 @@ const std::string kHowTheGameReads =
 FakeBox InstallWarning(const std::string& missing, const std::string& unread) {
   return {"游戏目录中没有 " + missing + "。\n\n" + kHowTheGameReads +
               "因此安装后，游戏不会读取本汉化补丁的以下文件：" + unread +
-              "\n\n游戏仍会是原来的语言，汉化不会显示出来。是否仍要安装？",
+              "\n\n游戏仍会显示原来的语言，汉化不会生效。是否仍要安装？",
           FakeBoxKind::Warning, "补丁编号不连续"};
 }
 
