@@ -27,7 +27,9 @@ namespace {
 
 const int kHandledTimeout = 10000;  // from OK to the handler's return
 const int kAtOnce = 2000;           // a press that shows nothing is handled within this
-const int kHeldTimeout = 30000;     // for the holding process to open its file, under load too
+// For a fault the driver sets up (a holder's open file, a running game, a link, a pipe) to be in
+// place, under load too: a generous bound, not a short time-out. A step never goes on without it.
+const int kFaultTimeout = 30000;
 const int kFocusTimeout = 2000;
 const int kBrowserTimeout = 10000;  // for the browser to get the address
 const int kSettle = 300;            // for something that must NOT appear: how long to give it
@@ -1282,7 +1284,9 @@ bool StartOtherCopyAtWork(Game& game, const Session& session, const std::string&
   return text.rfind("汉化没有安装完整，以下文件未能写入：", 0) == 0;
 }
 
-void Prepare(Game& game, const Session& session, const Before& before) {
+// Puts in place what the step needs; true once it is there, a fault it sets up confirmed.
+bool Prepare(Game& game, const Session& session, const Before& before) {
+  bool ready = true;
   const std::string& name = before.name;
   const std::string path = game.directory + "\\" + name;
   const std::string& payload = PayloadOf(game, name);
@@ -1294,8 +1298,8 @@ void Prepare(Game& game, const Session& session, const Before& before) {
           before.what == Do::PutOldFile ? before.size : payload.size() + before.size;
       const std::string bytes = OtherBytes(name, size);
       NoteOld(game, name, bytes);
-      CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
-                RemoveEntry(path) && WriteBytes(path, bytes));
+      ready &= CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
+                         RemoveEntry(path) && WriteBytes(path, bytes));
       break;
     }
     case Do::PutEdition: {
@@ -1305,7 +1309,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                        RemoveEntry(game.directory + "\\" + executable) &&
                        WriteBytes(game.directory + "\\" + executable, bytes);
       NoteOld(game, executable, bytes);
-      CheckTrue(name + " put in place as " + executable, put);
+      ready &= CheckTrue(name + " put in place as " + executable, put);
       break;
     }
     case Do::InstallOlderVersion: {
@@ -1315,30 +1319,35 @@ void Prepare(Game& game, const Session& session, const Before& before) {
           "--elevated install 0-" + std::to_string(Release().files.size() + 1);
       AppRun run = {};
       DWORD exitCode = 1;
-      CheckTrue(name + " installed as an older version",
-                CopyFileTo(OwnDirectory() + "\\" + name, older) &&
-                    StartApp(older, game.directory, "", run, arguments) &&
-                    WaitForExit(run, 30000, exitCode) && exitCode == 0);
+      ready &= CheckTrue(name + " installed as an older version",
+                         CopyFileTo(OwnDirectory() + "\\" + name, older) &&
+                             StartApp(older, game.directory, "", run, arguments) &&
+                             WaitForExit(run, 30000, exitCode) && exitCode == 0);
       EndApp(run);
-      CheckTrue("the older version taken away", RemoveEntry(older));
+      ready &= CheckTrue("the older version taken away", RemoveEntry(older));
       break;
     }
     case Do::MakeReadOnly:
-      CheckTrue(name + " made read-only", MakeReadOnly(path));
+      ready &= CheckTrue(name + " made read-only", MakeReadOnly(path));
       break;
     case Do::MakeDirectory:
-      CheckTrue("a directory named " + name, RemoveEntry(path) && MakeDirectory(path));
+      ready &= CheckTrue("a directory named " + name, RemoveEntry(path) && MakeDirectory(path));
       break;
     case Do::Clear:
-      CheckTrue(name + " cleared away", RemoveEntry(path));
+      ready &= CheckTrue(name + " cleared away", RemoveEntry(path));
       break;
     case Do::HoldOpen: {
       AppRun holder;
       const bool started = StartApp(OwnDirectory() + "\\hold_file.exe", game.directory, "", holder,
                                     "\"" + path + "\" " + std::to_string(kHoldSeconds));
       if (started) game.holders.push_back(holder);
-      CheckTrue(name + " held open without sharing by another process",
-                started && WaitUntil([&] { return IsHeldWithoutSharing(path); }, kHeldTimeout));
+      // Until it holds the file, or has ended: it could not open it.
+      bool held = false;
+      if (started)
+        WaitUntil([&] { return (held = IsHeldWithoutSharing(path)) || !IsRunning(holder); },
+                  kFaultTimeout);
+      ready &= CheckTrue(name + " held open without sharing by another process", held,
+                         started && !IsRunning(holder) ? "the holder ended" : "");
       break;
     }
     case Do::RunGame: {
@@ -1349,35 +1358,36 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       NoteOld(game, name, program);
       const bool started = placed && StartApp(path, game.directory, "", running);
       if (started) game.holders.push_back(running);
-      CheckTrue(
+      ready &= CheckTrue(
           name + ", the game, running from the game directory",
           started && WaitUntil(
                          [&] {
                            return IsRunning(running) &&
                                   !VisibleTopLevelWindows(running.process.dwProcessId).empty();
                          },
-                         kHeldTimeout));
+                         kFaultTimeout));
       break;
     }
     case Do::ExpectWriteRefused:
-      CheckTrue("the system itself refuses to write the read-only " + name +
-                    " (no root override of file permissions)",
-                IsWriteRefused(path));
+      ready &= CheckTrue("the system itself refuses to write the read-only " + name +
+                             " (no root override of file permissions)",
+                         IsWriteRefused(path));
       break;
     case Do::ExpectRoomForExecutableOnly: {
       const unsigned long long free = FreeSpace(game.directory);
       const size_t executable = PayloadOf(game, Release().gameExecutableName).size();
       const size_t archive = PayloadOf(game, Release().archiveName).size();
-      Check(free >= executable + kSlack && free < archive,
-            "the drive has room for " + Release().gameExecutableName + " but not for " +
-                Release().archiveName,
-            std::to_string(executable + kSlack) + " to " + std::to_string(archive) + " bytes free",
-            std::to_string(free) + " bytes free");
+      ready &= Check(
+          free >= executable + kSlack && free < archive,
+          "the drive has room for " + Release().gameExecutableName + " but not for " +
+              Release().archiveName,
+          std::to_string(executable + kSlack) + " to " + std::to_string(archive) + " bytes free",
+          std::to_string(free) + " bytes free");
       break;
     }
     case Do::ExpectBackslashTrailByte:
-      CheckTrue("the program's path has a character whose trail byte is '\\'",
-                HasBackslashTrailByte(session.program));
+      ready &= CheckTrue("the program's path has a character whose trail byte is '\\'",
+                         HasBackslashTrailByte(session.program));
       break;
     case Do::ExpectFocus: {
       const int wanted = static_cast<int>(before.focused);
@@ -1385,28 +1395,31 @@ void Prepare(Game& game, const Session& session, const Before& before) {
         return FocusedControlId(session.main, session.run.process.dwThreadId);
       };
       WaitUntil([&] { return focused() == wanted; }, kFocusTimeout);
-      CheckNumber("focus before the press", wanted, focused());
+      ready &= CheckNumber("focus before the press", wanted, focused());
       break;
     }
     case Do::SetPlayersDllOverride:
       game.playersOverrides.insert(name);
-      CheckTrue("the player's override of " + name + " is " + before.value,
-                SetDllOverride(name, before.value) && DllOverride(name) == before.value);
+      ready &= CheckTrue("the player's override of " + name + " is " + before.value,
+                         SetDllOverride(name, before.value) && DllOverride(name) == before.value);
       break;
     case Do::StandInBrowser:
-      CheckTrue("the browser stand-in in place", UseBrowserStandIn());
+      ready &= CheckTrue("the browser stand-in in place", UseBrowserStandIn());
       break;
     case Do::SecuritySoftwareRefuses:
-      SecuritySoftwareRefuses(name);
+      ready &= CheckTrue("security software refuses to let " + name + " be read back",
+                         SecuritySoftwareRefuses(name));
       break;
     case Do::SecuritySoftwareRemoves:
-      SecuritySoftwareRemoves(name);
+      ready &= CheckTrue("security software removes " + name + " as it is read back",
+                         SecuritySoftwareRemoves(name));
       break;
     case Do::NeedAdministrator:
-      FolderNeedsAdministrator();
+      ready &= CheckTrue("the game directory needs an administrator", FolderNeedsAdministrator());
       break;
     case Do::EndAppBefore:
-      AppEndsBeforeChanging(name);
+      ready &= CheckTrue("the app ends just before it first changes " + name,
+                         AppEndsBeforeChanging(name));
       break;
     case Do::SaveAgainInEditor:
     case Do::CutShort: {
@@ -1418,23 +1431,26 @@ void Prepare(Game& game, const Session& session, const Before& before) {
         edited = "\xEF\xBB\xBF";
         for (char c : bytes) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
       }
-      CheckTrue(name + (before.what == Do::CutShort ? " cut short" : " saved again by an editor"),
-                read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
+      ready &= CheckTrue(
+          name + (before.what == Do::CutShort ? " cut short" : " saved again by an editor"),
+          read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
       break;
     }
     case Do::OtherCopyAtWork:
-      CheckTrue(name +
-                    ", another copy of the program, at work in the game directory reached "
-                    "under another letter case: it sits in its failure box",
-                StartOtherCopyAtWork(game, session, name));
+      ready &= CheckTrue(name +
+                             ", another copy of the program, at work in the game directory reached "
+                             "under another letter case: it sits in its failure box",
+                         StartOtherCopyAtWork(game, session, name));
       break;
     case Do::SlowDisk:
-      DiskIsSlow();
+      ready &= CheckTrue("a slow disk", DiskIsSlow());
       Note("the disk takes the app's writes at " + std::to_string(E2E_SLOW_DISK_MIB_PER_SECOND) +
            " MiB/s");
       break;
     case Do::MakePipe:
-      CheckTrue(name + " a pipe made by mkfifo", RemoveEntry(path) && MakePipe(path));
+      ready &= CheckTrue(name + " a pipe made by mkfifo",
+                         RemoveEntry(path) && MakePipe(path) &&
+                             WaitUntil([&] { return IsPipe(path); }, kFaultTimeout));
       break;
     case Do::LinkOutside: {
       game.outside = session.work + "\\outside";
@@ -1444,12 +1460,16 @@ void Prepare(Game& game, const Session& session, const Before& before) {
             Release().archiveName + ".0000abcd.installing"})
         made = made && WriteBytes(game.outside + "\\" + file, OtherBytes("outside " + file, 1000));
       game.outsideFiles = FilesIn(game.outside);
-      CheckTrue(name + " a link to " + game.outside + ", which holds files of its own",
-                made && game.outsideFiles.size() == 4 && RemoveEntry(path) &&
-                    MakeLink(game.outside, path));
+      ready &= CheckTrue(
+          name + " a link to " + game.outside + ", which holds files of its own",
+          made && game.outsideFiles.size() == 4 && RemoveEntry(path) &&
+              MakeLink(game.outside, path) &&
+              WaitUntil([&] { return IsLinkToFolder(path) && FilesIn(path) == game.outsideFiles; },
+                        kFaultTimeout));
       break;
     }
   }
+  return ready;
 }
 
 // The holders end, and security software and the folder let the files be.
@@ -1779,8 +1799,14 @@ std::optional<BeforePress> RunStep(Session& session, Game& game, const Step& ste
   if (step.pressedAtOnce)
     CheckTrue(prefix + "pressed at once after the step before, preparing nothing",
               pressed && step.before.empty());
+  bool ready = true;
   if (!pressed)
-    for (const Before& before : step.before) Prepare(game, session, before);
+    for (const Before& before : step.before) ready &= Prepare(game, session, before);
+  if (!ready) {
+    Note(prefix + "not pressed: what it needs is not in place");
+    EndHolders(game);
+    return {};
+  }
   const DWORD process = session.run.process.dwProcessId;
   const BeforePress before = pressed ? *pressed : NoteBeforePress(session, game, step);
   const int id = before.id;
