@@ -86,15 +86,15 @@ bool HoldUntilHandlerReturns() {
   for (;;) {
     const DWORD held = GetTickCount() - start;
     if (held >= kHoldAfterBoxMilliseconds) return false;
-    const DWORD woken = MsgWaitForMultipleObjects(
-        2, events, FALSE, kHoldAfterBoxMilliseconds - held, QS_SENDMESSAGE | QS_PAINT);
+    const DWORD woken = MsgWaitForMultipleObjectsEx(2, events, kHoldAfterBoxMilliseconds - held,
+                                                    QS_SENDMESSAGE | QS_PAINT, MWMO_INPUTAVAILABLE);
     if (woken == WAIT_OBJECT_0) return true;
     if (woken != WAIT_OBJECT_0 + 2) return false;
     MSG message;
-    // A peek answers the messages other threads sent; then the paints.
+    // A peek answers the messages other threads sent; then one paint, the time looked at again
+    // before the next.
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
-      DispatchMessageW(&message);
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) DispatchMessageW(&message);
   }
 }
 }  // namespace
