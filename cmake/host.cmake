@@ -6,7 +6,8 @@ add_executable(host_pure_test
   tests/host/window_layout_test.cpp tests/host/system_errors_test.cpp
   tests/host/file_retry_test.cpp tests/host/temporary_names_test.cpp
   tests/host/command_line_test.cpp tests/host/progress_count_test.cpp
-  tests/host/file_name_case_test.cpp tests/host/app_manifest_test.cpp)
+  tests/host/file_name_case_test.cpp tests/host/app_manifest_test.cpp
+  tests/host/work_numbers_test.cpp)
 target_include_directories(host_pure_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(host_pure_test PRIVATE UNICODE_DATA_FILE="${UNICODE_DATA}")
 target_link_libraries(host_pure_test PRIVATE release_format GTest::gtest_main)

@@ -123,8 +123,8 @@ void OnCommand(WPARAM wParam) {
     button->clicked();  // no thread to be had: on this one, as a short operation
 }
 
-void OnWorkEnded() {
-  FinishWork();
+// The work is over: the buttons take clicks again at once.
+void ShowWorkEnded() {
   ProgressWorkEnded(gWindow.handle);
   if (CloseAfterWork()) DestroyWindow(gWindow.handle);
 }
@@ -164,10 +164,12 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       ProgressTick(window);
       return 0;
     case kWorkEnded:
-      OnWorkEnded();
+      if (FinishWork(wParam)) ShowWorkEnded();
       return 0;
     case kRunOnMainThread:
-      return AnswerRunOnMainThread(lParam);
+      // Answered already; the work's end may have come meanwhile.
+      if (AnswerRunOnMainThread(lParam)) ShowWorkEnded();
+      return 0;
     case WM_ACTIVATE:
       OnActivate(wParam);
       return 0;

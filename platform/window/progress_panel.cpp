@@ -138,13 +138,15 @@ void ProgressTick(HWND window) {
 
 void ProgressWorkEnded(HWND window) {
   KillTimer(window, kProgressTimer);
+  // The buttons first, the taskbar after: they are what the player is waiting for.
+  if (gShown.on) {
+    ShowWindow(GetDlgItem(window, kCancelButtonId), SW_HIDE);
+    EnableButtons(window, true);
+    if (gShown.focusBefore && GetActiveWindow() == window) SetFocus(gShown.focusBefore);
+    Invalidate(window);
+    gShown = Shown();
+  }
   gTaskbar.Clear();
-  if (!gShown.on) return;
-  ShowWindow(GetDlgItem(window, kCancelButtonId), SW_HIDE);
-  EnableButtons(window, true);
-  if (gShown.focusBefore && GetActiveWindow() == window) SetFocus(gShown.focusBefore);
-  Invalidate(window);
-  gShown = Shown();
 }
 
 bool ProgressPanelShown() { return gShown.on; }

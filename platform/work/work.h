@@ -10,12 +10,15 @@
 #include "platform/platform.h"
 #include "platform/work/pure/progress_count.h"
 
-// Starts `routine` on the work thread; `window` gets `endedMessage` once it has returned. False
-// when work is going on already or no thread could be made.
+// Starts `routine` on the work thread; `window` gets `endedMessage` once it has returned, with
+// the work's number as its wParam. False when work is going on already or no thread could be
+// made.
 bool StartWork(Routine routine, HWND window, UINT endedMessage);
 bool WorkGoingOn();
-// On the main thread, once the ended message came: lets the thread go.
-void FinishWork();
+// On the main thread, once the ended message came: true when it is the news of the work going on,
+// whose thread is then let go. The window may have heard of that end already
+// (AnswerRunOnMainThread), and another work may have begun since.
+bool FinishWork(WPARAM endedNumber);
 bool OnWorkThread();
 
 // 取消; closing the window asks the same, and that no more boxes come up.
@@ -46,4 +49,9 @@ void CountStepDone(uint64_t done, uint64_t total);
 // answers with AnswerRunOnMainThread.
 constexpr UINT kRunOnMainThread = WM_APP + 0x66;
 LRESULT RunOnMainThread(LRESULT (*call)(void*), void* argument);
-LRESULT AnswerRunOnMainThread(LPARAM request);
+// Answers the work thread, then takes no input until its handler has returned, or has shown that
+// it goes on (progress, another call), or has been at it for a moment: a handler often returns
+// right after its last box, and a click the player makes as the box goes must find the work over.
+// True when the handler returned meanwhile: the work is over, its thread let go, and the window
+// is to show so before anything else.
+bool AnswerRunOnMainThread(LPARAM request);

@@ -102,6 +102,12 @@ bool MakeLink(const std::string& target, const std::string& link) {
   return ::MakeLink(Wide(target), Wide(link));
 }
 
+bool IsLinkToFolder(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool MakePipe(const std::string& path) { return ::MakePipe(Wide(path)); }
 
 bool IsPipe(const std::string& path) { return IsPipeAt(Wide(path)); }

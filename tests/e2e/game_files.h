@@ -24,6 +24,8 @@ bool MakeReadOnly(const std::string& path);
 std::map<std::string, std::string> FilesIn(const std::string& directory);
 // A link at `link` to the directory `target`, made by the Unix side's `ln -s`.
 bool MakeLink(const std::string& target, const std::string& link);
+// Whether a link to a folder stands at `path` (a reparse point, as Wine shows one).
+bool IsLinkToFolder(const std::string& path);
 // A named pipe (a FIFO) at `path`, made by the Unix side's `mkfifo`.
 bool MakePipe(const std::string& path);
 // Whether a pipe or a device stands at `path` (Wine gives no attributes of one).

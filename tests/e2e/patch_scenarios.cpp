@@ -1,9 +1,11 @@
 #include "tests/e2e/patch_scenarios.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,7 +27,9 @@ namespace {
 
 const int kHandledTimeout = 10000;  // from OK to the handler's return
 const int kAtOnce = 2000;           // a press that shows nothing is handled within this
-const int kHeldTimeout = 30000;     // for the holding process to open its file, under load too
+// For a fault the driver sets up (a holder's open file, a running game, a link, a pipe) to be in
+// place, under load too: a generous bound, not a short time-out. A step never goes on without it.
+const int kFaultTimeout = 30000;
 const int kFocusTimeout = 2000;
 const int kBrowserTimeout = 10000;  // for the browser to get the address
 const int kSettle = 300;            // for something that must NOT appear: how long to give it
@@ -455,6 +459,51 @@ std::vector<Step> SteamLibrarySteps(const std::string& how, const BoxExpectation
            .executable = executableRemoved,
            .alsoLeft = ManyFilesRemoved(),
            .dllOverrides = {{"version", ""}}}};
+}
+
+const Step kInstall = {.what = "install",
+                       .press = Press::Install,
+                       .box = kInstalled,
+                       .archive = Is::Payload,
+                       .executable = Is::Payload};
+const Step kRemoveAtOnce = {
+    .what = "remove, pressed the moment the box of the installation has gone",
+    .press = Press::Remove,
+    .box = kRemoved,
+    .archive = Is::Absent,
+    .executable = Is::Payload,
+    .pressedAtOnce = true};
+
+// An installation, then `rounds` of removal and installation by turns, each pressed the moment
+// the box before has gone, as a quick player clicks.
+std::vector<Step> PressedAtOnce(int rounds) {
+  Step installAgain = kInstall;
+  installAgain.what = "install again, pressed the moment the box of the removal has gone";
+  installAgain.pressedAtOnce = true;
+  std::vector<Step> steps = {kInstall};
+  for (int round = 0; round < rounds; ++round) {
+    steps.push_back(kRemoveAtOnce);
+    steps.push_back(installAgain);
+  }
+  return steps;
+}
+
+// `rounds` of an installation on a slow disk, which shows its progress, and removal pressed the
+// moment its box has gone.
+std::vector<Step> PressedAtOnceAfterProgress(int rounds, int workTimeout) {
+  Step install = kInstall;
+  install.what = "install on a slow disk, the progress in sight";
+  install.before = {{.what = Do::SlowDisk}};
+  install.workTimeout = workTimeout;
+  install.during = During::Watch;
+  Step remove = kRemoveAtOnce;
+  remove.workTimeout = workTimeout;
+  std::vector<Step> steps;
+  for (int round = 0; round < rounds; ++round) {
+    steps.push_back(install);
+    steps.push_back(remove);
+  }
+  return steps;
 }
 
 std::vector<Scenario> MakeButtonScenarios() {
@@ -1248,6 +1297,10 @@ std::vector<Scenario> MakeButtonScenarios() {
                   .afterRetry = kInstalled,
                   .workTimeout = kLargeWork,
                   .monitored = true}}},
+      // The buttons take a press the moment an operation's last box has gone: after a short
+      // one, and after one that showed its progress.
+      {.name = "press_at_once", .steps = PressedAtOnce(10)},
+      {.name = "big_press_at_once", .steps = PressedAtOnceAfterProgress(2, kLargeWork)},
       {.name = "originals_interrupted",
        .steps =
            {{.what = "install, ended once " + archive + " is kept but not yet recorded",
@@ -1407,7 +1460,9 @@ bool StartOtherCopyAtWork(Game& game, const Session& session, const std::string&
   return text.rfind("汉化没有安装完整，以下文件未能写入：", 0) == 0;
 }
 
-void Prepare(Game& game, const Session& session, const Before& before) {
+// Puts in place what the step needs; true once it is there, a fault it sets up confirmed.
+bool Prepare(Game& game, const Session& session, const Before& before) {
+  bool ready = true;
   const std::string& name = before.name;
   const std::string path = game.directory + "\\" + name;
   const std::string& payload = PayloadOf(game, name);
@@ -1419,8 +1474,8 @@ void Prepare(Game& game, const Session& session, const Before& before) {
           before.what == Do::PutOldFile ? before.size : payload.size() + before.size;
       const std::string bytes = OtherBytes(name, size);
       NoteOld(game, name, bytes);
-      CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
-                RemoveEntry(path) && WriteBytes(path, bytes));
+      ready &= CheckTrue("an old " + name + " of " + std::to_string(bytes.size()) + " bytes",
+                         RemoveEntry(path) && WriteBytes(path, bytes));
       break;
     }
     case Do::PutEdition: {
@@ -1430,7 +1485,7 @@ void Prepare(Game& game, const Session& session, const Before& before) {
                        RemoveEntry(game.directory + "\\" + executable) &&
                        WriteBytes(game.directory + "\\" + executable, bytes);
       NoteOld(game, executable, bytes);
-      CheckTrue(name + " put in place as " + executable, put);
+      ready &= CheckTrue(name + " put in place as " + executable, put);
       break;
     }
     case Do::InstallOlderVersion: {
@@ -1440,30 +1495,35 @@ void Prepare(Game& game, const Session& session, const Before& before) {
           "--elevated install 0-" + std::to_string(Release().files.size() + 1);
       AppRun run = {};
       DWORD exitCode = 1;
-      CheckTrue(name + " installed as an older version",
-                CopyFileTo(OwnDirectory() + "\\" + name, older) &&
-                    StartApp(older, game.directory, "", run, arguments) &&
-                    WaitForExit(run, 30000, exitCode) && exitCode == 0);
+      ready &= CheckTrue(name + " installed as an older version",
+                         CopyFileTo(OwnDirectory() + "\\" + name, older) &&
+                             StartApp(older, game.directory, "", run, arguments) &&
+                             WaitForExit(run, 30000, exitCode) && exitCode == 0);
       EndApp(run);
-      CheckTrue("the older version taken away", RemoveEntry(older));
+      ready &= CheckTrue("the older version taken away", RemoveEntry(older));
       break;
     }
     case Do::MakeReadOnly:
-      CheckTrue(name + " made read-only", MakeReadOnly(path));
+      ready &= CheckTrue(name + " made read-only", MakeReadOnly(path));
       break;
     case Do::MakeDirectory:
-      CheckTrue("a directory named " + name, RemoveEntry(path) && MakeDirectory(path));
+      ready &= CheckTrue("a directory named " + name, RemoveEntry(path) && MakeDirectory(path));
       break;
     case Do::Clear:
-      CheckTrue(name + " cleared away", RemoveEntry(path));
+      ready &= CheckTrue(name + " cleared away", RemoveEntry(path));
       break;
     case Do::HoldOpen: {
       AppRun holder;
       const bool started = StartApp(OwnDirectory() + "\\hold_file.exe", game.directory, "", holder,
                                     "\"" + path + "\" " + std::to_string(kHoldSeconds));
       if (started) game.holders.push_back(holder);
-      CheckTrue(name + " held open without sharing by another process",
-                started && WaitUntil([&] { return IsHeldWithoutSharing(path); }, kHeldTimeout));
+      // Until it holds the file, or has ended: it could not open it.
+      bool held = false;
+      if (started)
+        WaitUntil([&] { return (held = IsHeldWithoutSharing(path)) || !IsRunning(holder); },
+                  kFaultTimeout);
+      ready &= CheckTrue(name + " held open without sharing by another process", held,
+                         started && !IsRunning(holder) ? "the holder ended" : "");
       break;
     }
     case Do::RunGame: {
@@ -1474,35 +1534,36 @@ void Prepare(Game& game, const Session& session, const Before& before) {
       NoteOld(game, name, program);
       const bool started = placed && StartApp(path, game.directory, "", running);
       if (started) game.holders.push_back(running);
-      CheckTrue(
+      ready &= CheckTrue(
           name + ", the game, running from the game directory",
           started && WaitUntil(
                          [&] {
                            return IsRunning(running) &&
                                   !VisibleTopLevelWindows(running.process.dwProcessId).empty();
                          },
-                         kHeldTimeout));
+                         kFaultTimeout));
       break;
     }
     case Do::ExpectWriteRefused:
-      CheckTrue("the system itself refuses to write the read-only " + name +
-                    " (no root override of file permissions)",
-                IsWriteRefused(path));
+      ready &= CheckTrue("the system itself refuses to write the read-only " + name +
+                             " (no root override of file permissions)",
+                         IsWriteRefused(path));
       break;
     case Do::ExpectRoomForExecutableOnly: {
       const unsigned long long free = FreeSpace(game.directory);
       const size_t executable = PayloadOf(game, Release().gameExecutableName).size();
       const size_t archive = PayloadOf(game, Release().archiveName).size();
-      Check(free >= executable + kSlack && free < archive,
-            "the drive has room for " + Release().gameExecutableName + " but not for " +
-                Release().archiveName,
-            std::to_string(executable + kSlack) + " to " + std::to_string(archive) + " bytes free",
-            std::to_string(free) + " bytes free");
+      ready &= Check(
+          free >= executable + kSlack && free < archive,
+          "the drive has room for " + Release().gameExecutableName + " but not for " +
+              Release().archiveName,
+          std::to_string(executable + kSlack) + " to " + std::to_string(archive) + " bytes free",
+          std::to_string(free) + " bytes free");
       break;
     }
     case Do::ExpectBackslashTrailByte:
-      CheckTrue("the program's path has a character whose trail byte is '\\'",
-                HasBackslashTrailByte(session.program));
+      ready &= CheckTrue("the program's path has a character whose trail byte is '\\'",
+                         HasBackslashTrailByte(session.program));
       break;
     case Do::ExpectFocus: {
       const int wanted = static_cast<int>(before.focused);
@@ -1510,28 +1571,31 @@ void Prepare(Game& game, const Session& session, const Before& before) {
         return FocusedControlId(session.main, session.run.process.dwThreadId);
       };
       WaitUntil([&] { return focused() == wanted; }, kFocusTimeout);
-      CheckNumber("focus before the press", wanted, focused());
+      ready &= CheckNumber("focus before the press", wanted, focused());
       break;
     }
     case Do::SetPlayersDllOverride:
       game.playersOverrides.insert(name);
-      CheckTrue("the player's override of " + name + " is " + before.value,
-                SetDllOverride(name, before.value) && DllOverride(name) == before.value);
+      ready &= CheckTrue("the player's override of " + name + " is " + before.value,
+                         SetDllOverride(name, before.value) && DllOverride(name) == before.value);
       break;
     case Do::StandInBrowser:
-      CheckTrue("the browser stand-in in place", UseBrowserStandIn());
+      ready &= CheckTrue("the browser stand-in in place", UseBrowserStandIn());
       break;
     case Do::SecuritySoftwareRefuses:
-      SecuritySoftwareRefuses(name);
+      ready &= CheckTrue("security software refuses to let " + name + " be read back",
+                         SecuritySoftwareRefuses(name));
       break;
     case Do::SecuritySoftwareRemoves:
-      SecuritySoftwareRemoves(name);
+      ready &= CheckTrue("security software removes " + name + " as it is read back",
+                         SecuritySoftwareRemoves(name));
       break;
     case Do::NeedAdministrator:
-      FolderNeedsAdministrator();
+      ready &= CheckTrue("the game directory needs an administrator", FolderNeedsAdministrator());
       break;
     case Do::EndAppBefore:
-      AppEndsBeforeChanging(name);
+      ready &= CheckTrue("the app ends just before it first changes " + name,
+                         AppEndsBeforeChanging(name));
       break;
     case Do::SaveAgainInEditor:
     case Do::CutShort: {
@@ -1543,23 +1607,26 @@ void Prepare(Game& game, const Session& session, const Before& before) {
         edited = "\xEF\xBB\xBF";
         for (char c : bytes) edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
       }
-      CheckTrue(name + (before.what == Do::CutShort ? " cut short" : " saved again by an editor"),
-                read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
+      ready &= CheckTrue(
+          name + (before.what == Do::CutShort ? " cut short" : " saved again by an editor"),
+          read && !bytes.empty() && RemoveEntry(path) && WriteBytes(path, edited));
       break;
     }
     case Do::OtherCopyAtWork:
-      CheckTrue(name +
-                    ", another copy of the program, at work in the game directory reached "
-                    "under another letter case: it sits in its failure box",
-                StartOtherCopyAtWork(game, session, name));
+      ready &= CheckTrue(name +
+                             ", another copy of the program, at work in the game directory reached "
+                             "under another letter case: it sits in its failure box",
+                         StartOtherCopyAtWork(game, session, name));
       break;
     case Do::SlowDisk:
-      DiskIsSlow();
+      ready &= CheckTrue("a slow disk", DiskIsSlow());
       Note("the disk takes the app's writes at " + std::to_string(E2E_SLOW_DISK_MIB_PER_SECOND) +
            " MiB/s");
       break;
     case Do::MakePipe:
-      CheckTrue(name + " a pipe made by mkfifo", RemoveEntry(path) && MakePipe(path));
+      ready &= CheckTrue(name + " a pipe made by mkfifo",
+                         RemoveEntry(path) && MakePipe(path) &&
+                             WaitUntil([&] { return IsPipe(path); }, kFaultTimeout));
       break;
     case Do::LinkOutside: {
       game.outside = session.work + "\\outside";
@@ -1569,12 +1636,16 @@ void Prepare(Game& game, const Session& session, const Before& before) {
             Release().archiveName + ".0000abcd.installing"})
         made = made && WriteBytes(game.outside + "\\" + file, OtherBytes("outside " + file, 1000));
       game.outsideFiles = FilesIn(game.outside);
-      CheckTrue(name + " a link to " + game.outside + ", which holds files of its own",
-                made && game.outsideFiles.size() == 4 && RemoveEntry(path) &&
-                    MakeLink(game.outside, path));
+      ready &= CheckTrue(
+          name + " a link to " + game.outside + ", which holds files of its own",
+          made && game.outsideFiles.size() == 4 && RemoveEntry(path) &&
+              MakeLink(game.outside, path) &&
+              WaitUntil([&] { return IsLinkToFolder(path) && FilesIn(path) == game.outsideFiles; },
+                        kFaultTimeout));
       break;
     }
   }
+  return ready;
 }
 
 // The holders end, and security software and the folder let the files be.
@@ -1681,11 +1752,14 @@ void CheckFiles(const Game& game, const Step& step, const std::vector<std::strin
               FilesIn(game.outside) == game.outsideFiles);
 }
 
+// How the last box of a step is answered with OK instead of the usual way, when it is.
+using AnswerLast = std::function<void(HWND box, const std::string& name)>;
+
 // The box that follows a press or a Retry, checked and answered; `timeout`: for it to appear.
 // `afterReply` and `last`: how the box after it is answered, and the box after that.
 void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply reply, int number,
-               const BoxExpectation& afterRetry, int timeout, Reply afterReply = Reply::Ok,
-               const BoxExpectation& last = kNoBox) {
+               const BoxExpectation& afterRetry, int timeout, const AnswerLast& answerLast,
+               Reply afterReply = Reply::Ok, const BoxExpectation& last = kNoBox) {
   BoxExpectation expected = shown;
   expected.name = std::to_string(number) + "-" + shown.name;
   ++session.boxesExpected;
@@ -1694,7 +1768,10 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
   CheckBoxLooks(box, expected, session.main, session.work);
   switch (reply) {
     case Reply::Ok:
-      AnswerAndCheckEnabled(box, IDOK, expected, session.main);
+      if (answerLast)
+        answerLast(box, expected.name);
+      else
+        AnswerAndCheckEnabled(box, IDOK, expected, session.main);
       break;
     case Reply::Cancel:
       AnswerAndCheckEnabled(box, IDCANCEL, expected, session.main);
@@ -1704,16 +1781,16 @@ void AnswerBox(Session& session, Game& game, const BoxExpectation& shown, Reply 
       break;
     case Reply::Yes:
       if (CheckTrue(expected.name + " closes after Yes", Answer(box, IDYES)))
-        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout, answerLast);
       break;
     case Reply::Retry:
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout, answerLast);
       break;
     case Reply::RetryOnceLetGo:
       EndHolders(game);
       if (CheckTrue(expected.name + " closes after Retry", Answer(box, IDRETRY)))
-        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout);
+        AnswerBox(session, game, afterRetry, afterReply, number, last, timeout, answerLast);
       break;
   }
 }
@@ -1747,16 +1824,19 @@ void ReportResponsiveness(const std::string& prefix, const Responsiveness& figur
 // The buttons of the main window the player presses to start work.
 const Press kWorkButtons[] = {Press::Install, Press::Remove, Press::Forum};
 
+// The 取消 button of the main window while it is in sight, or nullptr.
+HWND ShownCancelButton(HWND main) {
+  for (HWND child : ChildrenInOrder(main))
+    if (ClassOf(child) == "Button" && TextOf(child) == kCancelCaption && IsWindowVisible(child))
+      return child;
+  return nullptr;
+}
+
 // The 取消 button the work shows while it runs: a visible, enabled push button of the main
 // window, the three buttons disabled meanwhile and no box yet. nullptr when it does not show.
 HWND WaitForCancelButton(const Session& session, const std::string& prefix) {
   HWND cancel = nullptr;
-  const auto shown = [&] {
-    for (HWND child : ChildrenInOrder(session.main))
-      if (ClassOf(child) == "Button" && TextOf(child) == kCancelCaption && IsWindowVisible(child))
-        cancel = child;
-    return cancel != nullptr;
-  };
+  const auto shown = [&] { return (cancel = ShownCancelButton(session.main)) != nullptr; };
   if (!CheckTrue(prefix + "a " + kCancelCaption + " button shows while the work runs",
                  WaitUntil(shown, kAtOnce)))
     return nullptr;
@@ -1793,6 +1873,83 @@ void CheckWorkButtonsBack(const Session& session, HWND cancel, const std::string
             !IsWindow(cancel) || !IsWindowVisible(cancel));
 }
 
+// What the driver notes of the app just before a press, to tell what the press brought.
+struct BeforePress {
+  int id = 0;
+  int handled = 0;     // the button's commands the main window has handled
+  size_t pressed = 0;  // the button's commands the main window was handed
+  std::vector<HWND> shown;
+  size_t opened = 0;
+  std::vector<std::string> temporaries;
+  std::map<std::string, std::string> tree;
+};
+
+std::vector<Fields> PressesOf(int id) {
+  std::vector<Fields> presses;
+  for (const Fields& press : ProbeEvents("pressed"))
+    if (FieldOf(press, "id") == std::to_string(id)) presses.push_back(press);
+  return presses;
+}
+
+BeforePress NoteBeforePress(const Session& session, const Game& game, const Step& step) {
+  BeforePress before;
+  before.id = step.press == Press::Space
+                  ? FocusedControlId(session.main, session.run.process.dwThreadId)
+                  : static_cast<int>(step.press);
+  before.handled = HandledCommands(before.id);
+  before.pressed = PressesOf(before.id).size();
+  before.shown = Sorted(VisibleTopLevelWindows(session.run.process.dwProcessId));
+  before.opened = AddressesOpened().size();
+  before.temporaries = Temporaries(game);
+  if (step.folderUnchanged) before.tree = Tree(game.directory);
+  return before;
+}
+
+double MillisecondsSince(const LARGE_INTEGER& then) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart - then.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+bool WorkButtonsBack(HWND main) {
+  for (Press press : kWorkButtons)
+    if (!IsWindowEnabled(GetDlgItem(main, static_cast<int>(press)))) return false;
+  return ShownCancelButton(main) == nullptr;
+}
+
+// Answers a box with OK and clicks `next`'s button the moment the box has gone, looking without
+// pause; then notes how long after the box the buttons were enabled with 取消 gone. The click is
+// posted, which puts it in the window's queue at once, ahead of anything the app posts itself
+// afterwards.
+void AnswerAndPressAtOnce(const Session& session, HWND box, const std::string& name,
+                          const Step& next, const std::string& prefix) {
+  HWND button = GetDlgItem(session.main, static_cast<int>(next.press));
+  if (!CheckTrue(prefix + "the button to press at once found",
+                 next.press != Press::Space && button))
+    return;
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  const DWORD closeBy = GetTickCount() + Scaled(kHandledTimeout);
+  while (IsWindow(box) && IsWindowVisible(box) && static_cast<LONG>(GetTickCount() - closeBy) < 0)
+    Sleep(0);
+  LARGE_INTEGER gone;
+  QueryPerformanceCounter(&gone);
+  if (!CheckTrue(name + " closes after OK", !IsWindow(box) || !IsWindowVisible(box))) return;
+  CheckTrue(prefix + TextOf(button) + " clicked at once",
+            PostMessageA(button, BM_CLICK, 0, 0) != FALSE);
+  const DWORD backBy = GetTickCount() + Scaled(kHandledTimeout);
+  bool back = WorkButtonsBack(session.main);
+  while (!back && static_cast<LONG>(GetTickCount() - backBy) < 0) {
+    Sleep(0);
+    back = WorkButtonsBack(session.main);
+  }
+  const double afterBox = MillisecondsSince(gone);
+  if (back)
+    Note(prefix + "the buttons were enabled, 取消 out of sight, " + Format(afterBox, "%.1f") +
+         " ms after the box went");
+}
+
 // The window closed while the work runs: the app ends by itself, showing no box.
 void CheckClosedMidway(Session& session, const std::string& prefix, int timeout) {
   const DWORD process = session.run.process.dwProcessId;
@@ -1810,28 +1967,34 @@ void CheckClosedMidway(Session& session, const std::string& prefix, int timeout)
   CheckTrue(prefix + "no box shown on the way out", !boxShown);
 }
 
-void RunStep(Session& session, Game& game, const Step& step, int number,
-             bool (*startAgain)(Session&)) {
+// Runs a step; `pressed`: what was noted before its press when the step before pressed it at once.
+// Gives what was noted before the next step's press when this step pressed it at once.
+std::optional<BeforePress> RunStep(Session& session, Game& game, const Step& step, int number,
+                                   bool (*startAgain)(Session&), std::optional<BeforePress> pressed,
+                                   const Step* next) {
   const std::string prefix = "step " + std::to_string(number) + ": ";
   Note(prefix + step.what);
-  for (const Before& before : step.before) Prepare(game, session, before);
+  if (step.pressedAtOnce)
+    CheckTrue(prefix + "pressed at once after the step before, preparing nothing",
+              pressed && step.before.empty());
+  bool ready = true;
+  if (!pressed)
+    for (const Before& before : step.before) ready &= Prepare(game, session, before);
+  if (!ready) {
+    Note(prefix + "not pressed: what it needs is not in place");
+    EndHolders(game);
+    return {};
+  }
   const DWORD process = session.run.process.dwProcessId;
-  const int id = step.press == Press::Space
-                     ? FocusedControlId(session.main, session.run.process.dwThreadId)
-                     : static_cast<int>(step.press);
-  const int handledBefore = HandledCommands(id);
-  const auto handled = [&] { return HandledCommands(id) > handledBefore; };
-  const std::vector<HWND> shownBefore = Sorted(VisibleTopLevelWindows(process));
-  const size_t openedBefore = AddressesOpened().size();
-  const std::vector<std::string> temporariesBefore = Temporaries(game);
-  const std::map<std::string, std::string> treeBefore =
-      step.folderUnchanged ? Tree(game.directory) : std::map<std::string, std::string>();
+  const BeforePress before = pressed ? *pressed : NoteBeforePress(session, game, step);
+  const int id = before.id;
+  const auto handled = [&] { return HandledCommands(id) > before.handled; };
   const int workTimeout = step.workTimeout ? step.workTimeout : kHandledTimeout;
   ResponsivenessMonitor monitor(session.main, process);
   if (step.monitored)
     CheckTrue(prefix + "the main window watched, the app's memory read", monitor.Start());
   const DWORD pressedAt = GetTickCount();
-  if (!CheckTrue(prefix + "pressed", PressAs(session, step.press))) return;
+  if (!pressed && !CheckTrue(prefix + "pressed", PressAs(session, step.press))) return {};
   if (step.letGoAfterPress >= 0) {
     PumpMessagesFor(step.letGoAfterPress);
     EndHolders(game);
@@ -1848,9 +2011,9 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckClosedMidway(session, prefix, workTimeout);
     if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
     EndHolders(game);
-    CheckFiles(game, step, temporariesBefore, prefix);
+    CheckFiles(game, step, before.temporaries, prefix);
     CheckTrue(prefix + "the app started again, its main window up", startAgain(session));
-    return;
+    return {};
   }
 
   if (step.endsApp) {
@@ -1859,10 +2022,20 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
                   WaitForExit(session.run, kHandledTimeout, code)))
       CheckNumber(prefix + "ended by the probe, as at a crash", E2E_ENDED_EXIT_CODE, code);
     EndHolders(game);
-    CheckFiles(game, step, temporariesBefore, prefix);
+    CheckFiles(game, step, before.temporaries, prefix);
     CheckTrue(prefix + "the app started again, its main window up", startAgain(session));
-    return;
+    return {};
   }
+  // The next step pressed at once: what this one leaves is checked while its last box is up,
+  // since the next one's work may change it the moment the box goes.
+  const bool nextAtOnce = next && next->pressedAtOnce;
+  std::optional<BeforePress> beforeNext;
+  const AnswerLast answerLast = [&](HWND box, const std::string& name) {
+    EndHolders(game);
+    CheckFiles(game, step, before.temporaries, prefix);
+    beforeNext = NoteBeforePress(session, game, *next);
+    AnswerAndPressAtOnce(session, box, name, *next, prefix);
+  };
   if (step.box.name.empty()) {
     const bool atOnce = WaitUntil(handled, kAtOnce);
     CheckTrue(prefix + "handled at once", atOnce,
@@ -1870,27 +2043,46 @@ void RunStep(Session& session, Game& game, const Step& step, int number,
     CheckTrue(prefix + "the main window stays enabled", IsWindowEnabled(session.main) != FALSE);
     PumpMessagesFor(Scaled(kSettle));
     CheckTrue(prefix + "no window of the app appears",
-              Sorted(VisibleTopLevelWindows(process)) == shownBefore);
+              Sorted(VisibleTopLevelWindows(process)) == before.shown);
     CheckTrue(prefix + "the main window is still enabled", IsWindowEnabled(session.main) != FALSE);
-    if (step.press == Press::Forum) CheckForumOpened(openedBefore, prefix);
+    if (step.press == Press::Forum) CheckForumOpened(before.opened, prefix);
   } else {
     AnswerBox(session, game, step.box, step.reply, number, step.afterRetry, workTimeout,
-              step.afterRetryReply, step.lastBox);
+              nextAtOnce ? answerLast : AnswerLast(), step.afterRetryReply, step.lastBox);
     CheckTrue(prefix + "the button's handler returns after the last box",
               WaitUntil(handled, kHandledTimeout));
-    CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
-    if (cancel) CheckWorkButtonsBack(session, cancel, prefix);
+    if (!nextAtOnce) CheckTrue(prefix + "no other box follows", FindVisibleBox(process) == nullptr);
+    if (cancel && !nextAtOnce) CheckWorkButtonsBack(session, cancel, prefix);
+  }
+  if (pressed) {
+    // The press came the moment the box before had gone: the window was handed it with 取消 out
+    // of sight.
+    std::vector<Fields> presses;
+    WaitUntil([&] { return (presses = PressesOf(id)).size() > before.pressed; }, kAtOnce);
+    if (CheckTrue(prefix + "the main window was handed the press",
+                  presses.size() > before.pressed)) {
+      CheckText(prefix + "the button was enabled when the press came", "1",
+                FieldOf(presses[before.pressed], "enabled"));
+      CheckText(prefix + "取消 was out of sight when the press came", "0",
+                FieldOf(presses[before.pressed], "cancel-shown"));
+    }
   }
   if (step.monitored) ReportResponsiveness(prefix, monitor.Stop());
   if (step.folderUnchanged) {
     const std::map<std::string, std::string> tree = Tree(game.directory);
-    Check(tree == treeBefore, prefix + "the game directory is byte for byte as before the press",
-          std::to_string(treeBefore.size()) + " entries as they were",
-          std::to_string(tree.size()) + " entries" + (tree == treeBefore ? "" : ", changed"));
+    Check(tree == before.tree, prefix + "the game directory is byte for byte as before the press",
+          std::to_string(before.tree.size()) + " entries as they were",
+          std::to_string(tree.size()) + " entries" + (tree == before.tree ? "" : ", changed"));
+  }
+  if (nextAtOnce) {
+    CheckTrue(prefix + "its last box answered with OK, the next step pressed at once",
+              beforeNext.has_value());
+    return beforeNext;
   }
   // As a player closes the game before looking again.
   EndHolders(game);
-  CheckFiles(game, step, temporariesBefore, prefix);
+  CheckFiles(game, step, before.temporaries, prefix);
+  return {};
 }
 
 }  // namespace
@@ -1911,8 +2103,10 @@ void RunSteps(const std::vector<Step>& steps, Session& session, bool (*startAgai
   for (const auto& [name, source] : sources)
     read = read && ReadBytes(source, game.payloads[Lower(name)]) && !PayloadOf(game, name).empty();
   if (!CheckTrue("the files the release installs read", read)) return;
-  int number = 0;
-  for (const Step& step : steps) RunStep(session, game, step, ++number, startAgain);
+  std::optional<BeforePress> pressed;
+  for (size_t i = 0; i < steps.size(); ++i)
+    pressed = RunStep(session, game, steps[i], static_cast<int>(i + 1), startAgain,
+                      std::move(pressed), i + 1 < steps.size() ? &steps[i + 1] : nullptr);
   EndHolders(game);
   RestoreBrowsers();
   // The scenarios after this one find the game's overrides as Wine has them by itself.

@@ -1,8 +1,9 @@
 // The probe, loaded into the app by the driver's WH_CALLWNDPROC hook on the app's main thread.
 // It notes each top-level window being shown, with what the app's other windows look like at
 // that moment, and describes a window on request with what only its own process can read under
-// Wine: window icons, fonts, window procedures and a static control's icon. Its WH_CALLWNDPROCRET
-// hook notes each button command once the main window has handled it, boxes and all.
+// Wine: window icons, fonts, window procedures and a static control's icon. It notes each button
+// command as the main window is handed it, and its WH_CALLWNDPROCRET hook once the main window
+// has handled it, boxes and all.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
@@ -388,6 +389,16 @@ void SurroundFileOperations() {
   RedirectImport("WriteFile", &AppWriteFile, gWriteFile);
 }
 
+// Whether the work's 取消 button is in sight in the main window.
+bool CancelShown(HWND main) {
+  for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t caption[16] = L"";
+    GetWindowTextW(child, caption, 16);
+    if (Utf8(caption) == "取消" && IsWindowVisible(child)) return true;
+  }
+  return false;
+}
+
 void Observe(const CWPSTRUCT& sent) {
   // The hook runs on the app's thread from its first window on, before any button is pressed.
   static bool surrounded;
@@ -405,6 +416,9 @@ void Observe(const CWPSTRUCT& sent) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     gCommandAt = now.QuadPart;
+    AppendLine("pressed id=" + std::to_string(LOWORD(sent.wParam)) +
+               " enabled=" + (IsWindowEnabled(reinterpret_cast<HWND>(sent.lParam)) ? "1" : "0") +
+               " cancel-shown=" + (CancelShown(sent.hwnd) ? "1" : "0"));
   } else if (sent.message == WM_WINDOWPOSCHANGED) {
     const auto* position = reinterpret_cast<const WINDOWPOS*>(sent.lParam);
     if ((position->flags & SWP_SHOWWINDOW) &&

@@ -1,6 +1,7 @@
 #include "tests/e2e/probe_link.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/e2e/probe_protocol.h"
@@ -11,8 +12,12 @@ std::string gProbeFile;
 std::string gSurroundingsFile;
 unsigned gLastQuery;
 
-void TellSurroundings(const std::string& line) {
-  std::ofstream(gSurroundingsFile, std::ios::binary | std::ios::trunc) << line;
+// True once the file the probe reads at each file operation says so.
+bool TellSurroundings(const std::string& line) {
+  if (!(std::ofstream(gSurroundingsFile, std::ios::binary | std::ios::trunc) << line)) return false;
+  std::ifstream file(gSurroundingsFile, std::ios::binary);
+  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return said == line;
 }
 
 // Whole lines only: the probe may be writing the last one right now.
@@ -49,17 +54,23 @@ void UseProbeFile(const std::string& path) {
   SurroundingsLetFilesBe();
 }
 
-void SecuritySoftwareRefuses(const std::string& name) { TellSurroundings("refuses " + name); }
+bool SecuritySoftwareRefuses(const std::string& name) {
+  return TellSurroundings("refuses " + name);
+}
 
-void SecuritySoftwareRemoves(const std::string& name) { TellSurroundings("removes " + name); }
+bool SecuritySoftwareRemoves(const std::string& name) {
+  return TellSurroundings("removes " + name);
+}
 
-void FolderNeedsAdministrator() { TellSurroundings("protects"); }
+bool FolderNeedsAdministrator() { return TellSurroundings("protects"); }
 
-void AppEndsBeforeChanging(const std::string& name) { TellSurroundings("ends-before " + name); }
+bool AppEndsBeforeChanging(const std::string& name) {
+  return TellSurroundings("ends-before " + name);
+}
 
-void DiskIsSlow() { TellSurroundings("slow"); }
+bool DiskIsSlow() { return TellSurroundings("slow"); }
 
-void SurroundingsLetFilesBe() { TellSurroundings(""); }
+bool SurroundingsLetFilesBe() { return TellSurroundings(""); }
 
 std::vector<Fields> ProbeEvents(const std::string& word) {
   std::vector<Fields> events;

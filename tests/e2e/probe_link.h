@@ -14,13 +14,13 @@ void UseProbeFile(const std::string& path);
 // What the probe plays around the app's file operations from the next one on: security software
 // that refuses to let the file `name` be read back, or removes it as it is read; a folder only an
 // administrator may change; the app ending just before it first changes `name`; or nothing,
-// letting every file be; or a slow disk.
-void SecuritySoftwareRefuses(const std::string& name);
-void SecuritySoftwareRemoves(const std::string& name);
-void FolderNeedsAdministrator();
-void AppEndsBeforeChanging(const std::string& name);
-void DiskIsSlow();
-void SurroundingsLetFilesBe();
+// letting every file be; or a slow disk. True once the probe will find it so.
+bool SecuritySoftwareRefuses(const std::string& name);
+bool SecuritySoftwareRemoves(const std::string& name);
+bool FolderNeedsAdministrator();
+bool AppEndsBeforeChanging(const std::string& name);
+bool DiskIsSlow();
+bool SurroundingsLetFilesBe();
 // The classes of the top-level windows the app has shown so far, in order, and each event.
 std::vector<Fields> ShownEvents();
 std::vector<std::string> ShownClasses();

@@ -2,6 +2,9 @@
 // answer to the file named by an environment variable the app inherits from the driver:
 //   shown class=CLASS main-visible=0|1 main-enabled=0|1 boxes-visible=N
 //   reply N key=value ...
+//   pressed id=N enabled=0|1 cancel-shown=0|1
+//                         (the main window is handed a WM_COMMAND from control N; whether that
+//                         control is enabled and the work's 取消 button in sight then)
 //   command id=N          (the main window's WM_COMMAND from control N has returned)
 //   first-write us=N      (the first file opened for writing, N µs after the main window was
 //                         handed a button's WM_COMMAND)

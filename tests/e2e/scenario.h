@@ -95,9 +95,9 @@ enum class Is {
 // How the player answers the box a press brings up.
 enum class Reply { Ok, Cancel, Retry, RetryOnceLetGo, Yes, No };
 
-// What the player does while the press's work runs, once its 取消 button shows: nothing, press
-// it, or close the window as with its close box.
-enum class During { Nothing, Cancel, Close };
+// What the player does while the press's work runs: nothing, or once its 取消 button shows, lets
+// it be, presses it, or closes the window as with its close box.
+enum class During { Nothing, Watch, Cancel, Close };
 
 // Nothing may appear.
 inline const BoxExpectation kNoBox = {};
@@ -143,6 +143,10 @@ struct Step {
   During during = During::Nothing;
   // The game directory, every file and folder in it, is byte for byte as it was before the press.
   bool folderUnchanged = false;
+  // Pressed the moment the last box of the step before has gone, with no pause, as a quick player
+  // clicks: the press is taken all the same, the buttons enabled and 取消 gone by then. The step
+  // before ends with a box answered with OK; this one prepares nothing.
+  bool pressedAtOnce = false;
 };
 
 enum class Entry { None, File, Directory };
