@@ -58,11 +58,13 @@ add_custom_command(OUTPUT ${GAME_EXECUTABLE_STANDIN}
   COMMENT "Making the stand-in game executable")
 add_custom_target(this_game_defaults DEPENDS ${ARCHIVE_STANDIN} ${GAME_EXECUTABLE_STANDIN})
 
-# release_of(TARGET RELEASE_FILE OUTPUT_FOLDER OUTPUT_NAME [DEPENDS...]): the release a release
-# file describes, made from the generic program with this game's values as the defaults; beside
-# it, release-record.json holds every value that went into it and release-warnings.txt what the
-# release program warned of (for the tests).
+# release_of(TARGET RELEASE_FILE OUTPUT_FOLDER OUTPUT_NAME [DEPENDS...] [WARNS KEY...]): the
+# release a release file describes, made from the generic program with this game's values as the
+# defaults; beside it, release-record.json holds every value that went into it and
+# release-warnings.txt what the release program warned of. The tests hold each release to no
+# warning, or to one for each KEY where the release is made to draw them.
 function(release_of target release_file folder output)
+  cmake_parse_arguments(PARSE_ARGV 4 release "" "" "WARNS")
   add_custom_command(OUTPUT ${folder}/${output} ${folder}/release-record.json
                             ${folder}/release-warnings.txt
     COMMAND ${CMAKE_COMMAND} -DTOOL=${RELEASE_TOOL} -DPROGRAM=$<TARGET_FILE:generic_program>
@@ -71,10 +73,13 @@ function(release_of target release_file folder output)
             -DWARNINGS=${folder}/release-warnings.txt
             -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
     # The tool's file as well as its target: a release is made again when the tool changes.
-    DEPENDS generic_program host_tools ${RELEASE_TOOL} this_game_defaults ${release_file} ${ARGN}
+    DEPENDS generic_program host_tools ${RELEASE_TOOL} this_game_defaults ${release_file}
+            ${release_UNPARSED_ARGUMENTS}
             ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
     COMMENT "Making the release ${folder}/${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${folder}/${output})
-  set_property(GLOBAL APPEND PROPERTY BUILD_RELEASE_WARNINGS ${folder}/release-warnings.txt)
+  list(JOIN release_WARNS "," warned_keys)
+  set_property(GLOBAL APPEND PROPERTY BUILD_RELEASE_WARNINGS
+               "${folder}/release-warnings.txt=${warned_keys}")
 endfunction()

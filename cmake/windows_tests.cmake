@@ -97,7 +97,8 @@ endforeach()
 include(${PROJECT_SOURCE_DIR}/tests/e2e/e2e.cmake)
 
 # The build's own releases, this game's, the example and those of the end-to-end tests, draw no
-# warning from the release program (release_of keeps what it printed on standard error).
+# warning from the release program (release_of keeps what it printed on standard error), but for
+# those made to draw one.
 get_property(BUILD_RELEASE_WARNINGS GLOBAL PROPERTY BUILD_RELEASE_WARNINGS)
 add_test(NAME release_warnings.build
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/release/build_release_warnings_test.py

@@ -188,8 +188,13 @@ foreach(number 2 3)
   string(JSON numbered_json SET "${numbered_json}" output "\"Patch${number}Patch.exe\"")
   file(CONFIGURE OUTPUT ${sources}/release.json CONTENT "${numbered_json}\n" @ONLY)
   set(PATCH${number}_RELEASE_DIR ${CMAKE_BINARY_DIR}/patch${number}-release)
+  # patch3.xp3 comes without the patch2.xp3 before it, which the release program warns of.
+  set(warns)
+  if(number EQUAL 3)
+    set(warns WARNS archive_name)
+  endif()
   release_of(patch${number}_release ${sources}/release.json ${PATCH${number}_RELEASE_DIR}
-             Patch${number}Patch.exe)
+             Patch${number}Patch.exe ${warns})
 endforeach()
 
 add_dependencies(e2e_driver e2e_probe e2e_marker hold_file standin_game BrindlemoorPatch
