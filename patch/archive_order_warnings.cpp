@@ -45,8 +45,8 @@ bool ArchiveOrderAllowsInstall() {
   if (unread.empty()) return true;
   Text text("游戏目录中没有 ");
   text.Append(ArchiveNameOf(last + 1)).Append("。\n\n").Append(kHowTheGameReads);
-  text.Append("因此安装后，游戏不会读取本汉化补丁的以下文件：").Append(unread);
-  text.Append("\n\n游戏仍会显示原来的语言，汉化不会生效。是否仍要安装？");
+  text.Append("因此安装后，游戏不会读取本汉化补丁中的以下文件：").Append(unread);
+  text.Append("\n\n游戏仍会显示原文，汉化不会生效。是否仍要安装？");
   return AskToGoAhead(text.c_str(), "补丁编号不连续");
 }
 
@@ -67,7 +67,7 @@ bool ArchiveOrderAllowsRemoval() {
   Text text("卸载汉化将删除 ");
   text.Append(ArchiveNameOf(after + 1)).Append("。\n\n").Append(kHowTheGameReads);
   text.Append(
-          "因此卸载后，以下文件虽然仍在游戏目录中，游戏却不会再读取它们，"
+          "因此卸载后，以下文件虽然仍留在游戏目录中，但游戏不会再读取，"
           "其中的内容（例如其他补丁）将不再生效：")
       .Append(unread);
   text.Append("\n\n是否仍要卸载？");

@@ -54,11 +54,12 @@ Text WithGamesPrefixAdvice(const char* text) {
   advised
       .Append(
           "\n\n不过，本程序这次没有在游戏自己的 Proton 环境中运行。Steam 会为每个游戏单独"
-          "准备一个 Wine 前缀，游戏读不到本程序这次写下的设置，启动时不会加载汉化所需的 ")
+          "创建一个 Wine 前缀，因此游戏读取不到本程序写入的设置，启动时不会加载汉化所需的 ")
       .Append(FileNamesOf(dlls))
       .Append(
-          "，汉化也就不会生效。\n\n请在 Steam 库中右键点击游戏，选择“属性”，在“启动选项”中"
-          "填入：\nWINEDLLOVERRIDES=\"")
+          "，汉化也就不会生效。\n\n请在 Steam "
+          "库中右键点击游戏，选择“属性”，在“通用”页的“启动选项”中"
+          "输入：\nWINEDLLOVERRIDES=\"")
       .Append(dlls)
       .Append("=")
       .Append(kNativeFirst)

@@ -155,9 +155,9 @@ BoxExpectation InstalledOutsideGamesPrefix(const std::string& command) {
           .caption = "成功啦",
           .text =
               "汉化安装成功\n\n不过，本程序这次没有在游戏自己的 Proton 环境中运行。Steam "
-              "会为每个游戏单独准备一个 Wine 前缀，游戏读不到本程序这次写下的设置，启动时"
+              "会为每个游戏单独创建一个 Wine 前缀，因此游戏读取不到本程序写入的设置，启动时"
               "不会加载汉化所需的 version.dll，汉化也就不会生效。\n\n请在 Steam "
-              "库中右键点击游戏，选择“属性”，在“启动选项”中填入：\n"
+              "库中右键点击游戏，选择“属性”，在“通用”页的“启动选项”中输入：\n"
               "WINEDLLOVERRIDES=\"version=n,b\" %command%\n\n或者在游戏目录中打开终端，"
               "用以下命令在游戏自己的 Proton 环境中再运行一次本程序（需要先安装 "
               "protontricks）：\nprotontricks-launch --appid 2468010 " +
@@ -266,8 +266,8 @@ BoxExpectation ArchiveGapWarning(const std::string& missing, const std::string& 
   return {.name = "archive-gap-warning-box",
           .caption = "补丁编号不连续",
           .text = "游戏目录中没有 " + missing + "。\n\n" + kHowTheGameReads +
-                  "因此安装后，游戏不会读取本汉化补丁的以下文件：\n" + unread +
-                  "\n\n游戏仍会显示原来的语言，汉化不会生效。是否仍要安装？",
+                  "因此安装后，游戏不会读取本汉化补丁中的以下文件：\n" + unread +
+                  "\n\n游戏仍会显示原文，汉化不会生效。是否仍要安装？",
           .icon = "warning",
           .buttons = {IDYES, IDNO},
           .defaultButton = IDNO};
@@ -277,7 +277,7 @@ BoxExpectation RemovalGapWarning(const std::string& deleted, const std::string& 
   return {.name = "removal-gap-warning-box",
           .caption = "卸载后补丁编号不连续",
           .text = "卸载汉化将删除 " + deleted + "。\n\n" + kHowTheGameReads +
-                  "因此卸载后，以下文件虽然仍在游戏目录中，游戏却不会再读取它们，"
+                  "因此卸载后，以下文件虽然仍留在游戏目录中，但游戏不会再读取，"
                   "其中的内容（例如其他补丁）将不再生效：\n" +
                   unread + "\n\n是否仍要卸载？",
           .icon = "warning",

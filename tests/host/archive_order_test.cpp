@@ -74,14 +74,14 @@ const std::string kHowTheGameReads =
 
 FakeBox InstallWarning(const std::string& missing, const std::string& unread) {
   return {"游戏目录中没有 " + missing + "。\n\n" + kHowTheGameReads +
-              "因此安装后，游戏不会读取本汉化补丁的以下文件：" + unread +
-              "\n\n游戏仍会显示原来的语言，汉化不会生效。是否仍要安装？",
+              "因此安装后，游戏不会读取本汉化补丁中的以下文件：" + unread +
+              "\n\n游戏仍会显示原文，汉化不会生效。是否仍要安装？",
           FakeBoxKind::Warning, "补丁编号不连续"};
 }
 
 FakeBox RemovalWarning(const std::string& deleted, const std::string& unread) {
   return {"卸载汉化将删除 " + deleted + "。\n\n" + kHowTheGameReads +
-              "因此卸载后，以下文件虽然仍在游戏目录中，游戏却不会再读取它们，"
+              "因此卸载后，以下文件虽然仍留在游戏目录中，但游戏不会再读取，"
               "其中的内容（例如其他补丁）将不再生效：" +
               unread + "\n\n是否仍要卸载？",
           FakeBoxKind::Warning, "卸载后补丁编号不连续"};

@@ -46,10 +46,11 @@ void StartInSteamLibrary(Loaders loaders, bool underWine, const char* steamAppId
 std::string Advice(const std::string& files, const std::string& overrides,
                    const std::string& command) {
   return std::string(kInstalled) +
-         "\n\n不过，本程序这次没有在游戏自己的 Proton 环境中运行。Steam 会为每个游戏单独准备一个 "
-         "Wine 前缀，游戏读不到本程序这次写下的设置，启动时不会加载汉化所需的 " +
+         "\n\n不过，本程序这次没有在游戏自己的 Proton 环境中运行。Steam 会为每个游戏单独创建一个 "
+         "Wine 前缀，因此游戏读取不到本程序写入的设置，启动时不会加载汉化所需的 " +
          files +
-         "，汉化也就不会生效。\n\n请在 Steam 库中右键点击游戏，选择“属性”，在“启动选项”中填入："
+         "，汉化也就不会生效。\n\n请在 Steam "
+         "库中右键点击游戏，选择“属性”，在“通用”页的“启动选项”中输入："
          "\nWINEDLLOVERRIDES=\"" +
          overrides +
          "=n,b\" %command%\n\n或者在游戏目录中打开终端，用以下命令在游戏自己的 Proton "
